@@ -1,0 +1,27 @@
+// The field layouts of every output line: Iw, Aw, Fw.d, Ew.d, Gw.d and 4A4.
+// Every Part builds its lines from these; a value too wide for its field gives asterisks.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace korvan::layout {
+
+// Iw: an integer right-aligned in w columns.
+std::string I(long value, int width);
+// Aw: the first w characters of text, or text right-aligned after blanks when shorter.
+std::string A(std::string_view text, int width);
+// Fw.d: fixed point with d decimals; the leading zero is dropped only when the field is
+// otherwise full (0.5 in F3.2 is ".50", in F4.2 "0.50").
+std::string F(double value, int width, int decimals);
+// Ew.d: mantissa 0.ddd with a signed two-digit exponent ("   0.123E+04" in E12.3).
+std::string E(double value, int width, int decimals);
+// Gw.d: d significant digits; fixed point followed by four blanks when 0.1 <= |v| < 10^d,
+// otherwise (zero included) the exponent form of Ew.d.
+std::string G(double value, int width, int decimals);
+// nX: n blanks.
+std::string X(int count);
+// 4A4: sixteen characters of text, blank-padded.
+std::string A4x4(std::string_view text);
+
+}  // namespace korvan::layout

@@ -1,0 +1,20 @@
+// The one way the program ends before main() returns: a stop carries the exit status
+// up through every dialogue to main(), which closes the files and exits with it.
+#pragma once
+
+namespace korvan {
+
+// Exit statuses of the whole program.
+enum ExitStatus : int {
+  EXIT_NORMAL = 0,         // confirmed HALT, end of a batch job, end of input at the main prompt
+  EXIT_FATAL = 1,          // unusable file, too many errors, batch job without a source,
+                           // end of input inside a dialogue
+  EXIT_BOOSTER_MARK = 20,  // internal stop: a booster mark without a booster entry
+  EXIT_PASS_FAILURE = 100  // internal stop of the analysis passes
+};
+
+struct ProgramExit {
+  int status;
+};
+
+}  // namespace korvan

@@ -1,0 +1,167 @@
+// The network model: the fixed-capacity tables of nodes, pipes, sources, boosters, pump
+// curves, PRVs and check valves, with the settings, unit system and run flags of the job.
+// Every command reads and changes these tables directly; nothing here allocates.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "model/table.h"
+
+namespace korvan {
+
+// Capacities of the tables. The limits a command checks are the NetworkLimits fields.
+constexpr int NODE_CAPACITY = 400;
+constexpr int PIPE_CAPACITY = 400;
+constexpr int RESERVOIR_CAPACITY = 25;
+constexpr int BOOSTER_CAPACITY = 25;
+constexpr int VALVE_CAPACITY = 20;
+constexpr int MAX_CLASSES = 10;
+constexpr int MAX_PSEUDO_NODES = 3;
+constexpr int CURVE_CAPACITY = 25;
+// One stored curve per reservoir or booster entry, entries 21-25 included.
+constexpr int CURVE_SLOTS = 25;
+constexpr int NAME_LENGTH = 8;
+constexpr int TITLE_LENGTH = 80;
+constexpr int FILE_NAME_LENGTH = 20;
+
+inline std::string blank_name() { return std::string(NAME_LENGTH, ' '); }
+inline bool is_blank(const std::string& text) {
+  return text.find_first_not_of(' ') == std::string::npos;
+}
+
+struct NetworkLimits {
+  int16_t max_nodes = 400;
+  int16_t max_pipes = 400;
+  int16_t max_reservoirs = 25;
+  int16_t max_boosters = 25;
+  int16_t max_valves = 20;
+  int16_t max_curve_points = 20;
+  int32_t matrix_capacity = 8800;
+};
+
+struct Node {
+  std::string node_name = blank_name();       // right-justified; blank = free slot
+  std::string node_sort_key = std::string(9, ' ');
+  int16_t node_class = 0;                     // 1..10
+  float node_elevation = 0.0f;
+  std::array<float, 4> node_demand{};         // demands A..D
+  float node_x = 0.0f;
+  float node_y = 0.0f;
+  bool node_has_pressure = false;
+  float node_supply_fraction = 0.0f;
+  int16_t node_pipe_count = 0;
+};
+
+struct Pipe {
+  int16_t pipe_from_node = 0;                 // 0 = free pipe number
+  int16_t pipe_to_node = 0;
+  float pipe_diameter = 0.0f;
+  float pipe_rc = 0.0f;
+  float pipe_length = 0.0f;
+  int16_t pipe_pseudo_count = 0;
+  std::array<float, MAX_PSEUDO_NODES> pseudo_x{};
+  std::array<float, MAX_PSEUDO_NODES> pseudo_y{};
+  float pipe_resistance = 0.0f;
+  bool pipe_has_prv = false;
+};
+
+struct Reservoir {
+  int16_t reservoir_node = 0;
+  float reservoir_hgl = 0.0f;
+  float source_pump_count = 1.0f;
+  std::array<float, 4> source_curve{};        // cubic: constant first
+  int16_t reservoir_curve_slot = 0;
+};
+
+struct BoosterStation {
+  int16_t booster_pipe = 0;
+  float booster_pump_count = 1.0f;
+  std::array<float, 5> booster_curve{};       // quartic: constant first
+  int16_t booster_curve_slot = 0;
+};
+
+// Curve kinds of the PumpCurve store.
+constexpr int RESERVOIR_CURVE = 1;
+constexpr int BOOSTER_CURVE = 2;
+
+struct PumpCurve {
+  int16_t curve_point_count = -1;             // 0 = no curve, -1 = slot not in use
+  std::array<float, CURVE_CAPACITY> curve_head{};
+  std::array<float, CURVE_CAPACITY> curve_flow{};
+};
+
+struct Prv {
+  int16_t prv_pipe = 0;
+  float prv_setting = 0.0f;
+  float prv_loss_coef = 0.0f;
+  int16_t prv_reservoir_node = 0;             // 0 = the reference reservoir
+  bool prv_active = false;
+};
+
+// Quantities of the unit system, in the order of the unit record.
+enum Quantity { LENGTH = 0, DIAMETER, FLOW, HEADLOSS, ELEV, PRESSURE, VELOCITY, QUANTITY_COUNT };
+
+struct Model {
+  NetworkLimits limits;
+
+  // Counts and high-water marks.
+  int16_t node_count = 0;
+  int16_t node_slots = 0;
+  int16_t pipe_count = 0;
+  int16_t pipe_slots = 0;
+  int16_t reservoir_count = 0;
+  int16_t booster_count = 0;
+  int16_t prv_count = 0;
+  int16_t check_count = 0;
+
+  Table<Node, NODE_CAPACITY> nodes;
+  Table<Pipe, PIPE_CAPACITY> pipes;
+  Table<Reservoir, RESERVOIR_CAPACITY> reservoirs;
+  Table<BoosterStation, BOOSTER_CAPACITY> boosters;
+  // curves[kind][slot]: kind RESERVOIR_CURVE or BOOSTER_CURVE.
+  Table<Table<PumpCurve, CURVE_SLOTS>, 2> curves;
+  Table<Prv, VALVE_CAPACITY> prvs;
+  Table<int16_t, VALVE_CAPACITY> check_pipe;
+
+  // Settings.
+  std::string network_title = std::string(TITLE_LENGTH, ' ');
+  int16_t friction_formula = 1;               // 1 Hazen-Williams, 2 Manning
+  std::array<int16_t, QUANTITY_COUNT> unit_codes{1, 1, 1, 1, 1, 1, 1};
+  float epsi = 1.0e-5f;
+  float perc = 1.0f;
+  // demand_multiplier[class][demand], class 1..10, demand 1..4.
+  Table<Table<float, 4>, MAX_CLASSES> demand_multiplier;
+  std::array<int16_t, 2> map_axes{1, 1};
+
+  // Derived unit factors.
+  float friction_unit_factor = 1.0f;
+  float manning_constant = 0.0f;
+  float elev_to_feet = 1.0f;
+  float head_to_feet = 1.0f;
+  float pressure_factor = 1.0f;
+  float psi_per_foot = 0.4329004f;
+  float friction_power_inverse = 0.5400151f;
+  float friction_power_less_one = 0.8518f;
+
+  // Run state kept with the model.
+  std::string system_file_name = std::string(FILE_NAME_LENGTH, ' ');
+  std::string batch_file_name = std::string(FILE_NAME_LENGTH, ' ');
+  bool verbose_mode = true;
+  bool batch_job = false;
+  char alert_char = '\a';
+  std::string cancel_marker = "    ";
+  bool digitizer_attached = false;
+  int16_t map_scaled = 2;
+  bool node_order_valid = false;
+  bool input_has_fatal_errors = false;
+
+  Model() {
+    for (auto& row : demand_multiplier) row.fill(1.0f);
+  }
+
+  bool cancelled() const { return cancel_marker == "CANC"; }
+};
+
+}  // namespace korvan

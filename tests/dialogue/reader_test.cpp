@@ -15,6 +15,8 @@ struct ClassCase {
   float value;
 };
 
+void PrintTo(const ClassCase& c, std::ostream* os) { *os << '"' << c.token << '"'; }
+
 class ClassifyTest : public ::testing::TestWithParam<ClassCase> {};
 
 TEST_P(ClassifyTest, TokenClassCodeAndValue) {

@@ -1,6 +1,7 @@
 // The values the analysis steps hand to one another and the results RUN leaves for
-// LIST and BATCH: status, demands, reference source, tested pipes, flows, head losses,
-// velocities, gradients, grades and pressures.
+// LIST and BATCH: status, demands, reference source, tested pipes, the tables of the
+// loop and pseudo-loop equations, flows, head losses, velocities, gradients, grades
+// and pressures. Nothing here allocates: every table has a fixed capacity.
 #pragma once
 
 #include <array>
@@ -18,6 +19,30 @@ enum AnalysisStatus : int16_t {
   ANALYSIS_NOT_CONVERGED = 3
 };
 
+// Capacities of the equation tables. Positions in the long tables are 32-bit.
+// Loops and pseudo-loops together: at most pipes - nodes + 1 loops plus one pseudo-loop
+// per source other than the reference.
+constexpr int EQUATION_CAPACITY = PIPE_CAPACITY + RESERVOIR_CAPACITY;
+// Pipe entries of all loops and pseudo-loops. A loop is a simple circuit and a
+// pseudo-loop a simple path, so with N nodes the entries number at most
+// (pipes - N + 1) * N + (sources - 1) * (N - 1) <= (425 - N) * N <= 45156.
+constexpr int LOOP_ENTRY_CAPACITY = 45200;
+// Neighbour lists: every equation may share a pipe with every other.
+constexpr int NEIGHBOUR_CAPACITY = EQUATION_CAPACITY * (EQUATION_CAPACITY - 1);
+// Pipe entries of all PRV lines: 199 usable entries.
+constexpr int LINE_ENTRY_CAPACITY = 200;
+// Origins of the path searches: the reference source and one per PRV.
+constexpr int SOURCE_NODE_CAPACITY = 1 + VALVE_CAPACITY;
+// Reals of the band matrix (the model's matrix work area).
+constexpr int MATRIX_CAPACITY = 8800;
+
+// A tested pipe taken out of the network during the passes, with its saved ends.
+struct RemovedPipe {
+  int16_t test_index = 0;                     // entry of test_pipes
+  int16_t from_node = 0;
+  int16_t to_node = 0;
+};
+
 struct AnalysisState {
   int16_t analysis_status = ANALYSIS_NONE;
   Table<float, NODE_CAPACITY> node_net_demand;
@@ -25,9 +50,67 @@ struct AnalysisState {
   bool prv_present = false;
   int16_t test_pipe_count = 0;
   Table<int16_t, 2 * VALVE_CAPACITY> test_pipes;
+  // Sources other than the reference still treated as sources in this RUN.
   int16_t pseudo_loop_count = 0;
   Table<int16_t, NODE_CAPACITY> source_fixed;
   bool check_action = false;
+
+  // Adjacency, rebuilt at the start of every pass: the pipes of node n are
+  // adjacency_list[node_first_pipe[n] .. node_first_pipe[n + 1] - 1], increasing.
+  Table<int16_t, NODE_CAPACITY + 1> node_first_pipe;
+  Table<int16_t, 2 * PIPE_CAPACITY> adjacency_list;
+  // Tree pipes at each node while the spanning tree grows; cleared at each pass.
+  Table<int16_t, NODE_CAPACITY> tree_degree;
+
+  // Loops, then pseudo-loops (loop_count + k): loop L holds the signed pipes
+  // loop_pipes[loop_start[L] .. loop_start[L + 1] - 1]; +p runs from-node to to-node.
+  int16_t loop_count = 0;
+  Table<int32_t, EQUATION_CAPACITY + 1> loop_start;
+  Table<int16_t, LOOP_ENTRY_CAPACITY> loop_pipes;
+  int32_t loop_entry_count = 0;               // entries of loop_pipes in use
+  int16_t starter_count = 0;
+  Table<int16_t, EQUATION_CAPACITY> starter_loops;
+
+  // Origins of the path searches and each PRV's index among them.
+  int16_t source_node_count = 0;
+  Table<int16_t, SOURCE_NODE_CAPACITY> source_nodes;
+  Table<int16_t, VALVE_CAPACITY> prv_source;
+  // loop_count + pseudo_loop_count.
+  int16_t equation_count = 0;
+  // The pipe lies on at least one pseudo-loop.
+  Table<bool, PIPE_CAPACITY> pipe_in_pseudo_loop;
+  // PRV lines: line k holds line_pipes[line_start[k] .. line_start[k + 1] - 1], from the
+  // valve's from-node back to its source; prv_line gives each PRV its line.
+  int16_t line_count = 0;
+  Table<int16_t, LINE_ENTRY_CAPACITY> line_pipes;
+  Table<int16_t, VALVE_CAPACITY + 1> line_start;
+  Table<int16_t, VALVE_CAPACITY> prv_line;
+  // Loops and pseudo-loops through each pipe.
+  Table<int16_t, PIPE_CAPACITY> loops_per_pipe;
+  // The equations through pipe p: pipe_rows[pipe_row_start[p] .. pipe_row_start[p+1]-1],
+  // signed like the pipe's entry; loop numbers until the ordering turns them into rows.
+  Table<int32_t, PIPE_CAPACITY + 1> pipe_row_start;
+  Table<int16_t, LOOP_ENTRY_CAPACITY> pipe_rows;
+  // The equations sharing a pipe with equation L:
+  // loop_neighbours[neighbour_start[L] .. neighbour_start[L + 1] - 1].
+  Table<int32_t, EQUATION_CAPACITY + 1> neighbour_start;
+  Table<int16_t, NEIGHBOUR_CAPACITY> loop_neighbours;
+
+  // Ordering: the row of each loop, the loop at each row, entries stored per row.
+  Table<int16_t, EQUATION_CAPACITY> equation_row;
+  Table<int16_t, EQUATION_CAPACITY> equation_order;
+  int16_t bandwidth = 0;
+  // Upper band, row by row: row i, column j (i <= j < i + bandwidth) at
+  // (i - 1) * bandwidth + (j - i) + 1.
+  Table<float, MATRIX_CAPACITY> band_matrix;
+  Table<float, EQUATION_CAPACITY> loop_rhs;
+  // Row of pseudo-loop k.
+  Table<int16_t, RESERVOIR_CAPACITY> pseudo_row;
+
+  // Check-valve passes: pipes taken out, and the loops that lost a pipe in this sweep.
+  int16_t removal_count = 0;
+  Table<RemovedPipe, 2 * VALVE_CAPACITY> removals;
+  Table<bool, EQUATION_CAPACITY> loop_missing;
 
   // Results.
   Table<float, PIPE_CAPACITY> pipe_flow;

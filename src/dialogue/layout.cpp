@@ -1,4 +1,5 @@
-// Field layouts, rounded as formatted Fortran output rounds them.
+// Field layouts, rounded as formatted Fortran output rounds them: the exact binary value of
+// the number is rounded to the digits shown, an exact tie going to the even digit.
 #include "dialogue/layout.h"
 
 #include <cmath>
@@ -11,9 +12,43 @@ namespace {
 
 std::string stars(int width) { return std::string(width > 0 ? width : 0, '*'); }
 
-std::string fit(std::string text, int width) {
+std::string fit(const std::string& text, int width) {
+  if (width <= 0) return {};
   if (static_cast<int>(text.size()) > width) return stars(width);
   return std::string(width - text.size(), ' ') + text;
+}
+
+// printf conversion of a non-negative magnitude with the given precision ('f' or 'e').
+std::string convert(char conversion, int precision, double magnitude) {
+  const char* pattern = conversion == 'f' ? "%.*f" : "%.*e";
+  int length = std::snprintf(nullptr, 0, pattern, precision, magnitude);
+  std::string text(length, '\0');
+  std::snprintf(text.data(), text.size() + 1, pattern, precision, magnitude);
+  return text;
+}
+
+// The sign is written for every negative value, negative zero and values that round to zero
+// included ("-0.00").
+std::string sign_of(double value) { return std::signbit(value) ? "-" : ""; }
+
+// Drops the optional zero before the decimal point when the field is otherwise too narrow.
+std::string fit_dropping_zero(std::string sign, std::string body, int width) {
+  if (static_cast<int>(sign.size() + body.size()) > width && body.rfind("0.", 0) == 0)
+    body.erase(0, 1);
+  return fit(sign + body, width);
+}
+
+// Decimal exponent of the magnitude once rounded to `digits` significant digits, as in
+// d.ddd x 10^exponent; the rounding may carry it up to the next power of ten.
+int rounded_exponent(double magnitude, int digits, std::string* mantissa_digits) {
+  std::string text = convert('e', digits - 1, magnitude);
+  std::size_t e = text.find('e');
+  if (mantissa_digits != nullptr) {
+    mantissa_digits->clear();
+    for (std::size_t i = 0; i < e; ++i)
+      if (text[i] != '.') mantissa_digits->push_back(text[i]);
+  }
+  return std::stoi(text.substr(e + 1));
 }
 
 }  // namespace
@@ -27,61 +62,44 @@ std::string A(std::string_view text, int width) {
 }
 
 std::string F(double value, int width, int decimals) {
-  if (!std::isfinite(value)) return stars(width);
-  char buffer[512];
-  std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
-  std::string text = buffer;
-  if (decimals == 0) text += ".";
-  // A negative value that rounds to zero keeps its sign, as Fortran writes it.
-  if (static_cast<int>(text.size()) > width) {
-    if (text.rfind("0.", 0) == 0) text.erase(0, 1);
-    else if (text.rfind("-0.", 0) == 0) text.erase(1, 1);
-  }
-  return fit(text, width);
+  // ".d...d" alone needs decimals + 1 columns, so a wider request can never fit.
+  if (!std::isfinite(value) || decimals < 0 || decimals >= width) return stars(width);
+  std::string body = convert('f', decimals, std::fabs(value));
+  // With no decimals the point is still written and the zero before it is never optional.
+  if (decimals == 0) return fit(sign_of(value) + body + ".", width);
+  return fit_dropping_zero(sign_of(value), body, width);
 }
 
 std::string E(double value, int width, int decimals) {
-  if (!std::isfinite(value)) return stars(width);
+  // "0." + digits + a four-column exponent; a mantissa without digits is not a number.
+  if (!std::isfinite(value) || decimals <= 0 || decimals + 5 > width) return stars(width);
+  std::string digits(decimals, '0');
   int exponent = 0;
-  double mantissa = 0.0;
-  std::string digits;
-  if (value != 0.0) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.*e", decimals > 0 ? decimals - 1 : 0, std::fabs(value));
-    // buffer: d.ddde+XX -> 0.dddd E+(XX+1)
-    std::string s = buffer;
-    std::size_t e = s.find('e');
-    std::string m = s.substr(0, e);
-    exponent = std::stoi(s.substr(e + 1)) + 1;
-    for (char c : m)
-      if (c != '.') digits.push_back(c);
-    (void)mantissa;
-  } else {
-    digits = std::string(decimals, '0');
-  }
-  digits.resize(decimals, '0');
-  std::string text = value < 0 ? "-" : "";
-  text += "0." + digits;
-  char ex[16];
-  if (std::abs(exponent) <= 99) {
-    std::snprintf(ex, sizeof ex, "E%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
-  } else {
-    std::snprintf(ex, sizeof ex, "%c%03d", exponent < 0 ? '-' : '+', std::abs(exponent));
-  }
-  text += ex;
-  if (static_cast<int>(text.size()) > width && text.rfind("0.", 0) == 0) text.erase(0, 1);
-  if (static_cast<int>(text.size()) > width && text.rfind("-0.", 0) == 0) text.erase(1, 1);
-  return fit(text, width);
+  if (value != 0.0) exponent = rounded_exponent(std::fabs(value), decimals, &digits) + 1;
+  // Two exponent digits after "E"; three digits take the letter's column; more cannot be shown.
+  int magnitude = exponent < 0 ? -exponent : exponent;
+  if (magnitude > 999) return stars(width);
+  char exponent_text[8];
+  std::snprintf(exponent_text, sizeof exponent_text, magnitude <= 99 ? "E%c%02d" : "%c%03d",
+                exponent < 0 ? '-' : '+', magnitude);
+  return fit_dropping_zero(sign_of(value), "0." + digits + exponent_text, width);
 }
 
 std::string G(double value, int width, int decimals) {
+  if (!std::isfinite(value) || decimals <= 0) return stars(width);
   double magnitude = std::fabs(value);
-  if (std::isfinite(value) && value != 0.0 && magnitude >= 0.1 &&
-      magnitude < std::pow(10.0, decimals)) {
-    int integer_digits = magnitude < 1.0 ? 0 : static_cast<int>(std::floor(std::log10(magnitude))) + 1;
-    int fraction = decimals - integer_digits;
-    if (fraction < 0) fraction = 0;
-    return F(value, width - 4, fraction) + "    ";
+  if (magnitude >= 0.1 && magnitude < std::pow(10.0, decimals)) {
+    // The digits before the point are counted after rounding to `decimals` significant
+    // digits (9.9996 in G10.3 is "10.0"); a value that rounds up to 10^decimals cannot show
+    // them in fixed point and takes the exponent form.
+    int exponent = rounded_exponent(magnitude, decimals, nullptr);
+    int integer_digits = exponent < 0 ? 0 : exponent + 1;
+    if (integer_digits <= decimals) {
+      if (width <= 4) return stars(width);
+      std::string fixed = F(value, width - 4, decimals - integer_digits);
+      if (fixed.front() == '*') return stars(width);
+      return fixed + "    ";
+    }
   }
   return E(value, width, decimals);
 }

@@ -1,5 +1,6 @@
 // The field layouts of every output line: Iw, Aw, Fw.d, Ew.d, Gw.d and 4A4.
-// Every Part builds its lines from these; a value too wide for its field gives asterisks.
+// Every line of the program is built from these; a value too wide for its field, NaN and
+// infinity give asterisks. Negative values keep their sign even when they round to zero.
 #pragma once
 
 #include <string>
@@ -14,10 +15,12 @@ std::string A(std::string_view text, int width);
 // Fw.d: fixed point with d decimals; the leading zero is dropped only when the field is
 // otherwise full (0.5 in F3.2 is ".50", in F4.2 "0.50").
 std::string F(double value, int width, int decimals);
-// Ew.d: mantissa 0.ddd with a signed two-digit exponent ("   0.123E+04" in E12.3).
+// Ew.d: mantissa 0.ddd with a signed two-digit exponent ("   0.123E+04" in E12.3); a
+// three-digit exponent takes the column of the letter ("0.100+101").
 std::string E(double value, int width, int decimals);
 // Gw.d: d significant digits; fixed point followed by four blanks when 0.1 <= |v| < 10^d,
-// otherwise (zero included) the exponent form of Ew.d.
+// otherwise (zero included) the exponent form of Ew.d. A value that rounds up to 10^d takes
+// the exponent form too.
 std::string G(double value, int width, int decimals);
 // nX: n blanks.
 std::string X(int count);

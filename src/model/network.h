@@ -25,6 +25,11 @@ constexpr int CURVE_SLOTS = 25;
 constexpr int NAME_LENGTH = 8;
 constexpr int TITLE_LENGTH = 80;
 constexpr int FILE_NAME_LENGTH = 20;
+// The node name table: its slots, and the modulus of the step hash (also the most
+// occupied slots an insertion may pass).
+constexpr int HASH_TABLE_SIZE = 691;
+constexpr int HASH_STEP_MODULUS = 689;
+constexpr int SORT_KEY_LENGTH = 9;
 
 inline std::string blank_name() { return std::string(NAME_LENGTH, ' '); }
 inline bool is_blank(const std::string& text) {
@@ -43,7 +48,7 @@ struct NetworkLimits {
 
 struct Node {
   std::string node_name = blank_name();       // right-justified; blank = free slot
-  std::string node_sort_key = std::string(9, ' ');
+  std::string node_sort_key = std::string(SORT_KEY_LENGTH, ' ');
   int16_t node_class = 0;                     // 1..10
   float node_elevation = 0.0f;
   std::array<float, 4> node_demand{};         // demands A..D
@@ -125,6 +130,9 @@ struct Model {
   Table<Prv, VALVE_CAPACITY> prvs;
   Table<int16_t, VALVE_CAPACITY> check_pipe;
 
+  // Name lookup: 0 = empty slot, -1 = deleted, a positive value = a node number.
+  Table<int16_t, HASH_TABLE_SIZE> node_hash_table;
+
   // Settings.
   std::string network_title = std::string(TITLE_LENGTH, ' ');
   int16_t friction_formula = 1;               // 1 Hazen-Williams, 2 Manning
@@ -162,6 +170,14 @@ struct Model {
   }
 
   bool cancelled() const { return cancel_marker == "CANC"; }
+
+  // The MULT multiplier of demand 1..4 for a node class. A class or demand outside the
+  // table (which a valid model never holds) gets 1.0, the demand as entered, and never
+  // reaches the table itself.
+  float class_multiplier(int node_class, int demand) const {
+    if (node_class < 1 || node_class > MAX_CLASSES || demand < 1 || demand > 4) return 1.0f;
+    return demand_multiplier[node_class][demand];
+  }
 };
 
 }  // namespace korvan

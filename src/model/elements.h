@@ -1,0 +1,29 @@
+// Which PRV, booster station and check valve sits on a pipe, or which reservoir entry
+// is at a node: the lookup the commands make before they change an element.
+#pragma once
+
+#include <cstdint>
+
+#include "model/network.h"
+
+namespace korvan {
+
+// Kinds of search of find_elements_on_pipe.
+enum ElementSearch : int {
+  FIND_PRV = 1,
+  FIND_BOOSTER = 2,
+  FIND_CHECK = 3,
+  FIND_PIPE_ELEMENTS = 4,   // boosters, PRVs and check valves
+  FIND_RESERVOIR = 5        // key is a node slot
+};
+
+// Entry numbers found (the first matching entry of each table), 0 for none.
+struct PipeElements {
+  int16_t prv = 0, booster = 0, check = 0, reservoir = 0;
+};
+
+// Searches the tables that `kind` selects for `key`; any other kind searches the
+// booster stations only.
+PipeElements find_elements_on_pipe(const Model& model, int kind, int key);
+
+}  // namespace korvan

@@ -1,0 +1,45 @@
+// The node name table: a hash table of HASH_TABLE_SIZE slots that maps 8-character
+// node names to node numbers, and the sort keys that put names in a natural order
+// (A2 before A10, 7 before 12). Names are compared exactly, in their right-justified form.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "model/network.h"
+
+namespace korvan {
+
+struct NameResult {
+  bool found;
+  int16_t node;
+};
+
+// The home slot and step of a name's probe sequence.
+struct NameHash {
+  int home;
+  int step;
+};
+NameHash name_hash(std::string_view name8);
+
+// Gives the node number of the name (found), or 0. A name met beyond a deleted slot
+// moves into the first deleted slot of its path.
+NameResult find_node(Model& model, std::string_view name8);
+// Enters the name for `node`. When the name is already there, gives found and the
+// existing node number and changes nothing; with no room gives not found and 0.
+NameResult insert_node(Model& model, std::string_view name8, int16_t node);
+// Marks the name's slot deleted and gives its node number, or not found and 0.
+NameResult delete_node(Model& model, std::string_view name8);
+// The nine-character sort key of a name.
+std::string make_sort_key(std::string_view name8);
+// Empties every slot of the table.
+void clear_name_table(Model& model);
+
+// Gives node `node` the name: drops its old name from the table (when it had one),
+// clears node_order_valid, stores the name and its sort key and enters it. When the
+// name cannot be entered (taken by another node, or no room) the node keeps its old
+// name and the result of the failed insertion is given back (found true: taken).
+NameResult set_node_name(Model& model, int16_t node, std::string_view name8);
+
+}  // namespace korvan

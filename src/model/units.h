@@ -1,0 +1,26 @@
+// The unit system: the names of the unit codes of the seven quantities, the
+// double-precision conversion factors by friction formula, and the unit factors
+// derived from the job's formula and codes.
+#pragma once
+
+#include <string_view>
+
+#include "model/network.h"
+
+namespace korvan {
+
+// The 8-character name of a unit code; eight blanks for a code the quantity lacks.
+std::string_view unit_name(Quantity q, int code);
+// The highest unit code of a quantity: 3, 4, 6, 2, 2, 2, 2.
+int largest_unit_code(Quantity q);
+// The conversion factor of a unit for friction formula 1 or 2; 0.0 for a cell the
+// table does not have (VELOCITY, codes beyond the quantity's range, other formulas).
+double conversion_factor(int formula, Quantity q, int code);
+// The default EPSI of a FLOW code (1.0E-5 for a code outside 1..6).
+float default_epsi(int flow_code);
+// Sets epsi to its default, perc to 1.0, and the derived unit factors from
+// friction_formula and unit_codes. A code outside its quantity's range is taken as
+// code 1, and a formula other than 2 as Hazen-Williams, so every factor stays finite.
+void derive_unit_factors(Model& model);
+
+}  // namespace korvan

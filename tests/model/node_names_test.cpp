@@ -1,0 +1,254 @@
+// The node name table: hashing, search with moves past deleted slots, insertion with
+// path shortening, renaming, and the sort keys of names.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "model/node_names.h"
+
+namespace korvan {
+namespace {
+
+std::string field(const std::string& name) { return std::string(8 - name.size(), ' ') + name; }
+
+int next_slot(int slot, int step) {
+  slot += step;
+  return slot > HASH_TABLE_SIZE ? slot - HASH_TABLE_SIZE : slot;
+}
+
+// Slot of the name's probe sequence after `probes` steps.
+int probe(const std::string& name, int probes) {
+  NameHash h = name_hash(name);
+  int slot = h.home;
+  for (int i = 0; i < probes; ++i) slot = next_slot(slot, h.step);
+  return slot;
+}
+
+// A small network model with node numbers given names directly.
+struct NameFixture {
+  Model model;
+  int16_t next = 1;
+
+  int16_t add(const std::string& name) {
+    int16_t node = next++;
+    model.nodes[node].node_name = field(name);
+    NameResult r = insert_node(model, field(name), node);
+    EXPECT_FALSE(r.found);
+    EXPECT_EQ(r.node, node);
+    return node;
+  }
+  int16_t slot_value(int slot) const { return model.node_hash_table[slot]; }
+};
+
+// An 8-letter name (drawn from a fixed pseudo-random sequence) whose home slot is
+// `home` and that satisfies `accept`.
+template <typename Accept>
+std::string name_with_home(int home, Accept accept) {
+  uint32_t state = 12345;
+  for (int n = 0; n < 1000000; ++n) {
+    std::string name(8, 'A');
+    for (char& c : name) {
+      state = state * 1103515245u + 12345u;
+      c = static_cast<char>('A' + (state >> 16) % 26);
+    }
+    if (name_hash(name).home == home && accept(name)) return name;
+  }
+  ADD_FAILURE() << "no name with home slot " << home;
+  return "";
+}
+
+TEST(NameHash, HomeAndStepFollowTheWrappingSum) {
+  // 32 x (1+2+...+64) for the blanks plus 65 x 128 = 12384.
+  NameHash h = name_hash("       A");
+  EXPECT_EQ(h.home, 12384 % 691 + 1);
+  EXPECT_EQ(h.step, 12384 % 689 + 1);
+  // '@', six blanks and code 224 sum to 32768, which wraps to -32768 in 16 bits: its
+  // absolute value is taken as 32768 and stays inside the table.
+  const std::string wrapping = std::string("@      ") + static_cast<char>(224);
+  NameHash w = name_hash(wrapping);
+  EXPECT_EQ(w.home, 32768 % 691 + 1);
+  EXPECT_EQ(w.step, 32768 % 689 + 1);
+  NameFixture f;
+  f.model.nodes[1].node_name = wrapping;
+  EXPECT_EQ(insert_node(f.model, wrapping, 1).node, 1);
+  EXPECT_EQ(find_node(f.model, wrapping).node, 1);
+}
+
+TEST(NameTable, FindInsertDeleteAndRename) {
+  NameFixture f;
+  f.add("A");
+  int16_t b = f.add("B12");
+  NameResult again = insert_node(f.model, field("B12"), 9);
+  EXPECT_TRUE(again.found);
+  EXPECT_EQ(again.node, b);
+  EXPECT_EQ(find_node(f.model, field("B12")).node, b);
+  EXPECT_FALSE(find_node(f.model, field("B1")).found);
+  EXPECT_EQ(find_node(f.model, field("B1")).node, 0);
+  // Names are compared in all eight columns.
+  EXPECT_FALSE(find_node(f.model, "B12     ").found);
+
+  NameResult gone = delete_node(f.model, field("B12"));
+  EXPECT_TRUE(gone.found);
+  EXPECT_EQ(gone.node, b);
+  EXPECT_FALSE(find_node(f.model, field("B12")).found);
+  EXPECT_FALSE(delete_node(f.model, field("B12")).found);
+  EXPECT_EQ(insert_node(f.model, field("B12"), b).node, b);
+  EXPECT_EQ(find_node(f.model, field("B12")).node, b);
+
+  f.model.node_order_valid = true;
+  NameResult renamed = set_node_name(f.model, b, field("C7"));
+  EXPECT_EQ(renamed.node, b);
+  EXPECT_FALSE(find_node(f.model, field("B12")).found);
+  EXPECT_EQ(find_node(f.model, field("C7")).node, b);
+  EXPECT_EQ(f.model.nodes[b].node_sort_key, make_sort_key(field("C7")));
+  EXPECT_FALSE(f.model.node_order_valid);
+  // A name held by another node is refused and the node keeps its own.
+  NameResult taken = set_node_name(f.model, b, field("A"));
+  EXPECT_TRUE(taken.found);
+  EXPECT_EQ(taken.node, 1);
+  EXPECT_EQ(f.model.nodes[b].node_name, field("C7"));
+  EXPECT_EQ(find_node(f.model, field("C7")).node, b);
+}
+
+TEST(NameTable, BlankedNodeNameIsNoLongerFound) {
+  NameFixture f;
+  int16_t a = f.add("X1");
+  f.model.nodes[a].node_name = blank_name();  // as DELETE leaves a node
+  EXPECT_FALSE(find_node(f.model, field("X1")).found);
+  EXPECT_FALSE(find_node(f.model, blank_name()).found);
+  int16_t b = f.add("X1");
+  EXPECT_EQ(find_node(f.model, field("X1")).node, b);
+}
+
+TEST(NameTable, NameBeyondDeletedSlotMovesForward) {
+  NameFixture f;
+  const std::string first = "A";
+  const int home = name_hash(field(first)).home;
+  const std::string second = name_with_home(home, [](const std::string&) { return true; });
+  f.add(first);
+  int16_t node = f.add(second);
+  const int beyond = probe(field(second), 1);
+  ASSERT_EQ(f.slot_value(beyond), node);
+
+  delete_node(f.model, field(first));
+  EXPECT_EQ(f.slot_value(home), -1);
+  EXPECT_EQ(find_node(f.model, field(second)).node, node);
+  EXPECT_EQ(f.slot_value(home), node);
+  EXPECT_EQ(f.slot_value(beyond), -1);
+  EXPECT_EQ(find_node(f.model, field(second)).node, node);
+  EXPECT_EQ(f.slot_value(home), node);
+}
+
+TEST(NameTable, InsertionShortensALongPath) {
+  // The new name X finds its first three probe slots taken by names living at their own
+  // homes. Moving the first of them one step along its own path lets X take its home.
+  for (bool free_place_deleted : {false, true}) {
+    SCOPED_TRACE(free_place_deleted);
+    NameFixture f;
+    const std::string x = "X";
+    std::vector<int> path;
+    for (int i = 0; i < 4; ++i) path.push_back(probe(field(x), i));
+    std::set<int> used(path.begin(), path.end());
+    const std::string a = name_with_home(path[0], [&](const std::string& n) {
+      return !used.count(probe(field(n), 1));
+    });
+    const std::string b = name_with_home(path[1], [](const std::string&) { return true; });
+    const std::string c = name_with_home(path[2], [](const std::string&) { return true; });
+    const int16_t na = f.add(a);
+    f.add(b);
+    f.add(c);
+    if (free_place_deleted) {
+      const std::string d = name_with_home(path[3], [&](const std::string& n) {
+        return n != a && n != b && n != c;
+      });
+      f.add(d);
+      delete_node(f.model, field(d));
+    }
+    const int16_t nx = f.next++;
+    f.model.nodes[nx].node_name = field(x);
+    NameResult r = insert_node(f.model, field(x), nx);
+    EXPECT_EQ(r.node, nx);
+    if (free_place_deleted) {
+      // A deleted free place may only be traded for another deleted slot.
+      EXPECT_EQ(f.slot_value(path[3]), nx);
+      EXPECT_EQ(f.slot_value(path[0]), na);
+    } else {
+      EXPECT_EQ(f.slot_value(path[0]), nx);
+      EXPECT_EQ(f.slot_value(probe(field(a), 1)), na);
+      EXPECT_EQ(f.slot_value(path[3]), 0);
+    }
+    for (int16_t n = 1; n < f.next; ++n) {
+      if (is_blank(f.model.nodes[n].node_name)) continue;
+      if (free_place_deleted && n == 4) continue;  // d was deleted
+      EXPECT_EQ(find_node(f.model, f.model.nodes[n].node_name).node, n);
+    }
+  }
+}
+
+TEST(NameTable, FullTableOfNodesStaysFindable) {
+  NameFixture f;
+  for (int i = 1; i <= NODE_CAPACITY; ++i) f.add("N" + std::to_string(i));
+  // Renaming every node leaves deleted marks for the insertions to reuse.
+  for (int16_t i = 1; i <= NODE_CAPACITY; ++i) {
+    EXPECT_EQ(set_node_name(f.model, i, field("M" + std::to_string(i))).node, i);
+  }
+  for (int16_t i = 1; i <= NODE_CAPACITY; ++i) {
+    EXPECT_EQ(find_node(f.model, field("M" + std::to_string(i))).node, i);
+    EXPECT_FALSE(find_node(f.model, field("N" + std::to_string(i))).found);
+  }
+}
+
+TEST(NameTable, NoRoomGivesZero) {
+  NameFixture f;
+  f.model.node_hash_table.fill(-1);
+  f.model.nodes[1].node_name = field("Z");
+  // Deleted slots everywhere still leave room.
+  EXPECT_EQ(insert_node(f.model, field("Z"), 1).node, 1);
+  f.model.node_hash_table.fill(7);  // every slot taken by another name
+  f.model.nodes[7].node_name = field("OTHER");
+  NameResult r = insert_node(f.model, field("Z"), 1);
+  EXPECT_FALSE(r.found);
+  EXPECT_EQ(r.node, 0);
+  EXPECT_FALSE(find_node(f.model, field("Z")).found);
+}
+
+struct KeyCase {
+  const char* name;
+  const char* key;
+};
+
+class SortKeyTest : public ::testing::TestWithParam<KeyCase> {};
+
+TEST_P(SortKeyTest, Layout) {
+  EXPECT_EQ(make_sort_key(field(GetParam().name)), GetParam().key) << GetParam().name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SortKeyTest,
+    ::testing::Values(KeyCase{"7", "   7     "}, KeyCase{"123", " 123     "},
+                      KeyCase{"A12", "A     12 "}, KeyCase{"AB123", "AB   123 "},
+                      KeyCase{"12B", "  12B    "}, KeyCase{"3-12", "   3  12-"},
+                      KeyCase{"A-B", "A   B   -"}, KeyCase{"12-AB", "  12AB  -"},
+                      KeyCase{"-12", "      12-"}, KeyCase{"PUMP", "PUMP     "},
+                      KeyCase{"1234", "1234     "}, KeyCase{"ABCD-1", "ABCD-1   "},
+                      KeyCase{"1-ABCD", "1-ABCD   "}, KeyCase{"12-", "12-      "},
+                      KeyCase{"12A3", "12A3     "}, KeyCase{"A1B", "A1B      "},
+                      KeyCase{"1ABCDE", "   1ABCDE"},
+                      // Parts too long for the key keep the default layout.
+                      KeyCase{"12345AB", "12345AB  "}, KeyCase{"1ABCDEF", "1ABCDEF  "},
+                      KeyCase{"", "         "}));
+
+TEST(SortKey, NaturalOrder) {
+  auto key = [](const char* name) { return make_sort_key(field(name)); };
+  EXPECT_LT(key("2"), key("12"));
+  EXPECT_LT(key("12"), key("123"));
+  EXPECT_LT(key("A2"), key("A10"));
+  EXPECT_LT(key("A10"), key("B1"));
+  EXPECT_LT(key("3-2"), key("3-12"));
+}
+
+}  // namespace
+}  // namespace korvan

@@ -5,9 +5,6 @@
 
 namespace korvan {
 
-void build_adjacency(Session&) {}
-bool build_tree_flows(Session&) { return true; }
-bool find_circuits(Session&) { return true; }
 bool build_lines(Session&) { return true; }
 bool order_equations(Session&) { return true; }
 void prepare_equations(Session&) {}

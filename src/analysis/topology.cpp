@@ -1,0 +1,368 @@
+// Network topology: the adjacency of the pipes, the minimum spanning tree with the
+// initial flows peeled from its leaves, and the basic set of independent loops.
+#include <array>
+#include <string>
+
+#include "analysis/analysis_steps.h"
+#include "dialogue/layout.h"
+#include "main/session.h"
+
+namespace korvan {
+
+namespace {
+
+const char* const FRAGMENTED = " NETWORK FRAGMENTED - LOOK FOR ERRORS IN INPUT DATA";
+const char* const CANNOT_CONNECT = " THE FOLLOWING PIPES CANNOT BE CONNECTED TO THE NETWORK";
+const char* const FIND_CIRCUITS = " FIND BASIC SET OF CIRCUITS";
+
+constexpr int16_t NOT_REACHED = 1000;
+// Pipes at a node whose loop search is the starter test.
+constexpr int STARTER_PIPES = 2;
+// Loops longer than this are starters too.
+constexpr int STARTER_LENGTH = 7;
+
+inline int16_t other_end(const Pipe& pipe, int16_t node) {
+  return pipe.pipe_from_node == node ? pipe.pipe_to_node : pipe.pipe_from_node;
+}
+
+// The highest live node slot: where the spanning tree starts.
+int16_t highest_live_node(const Model& model) {
+  for (int16_t n = model.node_slots; n >= 1; --n)
+    if (!is_blank(model.nodes[n].node_name)) return n;
+  return 0;
+}
+
+void report_fragmented(Session& s, const Table<int16_t, NODE_CAPACITY>& key) {
+  const Model& model = s.model;
+  s.out.line(" ");
+  s.out.line(FRAGMENTED);
+  s.out.line(CANNOT_CONNECT);
+  // The pipes left outside the tree: those whose ends were never reached.
+  std::string record = " ";
+  int on_line = 0;
+  for (int16_t p = 1; p <= model.pipe_slots; ++p) {
+    const Pipe& pipe = model.pipes[p];
+    if (pipe.pipe_from_node == 0) continue;
+    if (key[pipe.pipe_from_node] == 0 && key[pipe.pipe_to_node] == 0) continue;
+    record += layout::I(p, 5);
+    if (++on_line == 10) {
+      s.out.line(record);
+      record = " ";
+      on_line = 0;
+    }
+  }
+  if (on_line > 0) s.out.line(record);
+  s.analysis.analysis_status = ANALYSIS_FAILED;
+}
+
+// Pipe states of the spanning tree.
+enum TreeMark : int8_t { OFF_TREE = 0, TREE_PIPE = 1, TREE_PIPE_USED = 2 };
+
+struct Candidate {
+  int16_t pipe;
+  int16_t node;
+  float weight;
+};
+
+}  // namespace
+
+void build_adjacency(Session& s) {
+  const Model& model = s.model;
+  AnalysisState& a = s.analysis;
+  // Pipe ends per node, counted from the pipes themselves.
+  std::array<int16_t, NODE_CAPACITY + 2> ends{};
+  for (int16_t p = 1; p <= model.pipe_slots; ++p) {
+    const Pipe& pipe = model.pipes[p];
+    if (pipe.pipe_from_node == 0) continue;
+    ++ends[pipe.pipe_from_node];
+    ++ends[pipe.pipe_to_node];
+  }
+  a.node_first_pipe[1] = 1;
+  for (int16_t i = 2; i <= model.node_slots + 1; ++i)
+    a.node_first_pipe[i] = static_cast<int16_t>(a.node_first_pipe[i - 1] + ends[i - 1]);
+  std::array<int16_t, NODE_CAPACITY + 2> next{};
+  for (int16_t i = 1; i <= model.node_slots; ++i) next[i] = a.node_first_pipe[i];
+  for (int16_t p = 1; p <= model.pipe_slots; ++p) {
+    const Pipe& pipe = model.pipes[p];
+    if (pipe.pipe_from_node == 0) continue;
+    a.adjacency_list[next[pipe.pipe_from_node]++] = p;
+    a.adjacency_list[next[pipe.pipe_to_node]++] = p;
+  }
+  a.tree_degree.fill(0);
+}
+
+bool build_tree_flows(Session& s) {
+  const Model& model = s.model;
+  AnalysisState& a = s.analysis;
+
+  Table<int16_t, NODE_CAPACITY> key;
+  key.fill(NOT_REACHED);
+  Table<int8_t, PIPE_CAPACITY> mark;
+  mark.fill(OFF_TREE);
+  Table<Candidate, NODE_CAPACITY> candidates;
+  int candidate_count = 0;
+
+  const int16_t start = highest_live_node(model);
+  if (start == 0) {
+    report_fragmented(s, key);
+    return false;
+  }
+  key[start] = 0;
+  if (a.node_first_pipe[start + 1] == a.node_first_pipe[start]) {
+    report_fragmented(s, key);
+    return false;
+  }
+
+  int16_t current = start;
+  for (int step = 1; step < model.node_count; ++step) {
+    for (int k = a.node_first_pipe[current]; k < a.node_first_pipe[current + 1]; ++k) {
+      const int16_t p = a.adjacency_list[k];
+      const int16_t m = other_end(model.pipes[p], current);
+      const float weight = model.pipes[p].pipe_resistance;
+      if (key[m] == 0) continue;
+      if (key[m] == NOT_REACHED) {
+        candidates[++candidate_count] = Candidate{p, m, weight};
+        key[m] = static_cast<int16_t>(candidate_count);
+      } else if (weight < candidates[key[m]].weight) {
+        candidates[key[m]] = Candidate{p, m, weight};
+      }
+    }
+    if (candidate_count == 0) {
+      report_fragmented(s, key);
+      return false;
+    }
+    // Lightest candidate; the lowest position wins on equal weights.
+    int best = 1;
+    for (int k = 2; k <= candidate_count; ++k)
+      if (candidates[k].weight < candidates[best].weight) best = k;
+    const Candidate chosen = candidates[best];
+    mark[chosen.pipe] = TREE_PIPE;
+    const int16_t parent = other_end(model.pipes[chosen.pipe], chosen.node);
+    ++a.tree_degree[parent];
+    current = chosen.node;
+    a.tree_degree[current] = 1;
+    key[current] = 0;
+    if (best != candidate_count) {
+      candidates[best] = candidates[candidate_count];
+      key[candidates[best].node] = static_cast<int16_t>(best);
+    }
+    --candidate_count;
+  }
+
+  // Initial flows: each leaf passes its excess on to the rest of the tree.
+  Table<float, NODE_CAPACITY> excess;
+  for (int16_t n = 1; n <= model.node_slots; ++n) excess[n] = a.node_net_demand[n];
+  Table<int16_t, NODE_CAPACITY> leaves;
+  int leaf_count = 0;
+  for (int16_t n = 1; n <= model.node_slots; ++n)
+    if (a.tree_degree[n] == 1) leaves[++leaf_count] = n;
+  a.pipe_flow.fill(0.0f);
+
+  int16_t root = start;
+  for (int step = 1; step < model.node_count && leaf_count > 0; ++step) {
+    const int16_t n = leaves[leaf_count--];
+    for (int k = a.node_first_pipe[n]; k < a.node_first_pipe[n + 1]; ++k) {
+      const int16_t p = a.adjacency_list[k];
+      if (mark[p] != TREE_PIPE) continue;
+      mark[p] = TREE_PIPE_USED;
+      const Pipe& pipe = model.pipes[p];
+      const int16_t m = other_end(pipe, n);
+      if (--a.tree_degree[m] == 1) leaves[++leaf_count] = m;
+      a.pipe_flow[p] = pipe.pipe_from_node == n ? -excess[n] : excess[n];
+      excess[m] += excess[n];
+      root = m;
+      break;
+    }
+  }
+  s.out.line(" ");
+  s.out.line(" OUTFLO-INFLO=" + layout::F(excess[root], 10, 5));
+  return true;
+}
+
+namespace {
+
+// The loop search of find_circuits: available pipes, current degrees and the stack of
+// nodes of degree 2.
+class CircuitSearch {
+ public:
+  explicit CircuitSearch(Session& s) : model_(s.model), a_(s.analysis) {
+    available_.fill(true);
+    for (int16_t n = 1; n <= model_.node_slots; ++n)
+      degree_[n] = static_cast<int16_t>(a_.node_first_pipe[n + 1] - a_.node_first_pipe[n]);
+  }
+
+  int16_t degree(int16_t n) const { return degree_[n]; }
+  void set_degree(int16_t n, int16_t d) { degree_[n] = d; }
+  void lower_degree(int16_t n) { --degree_[n]; }
+  bool available(int16_t p) const { return available_[p]; }
+  void push(int16_t n) {
+    if (stack_count_ < STACK_CAPACITY) stack_[++stack_count_] = n;
+  }
+  bool stack_empty() const { return stack_count_ == 0; }
+  int16_t pop() { return stack_[stack_count_--]; }
+
+  // The first available pipe at node x, now taken; 0 when none is left.
+  int16_t take_first(int16_t x) {
+    for (int k = a_.node_first_pipe[x]; k < a_.node_first_pipe[x + 1]; ++k) {
+      const int16_t p = a_.adjacency_list[k];
+      if (available_[p]) {
+        available_[p] = false;
+        return p;
+      }
+    }
+    return 0;
+  }
+
+  // Removes the dangling chain that ends at x; a node of degree 2 goes on the stack.
+  void prune(int16_t x) {
+    while (x != 0) {
+      if (degree_[x] == 2) {
+        push(x);
+        return;
+      }
+      if (degree_[x] != 1) return;
+      degree_[x] = 0;
+      const int16_t p = take_first(x);
+      if (p == 0) return;
+      x = other_end(model_.pipes[p], x);
+      --degree_[x];
+    }
+  }
+
+ private:
+  static constexpr int STACK_CAPACITY = 2 * NODE_CAPACITY + 4 * PIPE_CAPACITY + 8;
+  const Model& model_;
+  AnalysisState& a_;
+  Table<bool, PIPE_CAPACITY> available_;
+  Table<int16_t, NODE_CAPACITY> degree_;
+  Table<int16_t, STACK_CAPACITY> stack_;
+  int stack_count_ = 0;
+};
+
+}  // namespace
+
+bool find_circuits(Session& s) {
+  const Model& model = s.model;
+  AnalysisState& a = s.analysis;
+  CircuitSearch search(s);
+
+  // Dangling parts.
+  for (int16_t n = 1; n <= model.node_slots; ++n) {
+    if (search.degree(n) == 1) {
+      search.set_degree(n, 0);
+      const int16_t p = search.take_first(n);
+      if (p == 0) continue;
+      const int16_t m = other_end(model.pipes[p], n);
+      search.lower_degree(m);
+      search.prune(m);
+    } else if (search.degree(n) == 2) {
+      search.push(n);
+    }
+  }
+
+  s.out.line(FIND_CIRCUITS);
+  int loops = model.pipe_count - model.node_count + 1;
+  if (loops < 0) loops = 0;
+  a.loop_count = static_cast<int16_t>(loops);
+  a.loop_entry_count = 0;
+  a.starter_count = 0;
+
+  Table<int16_t, NODE_CAPACITY> predecessor;
+  Table<int16_t, NODE_CAPACITY> via;
+  Table<int16_t, NODE_CAPACITY> queue;
+  auto record = [&](int16_t signed_pipe) { a.loop_pipes[++a.loop_entry_count] = signed_pipe; };
+  auto pipes_at = [&](int16_t n) { return a.node_first_pipe[n + 1] - a.node_first_pipe[n]; };
+
+  int16_t loop = 1;
+  while (loop <= a.loop_count) {
+    a.loop_start[loop] = a.loop_entry_count + 1;
+    predecessor.fill(0);
+
+    // Root: a node of degree 2 from the stack, else the node of smallest degree.
+    int16_t root = 0;
+    int16_t far_end = 0;
+    while (!search.stack_empty()) {
+      const int16_t n = search.pop();
+      if (search.degree(n) == 2) {
+        root = n;
+        search.set_degree(n, 0);
+        break;
+      }
+    }
+    if (root == 0) {
+      int16_t smallest = NOT_REACHED;
+      for (int16_t n = 1; n <= model.node_slots; ++n) {
+        if (search.degree(n) > 0 && search.degree(n) < smallest) {
+          smallest = search.degree(n);
+          root = n;
+        }
+      }
+      if (root == 0) break;  // no pipe left to close a loop with
+      far_end = root;
+      search.lower_degree(root);
+    }
+
+    // Open the loop at the root.
+    const int16_t p1 = search.take_first(root);
+    if (p1 == 0) break;
+    const int16_t near_end = other_end(model.pipes[p1], root);
+    record(model.pipes[p1].pipe_from_node == root ? p1 : static_cast<int16_t>(-p1));
+    search.lower_degree(near_end);
+    bool starter_test = true;
+    if (search.degree(root) == 0) {
+      const int16_t p2 = search.take_first(root);
+      if (p2 == 0) break;
+      far_end = other_end(model.pipes[p2], root);
+      record(model.pipes[p2].pipe_from_node == far_end ? p2 : static_cast<int16_t>(-p2));
+      search.lower_degree(far_end);
+    }
+    // Two pipes between the same two nodes (or a pipe from a node to itself) close the
+    // loop at once; such a loop is never a starter.
+    if (far_end == near_end) starter_test = false;
+
+    if (starter_test) {
+      // Close the loop by the shortest route over the available pipes.
+      predecessor[near_end] = root;
+      int head = 1;
+      int tail = 0;
+      queue[++tail] = near_end;
+      while (head <= tail && predecessor[far_end] == 0) {
+        const int16_t u = queue[head++];
+        for (int k = a.node_first_pipe[u]; k < a.node_first_pipe[u + 1]; ++k) {
+          const int16_t p = a.adjacency_list[k];
+          if (!search.available(p)) continue;
+          const int16_t w = other_end(model.pipes[p], u);
+          if (predecessor[w] != 0) continue;
+          predecessor[w] = u;
+          via[w] = model.pipes[p].pipe_from_node == u ? p : static_cast<int16_t>(-p);
+          queue[++tail] = w;
+        }
+      }
+      if (predecessor[far_end] == 0) {
+        // The root's pipes lead into a part without a loop: drop them and try again.
+        a.loop_entry_count = a.loop_start[loop] - 1;
+        search.prune(near_end);
+        search.prune(far_end);
+        continue;
+      }
+      bool starter = pipes_at(root) == STARTER_PIPES;
+      int16_t w = far_end;
+      do {
+        record(via[w]);
+        if (pipes_at(w) == STARTER_PIPES) starter = true;
+        w = predecessor[w];
+      } while (w != near_end);
+      if (a.loop_entry_count - a.loop_start[loop] + 1 > STARTER_LENGTH) starter = true;
+      if (starter) a.starter_loops[++a.starter_count] = loop;
+    }
+    search.prune(near_end);
+    search.prune(far_end);
+    ++loop;
+  }
+  // Loops that could not be closed are not counted.
+  a.loop_count = static_cast<int16_t>(loop - 1);
+  a.loop_start[a.loop_count + 1] = a.loop_entry_count + 1;
+  return true;
+}
+
+}  // namespace korvan

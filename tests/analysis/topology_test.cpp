@@ -1,0 +1,267 @@
+// Spanning tree, initial flows and independent loops on small networks.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <vector>
+
+#include "analysis/analysis_steps.h"
+#include "analysis/network_fixture.h"
+#include "support/session_harness.h"
+
+namespace korvan {
+namespace {
+
+using testing::Harness;
+using testing::NetworkBuilder;
+
+bool topology(Session& s) {
+  build_adjacency(s);
+  return build_tree_flows(s) && find_circuits(s);
+}
+
+bool has_record(const std::vector<std::string>& records, const std::string& line) {
+  return std::find(records.begin(), records.end(), line) != records.end();
+}
+
+// Rank of the loop-by-pipe incidence matrix.
+int loop_rank(const Session& s) {
+  const int loops = s.analysis.loop_count;
+  const int pipes = s.model.pipe_slots;
+  std::vector<std::vector<double>> m(loops, std::vector<double>(pipes + 1, 0.0));
+  for (int L = 1; L <= loops; ++L)
+    for (int e : testing::loop_entries(s, L)) m[L - 1][std::abs(e)] += e > 0 ? 1.0 : -1.0;
+  int rank = 0;
+  for (int col = 1; col <= pipes && rank < loops; ++col) {
+    int pivot = -1;
+    for (int r = rank; r < loops; ++r)
+      if (std::fabs(m[r][col]) > 1e-9) pivot = r;
+    if (pivot < 0) continue;
+    std::swap(m[pivot], m[rank]);
+    for (int r = 0; r < loops; ++r) {
+      if (r == rank || std::fabs(m[r][col]) < 1e-9) continue;
+      const double f = m[r][col] / m[rank][col];
+      for (int c = 1; c <= pipes; ++c) m[r][c] -= f * m[rank][c];
+    }
+    ++rank;
+  }
+  return rank;
+}
+
+// Every loop is closed: walking its signed pipes, each node is left as often as entered.
+void expect_closed_loops(const Session& s) {
+  for (int L = 1; L <= s.analysis.loop_count; ++L) {
+    std::vector<int> balance(s.model.node_slots + 1, 0);
+    for (int e : testing::loop_entries(s, L)) {
+      const Pipe& pipe = s.model.pipes[std::abs(e)];
+      const int from = e > 0 ? pipe.pipe_from_node : pipe.pipe_to_node;
+      const int to = e > 0 ? pipe.pipe_to_node : pipe.pipe_from_node;
+      --balance[from];
+      ++balance[to];
+    }
+    for (int n = 1; n <= s.model.node_slots; ++n) EXPECT_EQ(balance[n], 0) << "loop " << L;
+  }
+}
+
+struct NetworkCase {
+  const char* name;
+  std::function<void(NetworkBuilder&)> build;
+};
+
+class LoopSets : public ::testing::TestWithParam<NetworkCase> {};
+
+// Loops are closed, independent and number pipes - nodes + 1; initial flows balance
+// every node's demand.
+TEST_P(LoopSets, CompleteIndependentSetWithBalancedFlows) {
+  Harness h;
+  NetworkBuilder b(h.session);
+  GetParam().build(b);
+  b.share_supply();
+  Session& s = h.session;
+  ASSERT_TRUE(topology(s));
+  EXPECT_EQ(s.analysis.loop_count, s.model.pipe_count - s.model.node_count + 1);
+  EXPECT_EQ(loop_rank(s), s.analysis.loop_count);
+  expect_closed_loops(s);
+  for (int16_t n = 1; n <= s.model.node_slots; ++n)
+    EXPECT_NEAR(testing::node_imbalance(s, n), 0.0f, 1e-4f) << "node " << n;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Topology, LoopSets,
+    ::testing::Values(
+        NetworkCase{"grid_4x5",
+                    [](NetworkBuilder& b) {
+                      b.source(b.grid(4, 5, 1.5f), 100.0f);
+                    }},
+        NetworkCase{"grid_with_parallel_pipes_and_tails",
+                    [](NetworkBuilder& b) {
+                      const int16_t g = b.grid(3, 3, 2.0f);
+                      b.pipe(g, g + 1, 3.0f);
+                      b.pipe(g + 4, g + 5, 0.5f);
+                      const int16_t t1 = b.node("T1", 1.0f);
+                      const int16_t t2 = b.node("T2", 4.0f);
+                      b.pipe(g + 8, t1);
+                      b.pipe(t1, t2);
+                      b.source(g + 2, 50.0f);
+                      b.source(t2, 40.0f);
+                    }},
+        NetworkCase{"two_rings_joined_by_a_pipe",
+                    [](NetworkBuilder& b) {
+                      std::vector<int16_t> n;
+                      for (int i = 0; i < 10; ++i) n.push_back(b.node("R" + std::to_string(i), 1.0f));
+                      for (int i = 0; i < 5; ++i) b.pipe(n[i], n[(i + 1) % 5]);
+                      for (int i = 0; i < 5; ++i) b.pipe(n[5 + i], n[5 + (i + 1) % 5], 2.0f);
+                      b.pipe(n[2], n[7]);
+                      b.source(n[0], 10.0f);
+                    }},
+        NetworkCase{"tree",
+                    [](NetworkBuilder& b) {
+                      const int16_t s = b.node("S");
+                      const int16_t a = b.node("A", 1.0f);
+                      const int16_t c = b.node("C", 2.0f);
+                      const int16_t d = b.node("D", 3.0f);
+                      b.pipe(s, a);
+                      b.pipe(c, a);
+                      b.pipe(a, d);
+                      b.source(s, 10.0f);
+                    }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Topology, TreeFlowsAreFinalAndNoLoopIsFound) {
+  Harness h;
+  NetworkBuilder b(h.session);
+  const int16_t s = b.node("S");
+  const int16_t a = b.node("A", 1.0f);
+  const int16_t c = b.node("C", 2.0f);
+  const int16_t d = b.node("D", 3.0f);
+  const int16_t p1 = b.pipe(s, a);
+  const int16_t p2 = b.pipe(c, a);
+  const int16_t p3 = b.pipe(a, d);
+  b.source(s, 10.0f);
+  b.share_supply();
+  ASSERT_TRUE(topology(h.session));
+  EXPECT_EQ(h.session.analysis.loop_count, 0);
+  EXPECT_FLOAT_EQ(h.session.analysis.pipe_flow[p1], 6.0f);
+  EXPECT_FLOAT_EQ(h.session.analysis.pipe_flow[p2], -2.0f);
+  EXPECT_FLOAT_EQ(h.session.analysis.pipe_flow[p3], 3.0f);
+  const auto records = h.take_records();
+  EXPECT_EQ(records, (std::vector<std::string>{" ", " OUTFLO-INFLO=   0.00000",
+                                                " FIND BASIC SET OF CIRCUITS"}));
+}
+
+// The tree takes the lightest pipes: the heaviest pipe of a triangle starts with no flow.
+TEST(Topology, SpanningTreeAvoidsTheHeaviestPipe) {
+  Harness h;
+  NetworkBuilder b(h.session);
+  const int16_t a = b.node("A", 1.0f);
+  const int16_t c = b.node("C", 1.0f);
+  const int16_t s = b.node("S");
+  b.pipe(a, c, 5.0f);
+  const int16_t light1 = b.pipe(s, a, 1.0f);
+  const int16_t light2 = b.pipe(s, c, 2.0f);
+  b.source(s, 10.0f);
+  b.share_supply();
+  ASSERT_TRUE(topology(h.session));
+  EXPECT_EQ(h.session.analysis.pipe_flow[1], 0.0f);
+  EXPECT_FLOAT_EQ(h.session.analysis.pipe_flow[light1], 1.0f);
+  EXPECT_FLOAT_EQ(h.session.analysis.pipe_flow[light2], 1.0f);
+}
+
+// Two pipes between the same nodes make a loop of two, closed at the root, never a
+// starter; the pipe to the source hangs off and belongs to no loop.
+TEST(Topology, ParallelPipesFormALoopOfTwo) {
+  Harness h;
+  NetworkBuilder b(h.session);
+  const int16_t s = b.node("S");
+  const int16_t a = b.node("A");
+  const int16_t c = b.node("C", 2.0f);
+  b.pipe(s, a);
+  b.pipe(a, c);
+  b.pipe(a, c, 2.0f);
+  b.source(s, 10.0f);
+  b.share_supply();
+  ASSERT_TRUE(topology(h.session));
+  const AnalysisState& st = h.session.analysis;
+  ASSERT_EQ(st.loop_count, 1);
+  EXPECT_EQ(testing::loop_entries(h.session, 1), (std::vector<int>{-2, 3}));
+  EXPECT_EQ(st.starter_count, 0);
+}
+
+struct StarterCase {
+  const char* name;
+  int ring;            // nodes on the ring
+  bool spokes;         // a dead-end pipe at every ring node
+  bool starter;
+};
+
+class StarterLoops : public ::testing::TestWithParam<StarterCase> {};
+
+// A loop is a starter when it passes a node with only two pipes or has more than
+// seven pipes; dead-end spokes are pruned and join no loop.
+TEST_P(StarterLoops, FlaggedByNodesWithTwoPipesOrLength) {
+  const StarterCase& c = GetParam();
+  Harness h;
+  NetworkBuilder b(h.session);
+  std::vector<int16_t> ring;
+  for (int i = 0; i < c.ring; ++i) ring.push_back(b.node("R" + std::to_string(i), 1.0f));
+  for (int i = 0; i < c.ring; ++i) b.pipe(ring[i], ring[(i + 1) % c.ring]);
+  if (c.spokes)
+    for (int i = 0; i < c.ring; ++i) b.pipe(ring[i], b.node("S" + std::to_string(i), 1.0f));
+  b.source(ring[0], 10.0f);
+  b.share_supply();
+  ASSERT_TRUE(topology(h.session));
+  ASSERT_EQ(h.session.analysis.loop_count, 1);
+  const auto entries = testing::loop_entries(h.session, 1);
+  EXPECT_EQ(static_cast<int>(entries.size()), c.ring);
+  for (int e : entries) EXPECT_LE(std::abs(e), c.ring) << "a spoke joined the loop";
+  EXPECT_EQ(h.session.analysis.starter_count, c.starter ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Topology, StarterLoops,
+                         ::testing::Values(StarterCase{"bare_ring", 4, false, true},
+                                           StarterCase{"seven_with_spokes", 7, true, false},
+                                           StarterCase{"eight_with_spokes", 8, true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A node without pipes, or a part not joined to the rest, fragments the network; the
+// report lists the pipes left outside the tree, ten to a line.
+TEST(Topology, FragmentedNetworkListsThePipesOutsideTheTree) {
+  Harness h;
+  NetworkBuilder b(h.session);
+  std::vector<int16_t> chain;
+  for (int i = 0; i < 13; ++i) chain.push_back(b.node("C" + std::to_string(i), 1.0f));
+  for (int i = 0; i + 1 < 13; ++i) b.pipe(chain[i], chain[i + 1]);
+  const int16_t x = b.node("X");
+  const int16_t y = b.node("Y");
+  b.pipe(x, y);
+  b.source(x, 10.0f);
+  b.share_supply();
+  build_adjacency(h.session);
+  EXPECT_FALSE(build_tree_flows(h.session));
+  EXPECT_EQ(h.session.analysis.analysis_status, ANALYSIS_FAILED);
+  EXPECT_EQ(h.take_records(),
+            (std::vector<std::string>{
+                " ", " NETWORK FRAGMENTED - LOOK FOR ERRORS IN INPUT DATA",
+                " THE FOLLOWING PIPES CANNOT BE CONNECTED TO THE NETWORK",
+                "     1    2    3    4    5    6    7    8    9   10", "    11   12"}));
+}
+
+TEST(Topology, NodeWithoutPipesFragmentsTheNetwork) {
+  Harness h;
+  NetworkBuilder b(h.session);
+  const int16_t s = b.node("S");
+  const int16_t a = b.node("A", 1.0f);
+  b.pipe(s, a);
+  b.node("LONE");
+  b.source(s, 10.0f);
+  b.share_supply();
+  build_adjacency(h.session);
+  EXPECT_FALSE(build_tree_flows(h.session));
+  const auto records = h.take_records();
+  EXPECT_TRUE(has_record(records, " NETWORK FRAGMENTED - LOOK FOR ERRORS IN INPUT DATA"));
+  EXPECT_EQ(h.session.analysis.analysis_status, ANALYSIS_FAILED);
+}
+
+}  // namespace
+}  // namespace korvan

@@ -1,0 +1,265 @@
+// Analysis passes and the check-valve sweep between them.
+#include "analysis/passes.h"
+
+#include <cstdlib>
+#include <string>
+
+#include "analysis/analysis_steps.h"
+#include "dialogue/layout.h"
+#include "main/session.h"
+
+namespace korvan {
+
+namespace {
+
+using layout::A;
+using layout::F;
+using layout::I;
+
+constexpr const char* PSEUDO_LOOP_PIPE = " PIPE IS IN A PSEUDO-LOOP - GET FLOW IN PIPE TO BE ZERO";
+constexpr const char* NOT_IN_PSEUDO_LOOP =
+    " **ERROR*, PIPE IS NOT IN ANY PSEUDO-LOOPS, LOOK FOR PROGRAM ERROR ";
+constexpr const char* DEMAND_SUM_1 =
+    " THE SUM OF DEMANDS FROM NODES WHICH ARE NOT PRESSURE NODES AND ";
+constexpr const char* DEMAND_SUM_2 = "  WHICH DO NOT HAVE RESERVOIRS IS ";
+
+std::string removal_line(int pipe) {
+  return " PIPE NO." + I(pipe, 5) + " CONTAINING A CHECKVALVE IS BEING REMOVED";
+}
+std::string refusal_line(int pipe) {
+  return " REMOVING OF PIPE #" + I(pipe, 5) + " NOT DONE- DUE TO ADVERSE CIRCUMSTANCES";
+}
+
+int sign_of(int entry) { return entry < 0 ? -1 : 1; }
+
+// Ends of a pipe, taken from the removal list when the pipe is out of the network.
+int pipe_end(const Session& s, int pipe, bool to_end) {
+  const Pipe& p = s.model.pipes[pipe];
+  if (p.pipe_from_node != 0) return to_end ? p.pipe_to_node : p.pipe_from_node;
+  const AnalysisState& a = s.analysis;
+  for (int k = 1; k <= a.removal_count; ++k) {
+    const RemovedPipe& r = a.removals[k];
+    if (a.test_pipes[r.test_index] == pipe) return to_end ? r.to_node : r.from_node;
+  }
+  return 0;
+}
+
+bool is_source(const Model& m, int node) {
+  for (int r = 1; r <= m.reservoir_count; ++r)
+    if (m.reservoirs[r].reservoir_node == node) return true;
+  return false;
+}
+
+// Moves the circulation c around loop L: every pipe's flow is lowered by c in the
+// direction of its entry. False (with its message) when a pipe of L is out of the
+// network.
+bool move_flow_around(Session& s, int loop, float c, bool check_ends) {
+  AnalysisState& a = s.analysis;
+  for (int32_t e = a.loop_start[loop]; e < a.loop_start[loop + 1]; ++e) {
+    const int entry = a.loop_pipes[e];
+    const int q = std::abs(entry);
+    if (check_ends) {
+      const Pipe& pipe = s.model.pipes[q];
+      if (pipe.pipe_from_node == 0 || pipe.pipe_to_node == 0) {
+        s.out.line(" TRYING TO PUT WATER THROUGH PIPE #" + I(q, 5) + "  WHICH IS NOT AVAILABLE");
+        a.analysis_status = ANALYSIS_FAILED;
+        return false;
+      }
+    }
+    a.pipe_flow[q] -= static_cast<float>(sign_of(entry)) * c;
+  }
+  return true;
+}
+
+// Takes pipe p of test entry i out of the network through real loop L (p runs in L
+// with sign sgn).
+bool take_out_through_loop(Session& s, int i, int p, int loop, int sgn) {
+  Model& m = s.model;
+  AnalysisState& a = s.analysis;
+  const float c = static_cast<float>(sgn) * a.pipe_flow[p];
+  if (!move_flow_around(s, loop, c, true)) return false;
+  --m.pipe_count;
+  RemovedPipe& removed = a.removals[++a.removal_count];
+  removed.test_index = static_cast<int16_t>(i);
+  removed.from_node = m.pipes[p].pipe_from_node;
+  removed.to_node = m.pipes[p].pipe_to_node;
+  m.pipes[p].pipe_from_node = 0;
+  m.pipes[p].pipe_to_node = 0;
+  a.pipe_flow[p] = 0.0f;
+  for (int32_t k = a.pipe_row_start[p]; k < a.pipe_row_start[p + 1]; ++k)
+    a.loop_missing[a.equation_order[std::abs(a.pipe_rows[k])]] = true;
+  return true;
+}
+
+// Makes source x a fixed-demand node with the supply it has once the reverse flow c of
+// its pseudo-loop L is taken off.
+void fix_source(Session& s, int x, int loop, float c, int p) {
+  Model& m = s.model;
+  AnalysisState& a = s.analysis;
+  const int reference = a.reference_node;
+  a.node_net_demand[x] -= c;
+  a.node_net_demand[reference] += c;
+  m.nodes[reference].node_supply_fraction += m.nodes[x].node_supply_fraction;
+  m.nodes[x].node_supply_fraction = 0.0f;
+  s.out.line(" MAKING RESEVOIR AT NODE #" + A(m.nodes[x].node_name, 8) + " A FIXED DEMAND NODE");
+  s.out.line("  OF DEMAND " + F(a.node_net_demand[x], 12, 5));
+  s.out.line(" ");
+  a.source_fixed[x] = 1;
+  float total = 0.0f;
+  for (int n = 1; n <= m.node_slots; ++n)
+    if (!is_source(m, n) || a.source_fixed[n] == 1) total += a.node_net_demand[n];
+  s.out.line(DEMAND_SUM_1);
+  s.out.line(DEMAND_SUM_2 + F(total, 12, 2));
+  --a.pseudo_loop_count;
+  move_flow_around(s, loop, c, false);
+  a.pipe_flow[p] = 0.0f;
+}
+
+enum class PseudoOutcome { NEXT_PIPE, END_SWEEP };
+
+// A reverse-flow pipe on no real loop but on a pseudo-loop: the pseudo-loop's source
+// takes no more water through it.
+PseudoOutcome handle_pseudo_loop_pipe(Session& s, int p) {
+  AnalysisState& a = s.analysis;
+  s.out.line(removal_line(p));
+  s.out.line(PSEUDO_LOOP_PIPE);
+  int loop = 0;
+  int sgn = 0;
+  for (int L = a.loop_count + 1; L <= a.equation_count && loop == 0; ++L) {
+    for (int32_t e = a.loop_start[L]; e < a.loop_start[L + 1]; ++e) {
+      if (std::abs(a.loop_pipes[e]) == p) {
+        loop = L;
+        sgn = sign_of(a.loop_pipes[e]);
+        break;
+      }
+    }
+  }
+  if (loop == 0) {
+    s.out.line(NOT_IN_PSEUDO_LOOP);
+    throw ProgramExit{EXIT_PASS_FAILURE};
+  }
+  const int first = a.loop_pipes[a.loop_start[loop]];
+  const int x = pipe_end(s, std::abs(first), first > 0);
+  if (x < 1 || x > NODE_CAPACITY) {
+    s.out.line(NOT_IN_PSEUDO_LOOP);
+    throw ProgramExit{EXIT_PASS_FAILURE};
+  }
+  if (a.source_fixed[x] == 1) return PseudoOutcome::END_SWEEP;
+  s.out.line(" PIPE IS IN LOOP # " + I(loop, 5) + " - A PSEUDO-LOOP ");
+  if (a.loop_missing[loop]) {
+    s.out.line(refusal_line(p));
+    s.out.line(" ");
+    return PseudoOutcome::NEXT_PIPE;
+  }
+  fix_source(s, x, loop, static_cast<float>(sgn) * a.pipe_flow[p], p);
+  return PseudoOutcome::NEXT_PIPE;
+}
+
+void recount_pipe_ends(Model& m) {
+  for (int n = 1; n <= m.node_slots; ++n) m.nodes[n].node_pipe_count = 0;
+  for (int p = 1; p <= m.pipe_slots; ++p) {
+    const Pipe& pipe = m.pipes[p];
+    if (pipe.pipe_from_node == 0) continue;
+    ++m.nodes[pipe.pipe_from_node].node_pipe_count;
+    ++m.nodes[pipe.pipe_to_node].node_pipe_count;
+  }
+}
+
+// Puts every removed pipe back with zero flow and head loss.
+void restore_removed_pipes(Session& s) {
+  Model& m = s.model;
+  AnalysisState& a = s.analysis;
+  for (int k = 1; k <= a.removal_count; ++k) {
+    const RemovedPipe& r = a.removals[k];
+    const int p = a.test_pipes[r.test_index];
+    m.pipes[p].pipe_from_node = r.from_node;
+    m.pipes[p].pipe_to_node = r.to_node;
+    a.pipe_flow[p] = 0.0f;
+    a.pipe_headloss[p] = 0.0f;
+    ++m.pipe_count;
+  }
+  if (a.removal_count > 0) recount_pipe_ends(m);
+  a.removal_count = 0;
+}
+
+// One pass of the analysis steps. False when a step failed.
+bool run_pass(Session& s, bool first_pass) {
+  const auto ok = [&s](bool step_ok) {
+    return step_ok && s.analysis.analysis_status != ANALYSIS_FAILED;
+  };
+  build_adjacency(s);
+  if (first_pass && !ok(build_tree_flows(s))) return false;
+  if (!ok(find_circuits(s))) return false;
+  if (!ok(build_lines(s))) return false;
+  if (s.analysis.equation_count > 0 && !ok(order_equations(s))) return false;
+  return ok(iterate_flows(s));
+}
+
+}  // namespace
+
+bool remove_reverse_flow_pipes(Session& s) {
+  AnalysisState& a = s.analysis;
+  for (int L = 1; L <= EQUATION_CAPACITY; ++L) a.loop_missing[L] = false;
+  for (int i = 1; i <= a.test_pipe_count; ++i) {
+    const int p = a.test_pipes[i];
+    if (p < 1 || p > PIPE_CAPACITY || a.pipe_flow[p] >= 0.0f) continue;
+    bool taken_out = false;
+    bool refused = false;
+    bool on_real_loop = false;
+    // Without equations in this pass the pipe index is not built: the pipe is on no loop.
+    if (a.equation_count > 0) {
+      for (int32_t k = a.pipe_row_start[p]; k < a.pipe_row_start[p + 1]; ++k) {
+        const int entry = a.pipe_rows[k];
+        const int loop = a.equation_order[std::abs(entry)];
+        if (loop > a.loop_count) continue;
+        if (!on_real_loop) s.out.line(removal_line(p));
+        on_real_loop = true;
+        if (a.loop_missing[loop]) {
+          refused = true;
+          continue;
+        }
+        if (!take_out_through_loop(s, i, p, loop, sign_of(entry))) return false;
+        taken_out = true;
+        break;
+      }
+    }
+    if (taken_out) continue;
+    if (refused) {
+      s.out.line(refusal_line(p));
+      s.out.line(" ");
+      continue;
+    }
+    if (a.equation_count == 0 || !a.pipe_in_pseudo_loop[p]) {
+      s.out.line(" TRYING TO REMOVE PIPE" + I(p, 5) +
+                 " WHICH IS NOT IN A LOOP - RESULT IS A FRAGMENTED NETWORK");
+      a.analysis_status = ANALYSIS_FAILED;
+      return false;
+    }
+    if (handle_pseudo_loop_pipe(s, p) == PseudoOutcome::END_SWEEP) break;
+  }
+  return true;
+}
+
+void analyse_network(Session& s) {
+  Model& m = s.model;
+  AnalysisState& a = s.analysis;
+  a.removal_count = 0;
+  a.pseudo_loop_count = static_cast<int16_t>(m.reservoir_count - 1);
+  // Every pass after the first follows a sweep that took a pipe out or made a source a
+  // fixed-demand node, so the passes cannot outnumber the valves and sources.
+  const int pass_limit = m.check_count + m.prv_count + m.reservoir_count + 1;
+  for (int pass = 1;; ++pass) {
+    if (pass > pass_limit) {
+      s.out.line(" CHECK VALVE ACTION NOT RESOLVED AFTER" + I(pass_limit, 5) + " PASSES");
+      a.analysis_status = ANALYSIS_FAILED;
+      break;
+    }
+    if (!run_pass(s, pass == 1)) break;
+    if (!a.check_action || a.analysis_status == ANALYSIS_FAILED) break;
+    if (!remove_reverse_flow_pipes(s)) break;
+    recount_pipe_ends(m);
+  }
+  restore_removed_pipes(s);
+}
+
+}  // namespace korvan

@@ -1,0 +1,81 @@
+// The alphabetical node order: the sort, its lazy rebuild, and the search of a key.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "reports/node_order.h"
+#include "reports/report_fixture.h"
+#include "support/session_harness.h"
+
+namespace korvan {
+namespace {
+
+using testing::Harness;
+
+std::string key_of(const std::string& letters) { return letters + std::string(9 - letters.size(), ' '); }
+
+// Node counts on both sides of each Shell-sort increment, and the full table.
+class NodeOrderTest : public ::testing::TestWithParam<int> {};
+
+TEST_P(NodeOrderTest, SortsEveryKeyInAscendingOrderWithItsSlot) {
+  const int n = GetParam();
+  Harness h;
+  Model& m = h.session.model;
+  std::mt19937 random(static_cast<unsigned>(n));
+  for (int slot = 1; slot <= n; ++slot) {
+    std::string letters;
+    for (int k = 0; k < 3; ++k) letters.push_back(static_cast<char>('A' + random() % 5));
+    m.nodes[slot].node_sort_key = key_of(letters);  // repeated keys included
+  }
+  m.node_slots = static_cast<int16_t>(n);
+  ensure_node_order(h.session);
+  EXPECT_TRUE(m.node_order_valid);
+  const ReportState& order = h.session.reports;
+  std::vector<bool> seen(n + 1, false);
+  for (int p = 1; p <= n; ++p) {
+    const int slot = order.sorted_nodes[p];
+    ASSERT_GE(slot, 1);
+    ASSERT_LE(slot, n);
+    EXPECT_FALSE(seen[slot]) << "slot " << slot << " twice";
+    seen[slot] = true;
+    EXPECT_EQ(order.sorted_keys[p], m.nodes[slot].node_sort_key);
+    if (p > 1) {
+      EXPECT_LE(order.sorted_keys[p - 1], order.sorted_keys[p]) << "position " << p;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, NodeOrderTest,
+                         ::testing::Values(0, 1, 2, 4, 5, 13, 14, 40, 41, 121, 122, 364, 365, 400));
+
+TEST(NodeOrder, RebuiltOnlyWhenMarkedInvalid) {
+  Harness h;
+  Model& m = h.session.model;
+  testing::put_node(m, 1, "B", 0);
+  testing::put_node(m, 2, "A", 0);
+  ensure_node_order(h.session);
+  EXPECT_EQ(h.session.reports.sorted_nodes[1], 2);
+  m.nodes[2].node_sort_key = key_of("C");
+  ensure_node_order(h.session);
+  EXPECT_EQ(h.session.reports.sorted_nodes[1], 2);  // still the old order
+  m.node_order_valid = false;
+  ensure_node_order(h.session);
+  EXPECT_EQ(h.session.reports.sorted_nodes[1], 1);
+}
+
+TEST(NodeOrder, KeyLocatesItsPositionOrTheLastBelowIt) {
+  Harness h;
+  Model& m = h.session.model;
+  testing::put_node(m, 1, "E", 0);
+  testing::put_node(m, 2, "A", 0);
+  testing::put_node(m, 3, "C", 0);
+  ensure_node_order(h.session);
+  const std::pair<const char*, int> cases[] = {
+      {"A", 1}, {"B", 1}, {"C", 2}, {"D", 2}, {"E", 3}, {"Z", 3}, {"0", 1}};
+  for (const auto& [letters, position] : cases) {
+    EXPECT_EQ(locate_sort_key(h.session, key_of(letters)), position) << letters;
+  }
+}
+
+}  // namespace
+}  // namespace korvan

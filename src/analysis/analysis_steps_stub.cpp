@@ -5,9 +5,6 @@
 
 namespace korvan {
 
-bool build_lines(Session&) { return true; }
-bool order_equations(Session&) { return true; }
-void prepare_equations(Session&) {}
 bool iterate_flows(Session&) { return true; }
 void finish_results(Session&) {}
 

@@ -57,7 +57,23 @@ class NetworkBuilder {
     return r;
   }
 
-  // Every source supplies an equal share of the total demand of the other nodes.
+  // A PRV on pipe p with setting `grade` (held as a grade, as during an analysis) and
+  // Q-squared loss coefficient `loss`; source_node 0: the reference source.
+  int16_t prv(int16_t p, float grade, float loss = 0.0f, int16_t source_node = 0) {
+    Model& m = s_.model;
+    const int16_t i = ++m.prv_count;
+    m.prvs[i].prv_pipe = p;
+    m.prvs[i].prv_setting = grade;
+    m.prvs[i].prv_loss_coef = loss;
+    m.prvs[i].prv_reservoir_node = source_node;
+    m.pipes[p].pipe_has_prv = true;
+    s_.analysis.prv_present = true;
+    s_.analysis.test_pipes[++s_.analysis.test_pipe_count] = p;
+    return i;
+  }
+
+  // Every source supplies an equal share of the total demand of the other nodes; PRVs
+  // without an associated source get the reference source.
   void share_supply() {
     Model& m = s_.model;
     AnalysisState& a = s_.analysis;
@@ -67,6 +83,10 @@ class NetworkBuilder {
     for (int16_t r = 1; r <= m.reservoir_count; ++r)
       a.node_net_demand[m.reservoirs[r].reservoir_node] = -total / m.reservoir_count;
     a.pseudo_loop_count = static_cast<int16_t>(m.reservoir_count - 1);
+    // As RUN does, a PRV without an associated source gets the reference source.
+    for (int16_t i = 1; i <= m.prv_count; ++i)
+      if (m.prvs[i].prv_reservoir_node == 0)
+        m.prvs[i].prv_reservoir_node = m.reservoirs[1].reservoir_node;
   }
 
   bool is_source(int16_t n) const {

@@ -1,0 +1,193 @@
+// Pseudo-loops from the reference source to every other source, the lines of pipes from
+// each PRV's source to the valve, and the index of the equations through every pipe.
+#include <array>
+#include <cstdlib>
+#include <string>
+
+#include "analysis/analysis_steps.h"
+#include "dialogue/layout.h"
+#include "main/session.h"
+
+namespace korvan {
+
+namespace {
+
+const char* const FRAGMENTED = " NETWORK FRAGMENTED - LOOK FOR ERRORS IN INPUT DATA";
+
+constexpr int16_t FAR_AWAY = 9999;
+// Usable entries of line_pipes.
+constexpr int LINE_ENTRY_LIMIT = LINE_ENTRY_CAPACITY - 1;
+
+std::string backwards_warning(int prv, int pipe) {
+  return " PRV WITH INDEX NO." + layout::I(prv, 5) + " IN PIPE NO." + layout::I(pipe, 5) +
+         " PROBABLY IN BACKWARDS";
+}
+
+std::string line_overflow(int prv) {
+  return " ARRAY SIZE OF NPIPE EXCEEDED WHILE WORKING ON PRV WHOSE INDEX NUMBER IS" +
+         layout::I(prv, 5);
+}
+
+// Paths from one origin to every node, each pipe weighted by the equations through it:
+// the predecessor of each node and the signed pipe it was reached by (+p when the path
+// passes p from its from-node to its to-node).
+struct PathSearch {
+  Table<int16_t, NODE_CAPACITY> distance;
+  Table<int16_t, NODE_CAPACITY> predecessor;
+  Table<int16_t, NODE_CAPACITY> via;
+  Table<int16_t, NODE_CAPACITY> queue;
+
+  // Returns the number of nodes reached, the origin included.
+  int run(const Model& model, const AnalysisState& a, int16_t origin) {
+    distance.fill(FAR_AWAY);
+    predecessor.fill(0);
+    distance[origin] = 0;
+    int tail = 0;
+    queue[++tail] = origin;
+    for (int head = 1; head <= tail; ++head) {
+      const int16_t u = queue[head];
+      for (int k = a.node_first_pipe[u]; k < a.node_first_pipe[u + 1]; ++k) {
+        const int16_t p = a.adjacency_list[k];
+        const Pipe& pipe = model.pipes[p];
+        const int16_t w = pipe.pipe_from_node == u ? pipe.pipe_to_node : pipe.pipe_from_node;
+        const int d = distance[u] + a.loops_per_pipe[p];
+        if (distance[w] <= d) continue;
+        distance[w] = static_cast<int16_t>(d);
+        if (predecessor[w] == 0 && tail < NODE_CAPACITY) queue[++tail] = w;
+        via[w] = pipe.pipe_to_node == w ? p : static_cast<int16_t>(-p);
+        predecessor[w] = u;
+      }
+    }
+    return tail;
+  }
+};
+
+}  // namespace
+
+bool build_lines(Session& s) {
+  const Model& model = s.model;
+  AnalysisState& a = s.analysis;
+
+  a.reference_node = model.reservoirs[1].reservoir_node;
+  a.source_node_count = 1;
+  a.source_nodes[1] = a.reference_node;
+  if (a.prv_present) {
+    for (int16_t i = 1; i <= model.prv_count; ++i) {
+      a.prv_source[i] = 1;
+      const int16_t node = model.prvs[i].prv_reservoir_node;
+      if (node == 0) continue;
+      int16_t found = 0;
+      for (int16_t k = 1; k <= a.source_node_count && found == 0; ++k)
+        if (a.source_nodes[k] == node) found = k;
+      if (found == 0) {
+        found = ++a.source_node_count;
+        a.source_nodes[found] = node;
+      }
+      a.prv_source[i] = found;
+    }
+  }
+
+  a.pipe_in_pseudo_loop.fill(false);
+  a.equation_count = static_cast<int16_t>(a.loop_count + a.pseudo_loop_count);
+  a.loops_per_pipe.fill(0);
+  for (int k = 1; k <= a.loop_start[a.loop_count + 1] - 1; ++k)
+    ++a.loops_per_pipe[std::abs(a.loop_pipes[k])];
+  a.loop_entry_count = a.loop_start[a.loop_count + 1] - 1;
+  a.line_count = 0;
+  a.line_start[1] = 1;
+  int line_entries = 0;
+
+  PathSearch paths;
+  int16_t last_equation = a.loop_count;
+  for (int16_t origin_index = 1; origin_index <= a.source_node_count; ++origin_index) {
+    const int16_t origin = a.source_nodes[origin_index];
+    if (paths.run(model, a, origin) != model.node_count) {
+      s.out.line(" ");
+      s.out.line(" ");
+      s.out.line(FRAGMENTED);
+      a.analysis_status = ANALYSIS_FAILED;
+      return false;
+    }
+
+    if (origin_index == 1 && a.pseudo_loop_count > 0) {
+      int16_t& pseudo = last_equation;
+      for (int16_t r = 2; r <= model.reservoir_count; ++r) {
+        const int16_t source = model.reservoirs[r].reservoir_node;
+        if (a.source_fixed[source] == 1) continue;
+        if (pseudo - a.loop_count == a.pseudo_loop_count) break;
+        a.loop_start[++pseudo] = a.loop_entry_count + 1;
+        for (int16_t n = source; n != a.reference_node; n = paths.predecessor[n]) {
+          const int16_t entry = paths.via[n];
+          a.loop_pipes[++a.loop_entry_count] = entry;
+          a.pipe_in_pseudo_loop[std::abs(entry)] = true;
+          ++a.loops_per_pipe[std::abs(entry)];
+        }
+        a.loop_start[pseudo + 1] = a.loop_entry_count + 1;
+      }
+    }
+
+    if (!a.prv_present) continue;
+    for (int16_t i = 1; i <= model.prv_count; ++i) {
+      if (a.prv_source[i] != origin_index) continue;
+      const int16_t line = ++a.line_count;
+      a.prv_line[i] = line;
+      const int16_t valve_pipe = model.prvs[i].prv_pipe;
+      const int16_t n0 = model.pipes[valve_pipe].pipe_from_node;
+      // A valve at its source's node, or on a pipe taken out, needs no line: its line
+      // stays empty.
+      if (n0 != origin && n0 != 0) {
+        if (std::abs(paths.via[n0]) == valve_pipe) s.out.line(backwards_warning(i, valve_pipe));
+        for (int16_t n = n0; n != origin; n = paths.predecessor[n]) {
+          if (line_entries >= LINE_ENTRY_LIMIT) {
+            s.out.line(line_overflow(i));
+            a.analysis_status = ANALYSIS_FAILED;
+            return false;
+          }
+          a.line_pipes[++line_entries] = paths.via[n];
+        }
+      }
+      a.line_start[line + 1] = static_cast<int16_t>(line_entries + 1);
+    }
+  }
+
+  a.equation_count = last_equation;
+  if (a.loop_entry_count == 0) {
+    a.equation_count = 0;
+    a.bandwidth = 0;
+    return true;
+  }
+
+  // The equations through each pipe, increasing, signed like the pipe's entry.
+  a.pipe_row_start[1] = 1;
+  for (int16_t p = 1; p <= model.pipe_slots; ++p)
+    a.pipe_row_start[p + 1] = a.pipe_row_start[p] + a.loops_per_pipe[p];
+  std::array<int32_t, PIPE_CAPACITY + 1> next{};
+  for (int16_t p = 1; p <= model.pipe_slots; ++p) next[p] = a.pipe_row_start[p];
+  for (int16_t loop = 1; loop <= a.equation_count; ++loop) {
+    for (int k = a.loop_start[loop]; k < a.loop_start[loop + 1]; ++k) {
+      const int16_t entry = a.loop_pipes[k];
+      a.pipe_rows[next[std::abs(entry)]++] = entry > 0 ? loop : static_cast<int16_t>(-loop);
+    }
+  }
+
+  // Equations sharing a pipe, in the order first met.
+  Table<int16_t, EQUATION_CAPACITY> listed_for;
+  listed_for.fill(0);
+  int32_t neighbours = 0;
+  for (int16_t loop = 1; loop <= a.equation_count; ++loop) {
+    a.neighbour_start[loop] = neighbours + 1;
+    for (int k = a.loop_start[loop]; k < a.loop_start[loop + 1]; ++k) {
+      const int16_t p = static_cast<int16_t>(std::abs(a.loop_pipes[k]));
+      for (int j = a.pipe_row_start[p]; j < a.pipe_row_start[p + 1]; ++j) {
+        const int16_t other = static_cast<int16_t>(std::abs(a.pipe_rows[j]));
+        if (other == loop || listed_for[other] == loop) continue;
+        listed_for[other] = loop;
+        a.loop_neighbours[++neighbours] = other;
+      }
+    }
+  }
+  a.neighbour_start[a.equation_count + 1] = neighbours + 1;
+  return true;
+}
+
+}  // namespace korvan

@@ -67,6 +67,7 @@ struct ParameterCase {
   bool cancelled;
   Lines records;
 };
+void PrintTo(const ParameterCase& c, std::ostream* os) { *os << c.name; }
 
 class ParameterDialogueTest : public ::testing::TestWithParam<ParameterCase> {};
 

@@ -21,6 +21,7 @@ struct KnownCurve {
   std::vector<float> flows;
   std::array<float, 5> law;  // coefficients the points are taken from
 };
+void PrintTo(const KnownCurve& c, std::ostream* os) { *os << c.name; }
 
 // Head of the law at flow q, evaluated in double so the points are exact samples.
 float head_of(const KnownCurve& c, float q) {

@@ -55,7 +55,9 @@ TEST_P(KnownCurveTest, PointsOfAPolynomialGiveItsCoefficientsBack) {
     const double tolerance = 1e-4 * head_scale / std::pow(flow_scale, j);
     EXPECT_NEAR(fitted[j], c.law[j], tolerance) << c.name << " coefficient " << j;
   }
-  if (c.kind == RESERVOIR_PUMP) EXPECT_EQ(fitted[4], 7.0f) << "wrote past four coefficients";
+  if (c.kind == RESERVOIR_PUMP) {
+    EXPECT_EQ(fitted[4], 7.0f) << "wrote past four coefficients";
+  }
   EXPECT_TRUE(h.take_records().empty()) << c.name;
 }
 

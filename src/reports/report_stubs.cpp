@@ -1,9 +1,8 @@
-// LIST and BATCH, not built yet.
+// BATCH, not built yet.
 #include "dialogue/commands.h"
 
 namespace korvan {
 
-void list_command(Session&) {}
 void batch_command(Session&) {}
 
 }  // namespace korvan

@@ -8,16 +8,15 @@
 
 #include "dialogue/layout.h"
 #include "main/session.h"
+#include "model/node_names.h"
 
 namespace korvan::testing {
 
-// A node in `slot`, named right-justified; the sort key is the one of a name made of
-// letters only (the name left-justified in nine columns).
+// A node in `slot`, named right-justified and entered in the name table.
 inline Node& put_node(Model& m, int slot, std::string_view name, float elevation, float x = 0.0f,
                       float y = 0.0f) {
   Node& n = m.nodes[slot];
-  n.node_name = layout::A(name, 8);
-  n.node_sort_key = std::string(name) + std::string(9 - name.size(), ' ');
+  set_node_name(m, static_cast<int16_t>(slot), layout::A(name, 8));
   n.node_class = 1;
   n.node_elevation = elevation;
   n.node_x = x;

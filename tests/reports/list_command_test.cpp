@@ -317,6 +317,18 @@ INSTANTIATE_TEST_SUITE_P(
                       PagingCase{"INPUT PIPE", 24, {"YES"}, 1, 3, 20, true},
                       PagingCase{"OUTPUT PIPE", 24, {"NO"}, 1, 3, 20, true}));
 
+TEST(ListCommand, BatchJobListsTheSectionsWithoutQuestions) {
+  const Records r = list({}, [](Session& s) {
+    testing::small_network(s);
+    s.model.batch_job = true;
+  });
+  ASSERT_GE(r.size(), 4u);
+  EXPECT_EQ(Records(r.begin(), r.begin() + 4),
+            (Records{" ", "1", " " + std::string(140, '*'),
+                     " DATA FOR  2 RESERVOIRS OR OTHER NODES AT WHICH DEMANDS ARE NOT FIXED."}));
+  EXPECT_EQ(r.back(), "       2        B        C  -2.00000    ");
+}
+
 TEST(ListCommand, CancelAndUnknownAnswers) {
   EXPECT_EQ(list({"CANCEL"}, testing::small_network), (Records{CANCELLED}));
   EXPECT_EQ(list({"X", "HELP CANC"}, testing::small_network),
@@ -330,6 +342,9 @@ TEST(ListCommand, WholeKindsAndTheEmptyKind) {
             (Records{" ", " CHECK VALVES EXIST ON THE FOLLOWING PIPES--", " ",
                      "   PIPE      FROM      TO", "  NUMBER     NODE     NODE      FLOW",
                      "       2        B        C"}));
+  // ALL: reservoirs, boosters and PRVs; the check valves are left out.
+  EXPECT_EQ(list({"INPUT ALL"}, testing::small_network).back(),
+            "    3          B        D     40.0   0.500E+00           ");
   EXPECT_EQ(list({"OUTPUT PRES"}, [](Session& s) { chain(s, 3); }),
             (Records{" " + A1 + "THERE ARE NONE OF THESE TO OUTPUT."}));
 }

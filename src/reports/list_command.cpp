@@ -179,7 +179,6 @@ class ListDialogue {
         line(" " + s_.alert() + prompt[0]);
         line(prompt[1]);
       }
-      WindowResult result = WindowResult::RESTART;
       if (on_map) {
         Token first = s_.read_token(DIGITIZER_POINT);
         if (first.accepted) {
@@ -196,7 +195,7 @@ class ListDialogue {
           continue;
         }
       }
-      result = typed_corners();
+      const WindowResult result = typed_corners();
       if (result != WindowResult::RESTART) return result;
     }
   }
@@ -335,24 +334,24 @@ class ListDialogue {
   }
 
   // One name of a node range: its sort key, or how the step ends.
-  enum class NameResult { KEY, ERROR, ENDED };
-  NameResult range_name(std::string& key, Next& next) {
+  enum class RangeName { KEY, ERROR, ENDED };
+  RangeName range_name(std::string& key, Next& next) {
     Token name = s_.read_token(ANY);
-    if (name.is("ERRO")) return NameResult::ERROR;
+    if (name.is("ERRO")) return RangeName::ERROR;
     if (name.is("CANC")) {
       cancel();
       next = Next::DONE;
-      return NameResult::ENDED;
+      return RangeName::ENDED;
     }
     if (name.token_class == KEYWORD || name.token_class == DIGITIZER_POINT) {
       line(" " + s_.alert() + ILLEGAL_INPUT);
       s_.discard_line();
       next = Next::ASK_AGAIN_ALWAYS;
-      return NameResult::ENDED;
+      return RangeName::ENDED;
     }
     // A name that is not in the network stands for the last name below it.
     key = make_sort_key(s_.reader.token_name_field());
-    return NameResult::KEY;
+    return RangeName::KEY;
   }
 
   Next node_range() {
@@ -360,14 +359,14 @@ class ListDialogue {
     std::string last_key;
     Next next = Next::DONE;
     switch (range_name(first_key, next)) {
-      case NameResult::ERROR: return Next::ASK_AGAIN_ALWAYS;
-      case NameResult::ENDED: return next;
-      case NameResult::KEY: break;
+      case RangeName::ERROR: return Next::ASK_AGAIN_ALWAYS;
+      case RangeName::ENDED: return next;
+      case RangeName::KEY: break;
     }
     for (;;) {
-      NameResult result = range_name(last_key, next);
-      if (result == NameResult::ENDED) return next;
-      if (result == NameResult::KEY) break;
+      RangeName result = range_name(last_key, next);
+      if (result == RangeName::ENDED) return next;
+      if (result == RangeName::KEY) break;
       line(" " + s_.alert() + RE_ENTER_NODE);
     }
     ensure_node_order(s_);

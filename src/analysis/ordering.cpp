@@ -176,8 +176,11 @@ void prepare_equations(Session& s) {
     if (!still) continue;
     float c = 1.0f;
     if (source != 0) {
-      c = 0.5f * a.node_net_demand[a.reference_node];
-      a.node_net_demand[a.reference_node] = c;
+      // Without a reference supply to share, the pseudo-loop still needs some flow:
+      // otherwise its equation has no slope and the matrix is singular.
+      const float half = 0.5f * a.node_net_demand[a.reference_node];
+      if (half != 0.0f) c = half;
+      a.node_net_demand[a.reference_node] -= c;
       a.node_net_demand[source] += c;
     }
     for (int k = a.loop_start[L]; k < a.loop_start[L + 1]; ++k) {

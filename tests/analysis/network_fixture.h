@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/analysis_steps.h"
 #include "main/session.h"
 
 namespace korvan::testing {
@@ -135,6 +136,14 @@ inline std::vector<int> loop_entries(const Session& s, int loop) {
   for (int k = a.loop_start[loop]; k < a.loop_start[loop + 1]; ++k)
     entries.push_back(a.loop_pipes[k]);
   return entries;
+}
+
+// One analysis pass from the first: topology, equations, iteration and results.
+inline bool analyse_once(Session& s) {
+  build_adjacency(s);
+  if (!build_tree_flows(s) || !find_circuits(s) || !build_lines(s)) return false;
+  if (s.analysis.equation_count > 0 && !order_equations(s)) return false;
+  return iterate_flows(s);
 }
 
 }  // namespace korvan::testing

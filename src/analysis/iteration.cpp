@@ -1,0 +1,427 @@
+// Newton iteration on the loop and pseudo-loop equations: head losses of pipes, booster
+// pumps and PRVs with their slopes, the band matrix, the banded solve, the flow and
+// supply corrections, the switching of PRVs and the test of check valves.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <span>
+#include <string>
+
+#include "analysis/analysis_steps.h"
+#include "analysis/band_solver.h"
+#include "dialogue/layout.h"
+#include "main/session.h"
+
+namespace korvan {
+
+namespace {
+
+constexpr int ITERATION_LIMIT = 60;
+constexpr int PRV_EXTRA_ITERATIONS = 60;
+constexpr float SOLVE_TOLERANCE = 1.0e-7f;
+constexpr float DIVERGED = 1.0e10f;
+// Corrections below this many times EPSI make the valves testable.
+constexpr float TESTABLE_FACTOR = 5.0f;
+// Booster slopes are scaled like the friction terms after this many iterations.
+constexpr int BOOSTER_SCALING_AFTER = 3;
+
+const char* const SOURCE_HEADING_1 =
+    " 1ST ITERATION CONDITION OF RESERVOIRS, PRESSURE NODES AND BOOSTER PUMPS";
+const char* const SOURCE_HEADING_2 = "      NODE   HGL FROM       TOTAL HGL     TOTAL FLOW";
+const char* const SOURCE_HEADING_3 = "      NAME  PUMP ALONE       AT NODE       AT NODE";
+const char* const SLOPE_WARNING_2 =
+    " LOOK AT PUMP PARAMETERS IF AN ACCEPTABLE SOLUTION IS NOT FOUND.";
+const char* const BAD_PUMP_1 = " BAD PUMP CURVE DATA, OR INTERNAL ERROR";
+const char* const BAD_PUMP_2 = " IF CANNOT RESOLVE, CONTACT PROGRAM AUTHOR OR VENDOR";
+
+// Pads record to put the next field at `column` (column 1 is the control character).
+std::string& at_column(std::string& record, std::size_t column) {
+  if (record.size() < column - 1) record.resize(column - 1, ' ');
+  return record;
+}
+
+std::string booster_heading() {
+  std::string r;
+  at_column(r, 7) += "PIPE";
+  at_column(r, 15) += "HEAD GAIN THROUGH PUMP";
+  at_column(r, 44) += "FLOW";
+  at_column(r, 61) += "BM";
+  return r;
+}
+
+std::string booster_line(int pipe, float gain, float flow, float slope) {
+  std::string r;
+  at_column(r, 7) += layout::I(pipe, 4);
+  at_column(r, 20) += layout::G(gain, 12, 5);
+  at_column(r, 41) += layout::G(flow, 12, 5);
+  at_column(r, 56) += layout::G(slope, 12, 5);
+  return r;
+}
+
+std::string prv_switch(int pipe, const char* state, int iteration) {
+  return " PRV IN PIPE" + layout::I(pipe, 5) + " IS BEING TURNED " + state + " AT ITER NO." +
+         layout::I(iteration, 5);
+}
+
+class Iteration {
+ public:
+  explicit Iteration(Session& s) : s_(s), m_(s.model), a_(s.analysis) {}
+
+  bool run();
+
+ private:
+  // Band entry of row i, column j (i <= j).
+  float& band(int i, int j) { return a_.band_matrix[(i - 1) * a_.bandwidth + (j - i) + 1]; }
+  bool sources();
+  bool pipes();
+  void pseudo_loops();
+  void regularise();
+  bool valve_reverse_flow();
+
+  Session& s_;
+  Model& m_;
+  AnalysisState& a_;
+
+  bool valves_testable_ = false;
+  bool first_round_ = true;
+  bool announced_ = false;
+  bool regularising_ = false;
+  bool last_solve_failed_ = false;
+  bool prv_changed_ = false;
+  float level_ = 0.0f;
+  float factor_ = 1.0f;
+  int successes_ = 0;
+  int iterations_ = 0;
+  Table<bool, PIPE_CAPACITY> has_booster_;
+  Table<float, RESERVOIR_CAPACITY> slope_;
+};
+
+// Grades and slopes of the sources from their pump curves; false when they diverged.
+bool Iteration::sources() {
+  const float inverse = m_.friction_power_inverse;
+  for (int16_t r = 1; r <= m_.reservoir_count; ++r) {
+    const Reservoir& source = m_.reservoirs[r];
+    const int16_t n = source.reservoir_node;
+    if (a_.source_fixed[n] == 1) continue;
+    const float pumps = source.source_pump_count > 0.0f ? source.source_pump_count : 1.0f;
+    const float x = a_.node_net_demand[n] / pumps;
+    const auto& c = source.source_curve;
+    float head = ((c[3] * x + c[2]) * x + c[1]) * x + c[0];
+    if (head < 0.0f) head = 0.0f;
+    const float grade = source.reservoir_hgl + head;
+    a_.node_hgl[n] = grade;
+    if (first_round_)
+      s_.out.line("  " + layout::A(m_.nodes[n].node_name, 8) + layout::F(head, 10, 2) +
+                  layout::F(grade, 16, 2) + layout::F(a_.node_net_demand[n], 14, 2));
+    const float g = ((3.0f * c[3] * x + 2.0f * c[2]) * x + c[1]) * inverse;
+    if (g < 0.0f && x < 0.0f) {
+      s_.out.line(" WARNING - DH/DQ NOT NEGATIVE AT NODE " + layout::A(m_.nodes[n].node_name, 8));
+      s_.out.line(SLOPE_WARNING_2);
+    }
+    if (!(std::fabs(g) <= DIVERGED) || !(std::fabs(x) <= DIVERGED)) return false;
+    slope_[r] = g < 0.0f ? 0.0f : g;
+  }
+  return true;
+}
+
+// Head losses and slopes of every pipe, into the right-hand side and the band.
+bool Iteration::pipes() {
+  const float less_one = m_.friction_power_less_one;
+  for (int16_t p = 1; p <= m_.pipe_slots; ++p) {
+    const Pipe& pipe = m_.pipes[p];
+    if (pipe.pipe_from_node == 0) continue;
+    const float q = a_.pipe_flow[p];
+    float slope = pipe.pipe_resistance * std::pow(std::fabs(q), less_one);
+    float loss = slope * q;
+    a_.pipe_headloss[p] = loss;
+
+    if (has_booster_[p]) {
+      int16_t b = 0;
+      for (int16_t k = 1; k <= m_.booster_count && b == 0; ++k)
+        if (m_.boosters[k].booster_pipe == p) b = k;
+      if (b == 0) {
+        s_.out.line(" \a\a\a");
+        s_.out.line(BAD_PUMP_1);
+        s_.out.line(BAD_PUMP_2);
+        throw ProgramExit{EXIT_BOOSTER_MARK};
+      }
+      const BoosterStation& booster = m_.boosters[b];
+      const auto& c = booster.booster_curve;
+      const float pumps = booster.booster_pump_count > 0.0f ? booster.booster_pump_count : 1.0f;
+      const float per_pump = q / pumps;
+      float gain = c[0];
+      float gain_slope = -1.0f;
+      if (per_pump > 0.0f) {
+        gain = (((c[4] * per_pump + c[3]) * per_pump + c[2]) * per_pump + c[1]) * per_pump + c[0];
+        if (gain > 0.0f) {
+          gain_slope = ((4.0f * c[4] * per_pump + 3.0f * c[3]) * per_pump + 2.0f * c[2]) * per_pump + c[1];
+          if (iterations_ > BOOSTER_SCALING_AFTER) gain_slope *= m_.friction_power_inverse;
+        }
+      }
+      a_.pipe_headloss[p] -= gain;
+      loss -= gain;
+      slope -= gain_slope;
+      if (first_round_) s_.out.line(booster_line(p, gain, per_pump, gain_slope));
+    }
+
+    if (a_.prv_present && pipe.pipe_has_prv) {
+      int16_t i = 0;
+      for (int16_t k = 1; k <= m_.prv_count && i == 0; ++k)
+        if (m_.prvs[k].prv_pipe == p) i = k;
+      if (i == 0) {
+        s_.out.line(" THE PRV WHOSE INDEX IS" + layout::I(p, 5) + " CANT BE FOUND");
+        a_.analysis_status = ANALYSIS_FAILED;
+        return false;
+      }
+      Prv& prv = m_.prvs[i];
+      // Minor loss in the direction of the flow.
+      const float minor = prv.prv_loss_coef * q * std::fabs(q);
+      a_.pipe_headloss[p] += minor;
+      loss += minor;
+      slope += 2.0f * prv.prv_loss_coef * std::fabs(q);
+      if (valves_testable_ || prv.prv_active) {
+        float upstream = 0.0f;
+        if (pipe.pipe_from_node != a_.source_nodes[a_.prv_source[i]]) {
+          const int16_t line = a_.prv_line[i];
+          for (int k = a_.line_start[line]; k < a_.line_start[line + 1]; ++k) {
+            const int16_t entry = a_.line_pipes[k];
+            if (entry > 0)
+              upstream -= a_.pipe_headloss[entry];
+            else
+              upstream += a_.pipe_headloss[-entry];
+          }
+        }
+        upstream += a_.node_hgl[prv.prv_reservoir_node];
+        const float open_grade = upstream - std::fabs(loss);
+        if (!prv.prv_active) {
+          if (prv.prv_setting <= open_grade) {
+            prv.prv_active = true;
+            prv_changed_ = true;
+            s_.out.line(prv_switch(p, "ON", iterations_));
+          }
+        } else if (valves_testable_) {
+          // Without loop equations the flows never change, so a setting exactly at the
+          // open-valve grade would switch the valve on and off for ever: it stays on.
+          const bool off = a_.equation_count == 0 ? prv.prv_setting > open_grade
+                                                  : prv.prv_setting >= open_grade;
+          if (off) {
+            prv.prv_active = false;
+            prv_changed_ = true;
+            s_.out.line(prv_switch(p, "OFF", iterations_));
+          }
+        }
+        if (prv.prv_active) {
+          loss = upstream - prv.prv_setting;
+          a_.pipe_headloss[p] = loss;
+        }
+      }
+    }
+
+    if (a_.equation_count > 0) {
+      const int32_t first = a_.pipe_row_start[p];
+      const int32_t last = a_.pipe_row_start[p + 1];
+      for (int32_t k = first; k < last; ++k) {
+        const int16_t ei = a_.pipe_rows[k];
+        const int row_i = std::abs(ei);
+        const float si = ei > 0 ? 1.0f : -1.0f;
+        a_.loop_rhs[row_i] -= si * loss;
+        for (int32_t l = k; l < last; ++l) {
+          const int16_t ej = a_.pipe_rows[l];
+          const int row_j = std::abs(ej);
+          if (row_j - row_i >= a_.bandwidth) break;
+          band(row_i, row_j) += si * (ej > 0 ? 1.0f : -1.0f) * slope;
+        }
+      }
+    }
+  }
+  return true;
+}
+
+// Pseudo-loop rows: the grade difference of the two sources and their pump slopes.
+void Iteration::pseudo_loops() {
+  const int16_t reference = a_.reference_node;
+  const float href = a_.node_hgl[reference];
+  const float g1 = slope_[1];
+  const int pseudo = a_.equation_count - a_.loop_count;
+  int16_t k = 0;
+  for (int16_t r = 2; r <= m_.reservoir_count; ++r) {
+    const int16_t n = m_.reservoirs[r].reservoir_node;
+    if (a_.source_fixed[n] == 1) continue;
+    if (++k > pseudo) break;
+    const int i = a_.pseudo_row[k];
+    a_.loop_rhs[i] += href - a_.node_hgl[n];
+    band(i, i) += g1 + slope_[r];
+    for (int16_t later = static_cast<int16_t>(k + 1); later <= pseudo; ++later) {
+      const int j = a_.pseudo_row[later];
+      if (std::abs(i - j) < a_.bandwidth) band(std::min(i, j), std::max(i, j)) += g1;
+    }
+  }
+}
+
+// After a failed solve the diagonal is strengthened, and relaxed again step by step
+// once solves succeed.
+void Iteration::regularise() {
+  if (!regularising_) return;
+  if (last_solve_failed_) {
+    successes_ = 0;
+    level_ += 0.1f;
+    factor_ = 1.0f + level_;
+  }
+  for (int i = 1; i <= a_.equation_count; ++i) band(i, i) = std::fabs(band(i, i)) * factor_;
+  if (!last_solve_failed_ && ++successes_ == 5) {
+    successes_ = 0;
+    level_ -= 0.05f;
+    if (level_ <= 0.0f) {
+      level_ = 0.0f;
+      factor_ = 1.0f;
+      regularising_ = false;
+    }
+  }
+}
+
+// A check valve, then a PRV, still in the network with flow against it.
+bool Iteration::valve_reverse_flow() {
+  for (int16_t k = 1; k <= m_.check_count; ++k) {
+    const int16_t p = m_.check_pipe[k];
+    if (p >= 1 && m_.pipes[p].pipe_from_node != 0 && a_.pipe_flow[p] < 0.0f) return true;
+  }
+  for (int16_t k = 1; k <= m_.prv_count; ++k) {
+    const int16_t p = m_.prvs[k].prv_pipe;
+    if (p >= 1 && m_.pipes[p].pipe_from_node != 0 && a_.pipe_flow[p] < 0.0f) return true;
+  }
+  return false;
+}
+
+bool Iteration::run() {
+  const int16_t equations = a_.equation_count;
+  valves_testable_ = equations == 0;
+  const int limit = ITERATION_LIMIT + (a_.prv_present ? PRV_EXTRA_ITERATIONS : 0);
+
+  s_.out.line(" NUMBER OF LOOPS = " + layout::I(equations, 5));
+  s_.out.line(" ");
+  s_.out.line(" ");
+  s_.out.line(SOURCE_HEADING_1);
+  s_.out.line(" ");
+  s_.out.line(SOURCE_HEADING_2);
+  s_.out.line(SOURCE_HEADING_3);
+
+  has_booster_.fill(false);
+  for (int16_t b = 1; b <= m_.booster_count; ++b) {
+    const int16_t p = m_.boosters[b].booster_pipe;
+    if (p >= 1 && p <= PIPE_CAPACITY) has_booster_[p] = true;
+  }
+  slope_.fill(0.0f);
+
+  const int band_size = a_.bandwidth * equations;
+  for (;;) {
+    for (int k = 1; k <= band_size; ++k) a_.band_matrix[k] = 0.0f;
+    for (int i = 1; i <= equations; ++i) a_.loop_rhs[i] = 0.0f;
+    prv_changed_ = false;
+    float largest = 0.0f;
+    bool solved = false;
+
+    if (!sources()) {
+      a_.analysis_status = ANALYSIS_NOT_CONVERGED;
+      break;
+    }
+    if (first_round_ && m_.booster_count > 0) {
+      s_.out.line(" ");
+      s_.out.line(booster_heading());
+    }
+    if (!pipes()) return false;
+    first_round_ = false;
+
+    bool test_valves = true;
+    if (equations > 0) {
+      if (a_.pseudo_loop_count > 0) pseudo_loops();
+      for (int i = 1; i <= equations; ++i) a_.loop_rhs[i] *= m_.friction_power_inverse;
+      regularise();
+      float tolerance = SOLVE_TOLERANCE;
+      const int failed_row =
+          band_solve(tolerance, 1, a_.bandwidth, equations,
+                     std::span<float>(&a_.loop_rhs[1], equations),
+                     std::span<float>(&a_.band_matrix[1], band_size));
+      if (failed_row > 0) s_.out.console_line(band_row_message(failed_row));
+      ++iterations_;
+      solved = true;
+      if (iterations_ < limit) {
+        if (tolerance <= 0.0f) {
+          regularising_ = true;
+          last_solve_failed_ = true;
+          continue;
+        }
+        last_solve_failed_ = false;
+        for (int i = 1; i <= equations; ++i) largest = std::max(largest, std::fabs(a_.loop_rhs[i]));
+        for (int16_t p = 1; p <= m_.pipe_slots; ++p) {
+          for (int32_t k = a_.pipe_row_start[p]; k < a_.pipe_row_start[p + 1]; ++k) {
+            const int16_t entry = a_.pipe_rows[k];
+            a_.pipe_flow[p] += entry > 0 ? a_.loop_rhs[entry] : -a_.loop_rhs[-entry];
+          }
+        }
+        int16_t k = 0;
+        for (int16_t r = 2; r <= m_.reservoir_count; ++r) {
+          const int16_t n = m_.reservoirs[r].reservoir_node;
+          if (a_.source_fixed[n] == 1) continue;
+          if (++k > equations - a_.loop_count) break;
+          const float d = a_.loop_rhs[a_.pseudo_row[k]];
+          a_.node_net_demand[n] += d;
+          a_.node_net_demand[a_.reference_node] -= d;
+        }
+        a_.check_action = false;
+        valves_testable_ = false;
+        if (largest > TESTABLE_FACTOR * m_.epsi) {
+          test_valves = false;
+        } else {
+          valves_testable_ = true;
+          if (!announced_) {
+            announced_ = true;
+            if (m_.prv_count > 0 || m_.check_count > 0) {
+              s_.out.line(" ");
+              s_.out.line(" ");
+              s_.out.line(" PRVS AND/OR CHECKVALVES BECOME TESTABLE AFTER" +
+                          layout::I(iterations_, 5) + " ITERATIONS");
+            }
+            continue;
+          }
+        }
+      } else {
+        test_valves = false;
+      }
+    }
+
+    if (test_valves && valve_reverse_flow()) {
+      s_.out.line(" CHECK VALVE ACTION REQD; ITERATION NO." + layout::I(iterations_, 5));
+      a_.check_action = true;
+      return true;
+    }
+
+    a_.check_action = false;
+    if (iterations_ >= limit) {
+      s_.out.line(" WARNING - NO CONVERGENCE AFTER " + layout::I(iterations_, 5) +
+                  " ITERATIONS; CONVERGENCE CRITERION IGNORED");
+      a_.analysis_status = ANALYSIS_NOT_CONVERGED;
+      break;
+    }
+    if (prv_changed_ || largest > m_.epsi) {
+      // A round without a solve counts too, so that the limit always ends the iteration.
+      if (!solved) ++iterations_;
+      continue;
+    }
+    break;
+  }
+
+  s_.out.line(" ");
+  s_.out.line(" NUMBER OF ITERATIONS=" + layout::I(iterations_, 4));
+  s_.out.line(" ");
+  finish_results(s_);
+  return true;
+}
+
+}  // namespace
+
+bool iterate_flows(Session& s) {
+  Iteration iteration(s);
+  return iteration.run();
+}
+
+}  // namespace korvan

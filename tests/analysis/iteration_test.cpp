@@ -309,5 +309,55 @@ TEST(Iteration, BoosterGainOnATree) {
   EXPECT_NEAR(s.analysis.node_hgl[c], s.analysis.node_hgl[a] + 30.0f, 1e-4f);
 }
 
+// A booster curve rising with the flow makes the first matrix indefinite: the failed
+// row is reported, the solve is retried with a strengthened diagonal, and the
+// iteration still converges to balanced heads.
+TEST(Iteration, FailedSolveIsRetriedWithAStrongerDiagonal) {
+  Harness h;
+  NetworkBuilder b(h.session);
+  const int16_t g = b.grid(2, 3, 1.0f);
+  b.source(g, 100.0f);
+  Model& m = h.session.model;
+  m.booster_count = 1;
+  m.boosters[1].booster_pipe = 1;
+  m.boosters[1].booster_curve = {10.0f, 30.0f, 0.0f, 0.0f, 0.0f};
+  b.share_supply();
+  Session& s = h.session;
+  ASSERT_TRUE(analyse_once(s));
+  EXPECT_EQ(s.analysis.analysis_status, ANALYSIS_NONE);
+  EXPECT_TRUE(has_record(h.take_records(), "0ERROR CONDITION ENCOUNTERED IN ROW     1"));
+  expect_balanced(s, 1e-3f);
+}
+
+// A pump whose head rises with its supply is warned about on every round.
+TEST(Iteration, SourcePumpWithRisingHeadIsWarnedAbout) {
+  Harness h;
+  NetworkBuilder b(h.session);
+  const int16_t r = b.node("R");
+  b.pipe(r, b.node("A", 2.0f));
+  b.source(r, 100.0f);
+  h.session.model.reservoirs[1].source_curve = {20.0f, -1.0f, 0.0f, 0.0f};
+  b.share_supply();
+  ASSERT_TRUE(analyse_once(h.session));
+  const auto records = h.take_records();
+  EXPECT_TRUE(has_record(records, " WARNING - DH/DQ NOT NEGATIVE AT NODE        R"));
+  EXPECT_TRUE(has_record(records, " LOOK AT PUMP PARAMETERS IF AN ACCEPTABLE SOLUTION IS NOT FOUND."));
+  EXPECT_TRUE(has_record(records, "         R     22.00          122.00         -2.00"));
+}
+
+TEST(Iteration, PrvMarkWithoutAValveFails) {
+  Harness h;
+  NetworkBuilder b(h.session);
+  const int16_t r = b.node("R");
+  const int16_t p = b.pipe(r, b.node("A", 2.0f));
+  b.source(r, 100.0f);
+  b.share_supply();
+  h.session.model.pipes[p].pipe_has_prv = true;
+  h.session.analysis.prv_present = true;
+  EXPECT_FALSE(analyse_once(h.session));
+  EXPECT_EQ(h.session.analysis.analysis_status, ANALYSIS_FAILED);
+  EXPECT_EQ(h.take_records().back(), " THE PRV WHOSE INDEX IS    1 CANT BE FOUND");
+}
+
 }  // namespace
 }  // namespace korvan

@@ -137,5 +137,33 @@ TEST(Ordering, StartingCirculationsForLoopsWithoutFlow) {
   expect_consistent_layout(s);
 }
 
+// The starter pointer is shared by the trials, so re-running the best trial can start
+// a part elsewhere and need a wider band than first recorded; the wider band is used.
+// Equations: a chain 2 - 1 - 3 and a lone equation 4; starters 2 and 4.
+TEST(Ordering, RerunOfTheBestTrialThatNeedsMoreBandWidensIt) {
+  Harness h;
+  Session& s = h.session;
+  AnalysisState& a = s.analysis;
+  a.loop_count = 4;
+  a.equation_count = 4;
+  const std::vector<std::vector<int16_t>> neighbours = {{2, 3}, {1}, {1}, {}};
+  int32_t next = 1;
+  for (int L = 1; L <= 4; ++L) {
+    a.neighbour_start[L] = next;
+    for (int16_t M : neighbours[L - 1]) a.loop_neighbours[next++] = M;
+    a.loop_start[L] = 1;
+  }
+  a.neighbour_start[5] = next;
+  a.loop_start[5] = 1;
+  a.pipe_row_start[1] = 1;
+  a.starter_count = 2;
+  a.starter_loops[1] = 2;
+  a.starter_loops[2] = 4;
+  ASSERT_TRUE(order_equations(s));
+  EXPECT_EQ(a.equation_row[1], 2);  // the chain now starts at its middle
+  EXPECT_EQ(a.bandwidth, 3);
+  expect_consistent_layout(s);
+}
+
 }  // namespace
 }  // namespace korvan

@@ -1,9 +1,72 @@
 // State of the system description file subsystem kept for the whole run: the field
-// reader and the system description file left open after READ.
+// reader (its current line, item and input source) and the system description file that
+// READ leaves open until STORE or the next READ replaces it.
 #pragma once
+
+#include <fstream>
+#include <string>
 
 namespace korvan {
 
-struct FileState {};
+// Where the field reader takes new lines from.
+enum FieldSource : int { KEYBOARD_SOURCE = 0, FILE_SOURCE = 1 };
+
+// Where the item asked for may stand.
+enum LinePolicy : int {
+  ANY_LINE = 0,    // next item of this line, else the first item of the next line
+  THIS_LINE = 1,   // next item of this line only
+  LINE_START = 2,  // the first item of a new line
+  FRESH_LINE = 3   // the rest of this line is dropped; the first item of the next line
+};
+// Echo choices of a DISCARD_LINE request.
+constexpr int NO_ECHO = 0;
+constexpr int ECHO_LINE = 2;
+
+// Outcome of the last read_field call.
+enum FieldStatus : int {
+  FIELD_REFUSED = 0,
+  FIELD_KEYWORD = 1,
+  FIELD_INTEGER = 2,
+  FIELD_REAL = 3,
+  FIELD_TEXT = 5,
+  FIELD_NONE = 6,  // item skipped, or no item where one was wanted
+  FIELD_END_OF_FILE = 10
+};
+
+constexpr int FIELD_LINE_LENGTH = 120;
+
+// A text file read line by line: only the first 120 columns of a line are kept, however
+// long it is, so a damaged file cannot make a line grow without bound.
+class SystemFile {
+ public:
+  bool open(const std::string& path);
+  bool is_open() const { return file_.is_open(); }
+  void close();
+  // The next line, without its line end, cut to 120 columns; false at the end of the file.
+  bool read_line(std::string& line);
+
+ private:
+  std::ifstream file_;
+};
+
+struct FileState {
+  // Field reader. Columns are 1-based, as in the line layouts.
+  std::string field_line = std::string(FIELD_LINE_LENGTH, ' ');
+  int field_start = 1;
+  int field_end = 1;   // column after the current item; the next search starts here
+  int field_last = 0;  // column of the current item's last character
+  int field_length = 0;
+  bool field_pending = false;
+  bool field_new_line = true;
+  int field_status = FIELD_REFUSED;
+  std::string field_text = std::string(20, ' ');
+  std::string field_name = std::string(8, ' ');
+  FieldSource field_source = KEYBOARD_SOURCE;
+  // Set when the file source has reached its end; every later new line is end of file.
+  bool field_at_end = false;
+
+  // The system description file read last.
+  SystemFile system_file;
+};
 
 }  // namespace korvan

@@ -1,0 +1,276 @@
+// The field reader and the line source of the system description file.
+#include "files/field_reader.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+
+#include "dialogue/reader.h"
+#include "main/session.h"
+
+namespace korvan {
+
+namespace {
+
+constexpr const char* SEEKING_INTEGER = " KORVAN SEEKING AN INTEGER.  MUST BE LESS THAN 32000.";
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_sign(char c) { return c == '+' || c == '-'; }
+
+// Puts a line read from the source into field_line: 120 columns, blank-padded, a tab
+// counting as a blank.
+void set_line(FileState& f, const std::string& line) {
+  f.field_line.assign(FIELD_LINE_LENGTH, ' ');
+  for (std::size_t i = 0; i < line.size() && i < FIELD_LINE_LENGTH; ++i)
+    f.field_line[i] = line[i] == '\t' ? ' ' : line[i];
+}
+
+// Reads the next line from the source; false at the end of the file.
+bool next_line(Session& s) {
+  FileState& f = s.files;
+  f.field_line.assign(FIELD_LINE_LENGTH, ' ');
+  std::string line;
+  if (f.field_source == KEYBOARD_SOURCE) {
+    line = s.read_console_line();
+  } else if (f.field_at_end || !f.system_file.read_line(line)) {
+    f.field_at_end = true;
+    return false;
+  }
+  set_line(f, line);
+  f.field_new_line = false;
+  f.field_pending = false;
+  f.field_end = 1;
+  f.field_last = 0;
+  return true;
+}
+
+// Finds the next item from field_end on; false when the rest of the line is blank.
+bool find_item(FileState& f) {
+  int column = f.field_end;
+  while (column <= FIELD_LINE_LENGTH && f.field_line[column - 1] == ' ') ++column;
+  if (column > FIELD_LINE_LENGTH) return false;
+  int end = column;
+  while (end <= FIELD_LINE_LENGTH && f.field_line[end - 1] != ' ') ++end;
+  f.field_start = column;
+  f.field_end = end;
+  f.field_last = end - 1;
+  f.field_length = end - column;
+  return true;
+}
+
+bool refuse(FileState& f, int status) {
+  f.field_status = status;
+  return false;
+}
+
+bool accept(FileState& f, int status) {
+  f.field_status = status;
+  f.field_pending = false;
+  return true;
+}
+
+bool refuse_pending(FileState& f, int status) {
+  f.field_pending = true;
+  return refuse(f, status);
+}
+
+}  // namespace
+
+bool SystemFile::open(const std::string& path) {
+  close();
+  file_.clear();
+  file_.open(path, std::ios::in | std::ios::binary);
+  return file_.is_open();
+}
+
+void SystemFile::close() {
+  if (file_.is_open()) file_.close();
+  file_.clear();
+}
+
+bool SystemFile::read_line(std::string& line) {
+  line.clear();
+  if (!file_.is_open()) return false;
+  std::streambuf* buffer = file_.rdbuf();
+  bool any = false;
+  for (;;) {
+    int c = buffer->sbumpc();
+    if (c == std::char_traits<char>::eof()) break;
+    any = true;
+    if (c == '\n') break;
+    if (line.size() <= FIELD_LINE_LENGTH) line.push_back(static_cast<char>(c));
+  }
+  // A line end written as CR LF; a last line without its line end still counts.
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  if (line.size() > FIELD_LINE_LENGTH) line.resize(FIELD_LINE_LENGTH);
+  return any;
+}
+
+bool convert_field_integer(std::string_view item, int16_t& number, bool& too_large) {
+  too_large = false;
+  std::size_t i = 0;
+  bool negative = false;
+  if (i < item.size() && is_sign(item[i])) negative = item[i++] == '-';
+  if (i == item.size()) return false;
+  long magnitude = 0;
+  for (; i < item.size(); ++i) {
+    if (!is_digit(item[i])) return false;
+    if (magnitude <= 100000) magnitude = magnitude * 10 + (item[i] - '0');
+  }
+  long v = negative ? -magnitude : magnitude;
+  if (v < -32768 || v > 32767) {
+    too_large = true;
+    return false;
+  }
+  number = static_cast<int16_t>(v);
+  return true;
+}
+
+bool convert_field_real(std::string_view item, float& value) {
+  std::size_t i = 0;
+  const std::size_t n = item.size();
+  std::string text;
+  if (i < n && is_sign(item[i])) text.push_back(item[i++]);
+  bool digits = false;
+  while (i < n && is_digit(item[i])) {
+    text.push_back(item[i++]);
+    digits = true;
+  }
+  if (i < n && item[i] == '.') {
+    text.push_back(item[i++]);
+    while (i < n && is_digit(item[i])) {
+      text.push_back(item[i++]);
+      digits = true;
+    }
+  }
+  if (!digits) return false;
+  if (i < n) {
+    char c = item[i];
+    if (c == 'E' || c == 'e' || c == 'D' || c == 'd') {
+      ++i;
+      if (i < n && is_sign(item[i])) {
+        text.push_back('e');
+        text.push_back(item[i++]);
+      } else {
+        text += "e+";
+      }
+    } else if (is_sign(c)) {
+      text.push_back('e');
+      text.push_back(item[i++]);
+    } else {
+      return false;
+    }
+    std::size_t first = i;
+    // Leading zeros of the exponent carry nothing; a long exponent is out of range.
+    while (i < n && item[i] == '0') ++i;
+    std::size_t significant = i;
+    while (i < n && is_digit(item[i])) ++i;
+    if (i != n || i == first) return false;
+    if (i - significant > 4) return false;
+    text.append(item.substr(significant, i - significant));
+    if (i == significant) text.push_back('0');
+  }
+  char* end = nullptr;
+  double d = std::strtod(text.c_str(), &end);
+  if (end == nullptr || *end != '\0' || !std::isfinite(d)) return false;
+  if (std::fabs(d) > std::numeric_limits<float>::max()) return false;
+  value = static_cast<float>(d);
+  return true;
+}
+
+void use_field_source(FileState& f, FieldSource source) {
+  f.field_source = source;
+  f.field_new_line = true;
+  f.field_pending = false;
+  f.field_at_end = false;
+}
+
+void restart_field_line(FileState& f) {
+  f.field_end = 1;
+  f.field_last = 0;
+  f.field_pending = false;
+  f.field_new_line = false;
+}
+
+std::string field_line_75(const FileState& f) { return f.field_line.substr(0, 75); }
+
+bool read_field(Session& s, int16_t& number, float& value, int request,
+                std::string_view words, int policy) {
+  FileState& f = s.files;
+  if (request == DISCARD_LINE) {
+    f.field_new_line = true;
+    if (policy == ECHO_LINE) s.out.console_line(" " + field_line_75(f));
+    return true;
+  }
+  const int asked_policy = policy;
+  bool have_item = false;
+  if (!f.field_new_line && policy != FRESH_LINE) {
+    if (f.field_pending) {
+      if (policy == LINE_START) return refuse(f, FIELD_NONE);
+      have_item = true;
+    } else if (f.field_last <= 99 && find_item(f)) {
+      if (policy == LINE_START) return refuse_pending(f, FIELD_NONE);
+      have_item = true;
+    }
+  }
+  if (!have_item) {
+    if (policy == THIS_LINE) {
+      f.field_status = FIELD_NONE;
+      return request == ANY;
+    }
+    do {
+      if (!next_line(s)) return refuse(f, FIELD_END_OF_FILE);
+    } while (!find_item(f));
+  }
+
+  std::string_view item(f.field_line);
+  item = item.substr(f.field_start - 1, f.field_length);
+  switch (request) {
+    case KEYWORD: {
+      std::string four(item.substr(0, 4));
+      four.resize(4, ' ');
+      int count = static_cast<int>(words.size() / 4);
+      if (number > 0 && number < count) count = number;
+      for (int k = 0; k < count; ++k) {
+        if (words.substr(4 * k, 4) == four) {
+          number = static_cast<int16_t>(k + 1);
+          return accept(f, FIELD_KEYWORD);
+        }
+      }
+      return refuse_pending(f, FIELD_REFUSED);
+    }
+    case INTEGER: {
+      bool too_large = false;
+      int16_t converted = 0;
+      if (convert_field_integer(item, converted, too_large)) {
+        number = converted;
+        return accept(f, FIELD_INTEGER);
+      }
+      // Inside a record the item can only be this integer, so the reason is worth
+      // telling; a line's first item may still be read as a name.
+      if (too_large && (asked_policy == THIS_LINE || asked_policy == ANY_LINE))
+        s.out.console_line(SEEKING_INTEGER);
+      return refuse_pending(f, FIELD_REFUSED);
+    }
+    case REAL: {
+      float converted = 0.0f;
+      if (convert_field_real(item, converted)) {
+        value = converted;
+        return accept(f, FIELD_REAL);
+      }
+      return refuse_pending(f, FIELD_REFUSED);
+    }
+    case TEXT: {
+      f.field_text.assign(item.substr(0, 20));
+      f.field_text.resize(20, ' ');
+      std::string_view name = item.substr(0, 8);
+      f.field_name.assign(8 - name.size(), ' ');
+      f.field_name.append(name);
+      return accept(f, FIELD_TEXT);
+    }
+    default:
+      return accept(f, FIELD_NONE);
+  }
+}
+
+}  // namespace korvan

@@ -1,0 +1,233 @@
+// The field reader: line policies, pending items, the column-100 rule, conversions and
+// the end of the file.
+#include "files/field_reader.h"
+
+#include <gtest/gtest.h>
+
+#include "dialogue/reader.h"
+#include "files/file_fixture.h"
+#include "support/session_harness.h"
+
+namespace korvan {
+namespace {
+
+using testing::Harness;
+
+class FieldReaderTest : public testing::WorkFolder {
+ protected:
+  // Makes the file of these lines the source of h's field reader.
+  void source(Harness& h, const std::vector<std::string>& lines) {
+    write_lines("f.dat", lines);
+    ASSERT_TRUE(h.session.files.system_file.open("f.dat"));
+    use_field_source(h.session.files, FILE_SOURCE);
+  }
+  static bool field(Harness& h, int request, int policy) {
+    return read_field(h.session, number, value, request, "", policy);
+  }
+  static std::string text(Harness& h) {
+    std::string t = h.session.files.field_text;
+    return t.substr(0, t.find_last_not_of(' ') + 1);
+  }
+  static inline int16_t number = 0;
+  static inline float value = 0.0f;
+};
+
+TEST_F(FieldReaderTest, LineStartTakesNextLineOrRefusesALeftOverItem) {
+  Harness h;
+  source(h, {"A B", "C", "D"});
+  ASSERT_TRUE(field(h, TEXT, LINE_START));
+  EXPECT_EQ(text(h), "A");
+  // B is still on the line: a new line is refused and B stays pending.
+  EXPECT_FALSE(field(h, TEXT, LINE_START));
+  EXPECT_EQ(h.session.files.field_status, FIELD_NONE);
+  EXPECT_FALSE(field(h, TEXT, LINE_START));
+  ASSERT_TRUE(field(h, TEXT, THIS_LINE));
+  EXPECT_EQ(text(h), "B");
+  ASSERT_TRUE(field(h, TEXT, LINE_START));
+  EXPECT_EQ(text(h), "C");
+  // FRESH_LINE drops the rest of the line; ANY_LINE goes on over line ends.
+  ASSERT_TRUE(field(h, TEXT, ANY_LINE));
+  EXPECT_EQ(text(h), "D");
+}
+
+TEST_F(FieldReaderTest, ThisLineAtTheEndOfALineReadsNothing) {
+  Harness h;
+  source(h, {"A", "B C"});
+  ASSERT_TRUE(field(h, TEXT, ANY_LINE));
+  EXPECT_FALSE(field(h, TEXT, THIS_LINE));
+  EXPECT_EQ(h.session.files.field_status, FIELD_NONE);
+  EXPECT_TRUE(field(h, ANY, THIS_LINE));
+  EXPECT_EQ(h.session.files.field_status, FIELD_NONE);
+  ASSERT_TRUE(field(h, TEXT, FRESH_LINE));
+  EXPECT_EQ(text(h), "B");
+  EXPECT_FALSE(field(h, TEXT, FRESH_LINE));  // C is dropped with its line
+  EXPECT_EQ(h.session.files.field_status, FIELD_END_OF_FILE);
+}
+
+TEST_F(FieldReaderTest, EndOfFileIsReportedAgainAndAgain) {
+  Harness h;
+  source(h, {"A", "   "});
+  ASSERT_TRUE(field(h, TEXT, ANY_LINE));
+  for (int policy : {ANY_LINE, LINE_START, FRESH_LINE, ANY_LINE}) {
+    EXPECT_FALSE(field(h, REAL, policy));
+    EXPECT_EQ(h.session.files.field_status, FIELD_END_OF_FILE);
+  }
+  EXPECT_FALSE(field(h, TEXT, THIS_LINE));
+  EXPECT_EQ(h.session.files.field_status, FIELD_NONE);
+}
+
+TEST_F(FieldReaderTest, AnItemEndingInColumn100OrLaterEndsTheLine) {
+  Harness h;
+  std::string line(98, ' ');
+  line += "X Y";  // X in column 99, Y in 101
+  std::string late(99, ' ');
+  late += "XY Z";  // XY ends in column 101
+  source(h, {line, late, "NEXT"});
+  ASSERT_TRUE(field(h, TEXT, ANY_LINE));
+  ASSERT_TRUE(field(h, TEXT, ANY_LINE));
+  EXPECT_EQ(text(h), "Y");
+  ASSERT_TRUE(field(h, TEXT, ANY_LINE));
+  EXPECT_EQ(text(h), "XY");
+  EXPECT_FALSE(field(h, TEXT, THIS_LINE));
+  ASSERT_TRUE(field(h, TEXT, ANY_LINE));
+  EXPECT_EQ(text(h), "NEXT");
+}
+
+TEST_F(FieldReaderTest, ARefusedItemStaysPendingAndKeepsTheEntryValue) {
+  Harness h;
+  source(h, {"12.50 PIPE"});
+  number = 77;
+  EXPECT_FALSE(field(h, INTEGER, ANY_LINE));
+  EXPECT_EQ(number, 77);
+  EXPECT_EQ(h.session.files.field_status, FIELD_REFUSED);
+  ASSERT_TRUE(field(h, REAL, THIS_LINE));
+  EXPECT_FLOAT_EQ(value, 12.5f);
+  int16_t k = 3;
+  float unused = 0;
+  ASSERT_TRUE(read_field(h.session, k, unused, KEYWORD, "RESEPRV PIPE", THIS_LINE));
+  EXPECT_EQ(k, 3);
+}
+
+TEST_F(FieldReaderTest, TextGivesTwentyColumnsAndTheRightJustifiedName) {
+  Harness h;
+  source(h, {"ABCDEFGHIJ AB " + std::string(30, 'Q')});
+  ASSERT_TRUE(field(h, TEXT, ANY_LINE));
+  EXPECT_EQ(h.session.files.field_name, "ABCDEFGH");
+  EXPECT_EQ(h.session.files.field_text, "ABCDEFGHIJ          ");
+  ASSERT_TRUE(field(h, TEXT, ANY_LINE));
+  EXPECT_EQ(h.session.files.field_name, "      AB");
+  ASSERT_TRUE(field(h, TEXT, ANY_LINE));
+  EXPECT_EQ(h.session.files.field_text, std::string(20, 'Q'));
+  EXPECT_EQ(h.session.files.field_length, 30);
+}
+
+TEST_F(FieldReaderTest, KeyboardLinesComeFromTheConsole) {
+  Harness h({"", "  NAME.DAT REST", "NEXT"});
+  use_field_source(h.session.files, KEYBOARD_SOURCE);
+  ASSERT_TRUE(field(h, TEXT, FRESH_LINE));
+  EXPECT_EQ(text(h), "NAME.DAT");
+  ASSERT_TRUE(field(h, TEXT, FRESH_LINE));
+  EXPECT_EQ(text(h), "NEXT");
+}
+
+TEST_F(FieldReaderTest, DiscardShowsTheLineOnTheConsole) {
+  Harness h;
+  source(h, {"BAD LINE", "GOOD"});
+  ASSERT_TRUE(field(h, TEXT, ANY_LINE));
+  h.take_records();
+  ASSERT_TRUE(field(h, DISCARD_LINE, ECHO_LINE));
+  auto records = h.take_records();
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0], " BAD LINE" + std::string(67, ' '));
+  EXPECT_FALSE(field(h, TEXT, THIS_LINE));
+  ASSERT_TRUE(field(h, TEXT, ANY_LINE));
+  EXPECT_EQ(text(h), "GOOD");
+}
+
+TEST_F(FieldReaderTest, TooLargeIntegerIsToldOnlyInsideARecord) {
+  Harness h;
+  source(h, {"40000 A 99999", "32767"});
+  EXPECT_FALSE(field(h, INTEGER, LINE_START));
+  EXPECT_TRUE(h.take_records().empty());
+  ASSERT_TRUE(field(h, TEXT, THIS_LINE));
+  ASSERT_TRUE(field(h, TEXT, THIS_LINE));
+  EXPECT_FALSE(field(h, INTEGER, THIS_LINE));
+  EXPECT_EQ(h.take_records(),
+            std::vector<std::string>{" KORVAN SEEKING AN INTEGER.  MUST BE LESS THAN 32000."});
+  ASSERT_TRUE(field(h, DISCARD_LINE, NO_ECHO));
+  ASSERT_TRUE(field(h, INTEGER, ANY_LINE));
+  EXPECT_EQ(number, 32767);
+}
+
+TEST_F(FieldReaderTest, CrLfLineEndsTabsAndVeryLongLines) {
+  Harness h;
+  std::string long_line = "A\tB" + std::string(200000, 'Z');
+  write_bytes("f.dat", "X 1\r\n" + long_line + "\nLAST");
+  ASSERT_TRUE(h.session.files.system_file.open("f.dat"));
+  use_field_source(h.session.files, FILE_SOURCE);
+  ASSERT_TRUE(field(h, TEXT, ANY_LINE));
+  ASSERT_TRUE(field(h, INTEGER, THIS_LINE));
+  EXPECT_EQ(number, 1);
+  ASSERT_TRUE(field(h, TEXT, LINE_START));
+  EXPECT_EQ(text(h), "A");
+  ASSERT_TRUE(field(h, TEXT, THIS_LINE));
+  EXPECT_EQ(h.session.files.field_length, 118);
+  ASSERT_TRUE(field(h, TEXT, LINE_START));
+  EXPECT_EQ(text(h), "LAST");
+  EXPECT_FALSE(field(h, TEXT, LINE_START));
+  EXPECT_EQ(h.session.files.field_status, FIELD_END_OF_FILE);
+}
+
+struct IntegerCase {
+  const char* item;
+  bool ok;
+  int16_t number;
+  bool too_large;
+};
+
+TEST(FieldConversion, Integers) {
+  const IntegerCase cases[] = {
+      {"0", true, 0, false},          {"+12", true, 12, false},
+      {"-32768", true, -32768, false}, {"32767", true, 32767, false},
+      {"32768", false, 0, true},      {"-99999999999999999999999999999", false, 0, true},
+      {"12.", false, 0, false},       {"1E3", false, 0, false},
+      {"-", false, 0, false},         {"+-1", false, 0, false},
+      {"1,2", false, 0, false},       {"00000000000000000000000000000007", true, 7, false},
+  };
+  for (const auto& c : cases) {
+    int16_t n = -1;
+    bool too_large = false;
+    EXPECT_EQ(convert_field_integer(c.item, n, too_large), c.ok) << c.item;
+    EXPECT_EQ(too_large, c.too_large) << c.item;
+    if (c.ok) EXPECT_EQ(n, c.number) << c.item;
+  }
+}
+
+struct RealCase {
+  const char* item;
+  bool ok;
+  float value;
+};
+
+TEST(FieldConversion, Reals) {
+  const RealCase cases[] = {
+      {"12", true, 12.0f},        {"-3.5", true, -3.5f},     {"1.5E3", true, 1500.0f},
+      {"1.5e-3", true, 1.5e-3f},  {"2.5D2", true, 250.0f},   {"12-3", true, 0.012f},
+      {"5.", true, 5.0f},         {".5", true, 0.5f},        {"+.5E+1", true, 5.0f},
+      {"1E0000000000000000000000000002", true, 100.0f},
+      {"0.000000000000000000000000000000000000000000000000000001", true, 1e-54f},
+      {"3.4E38", true, 3.4e38f},  {"3.5E38", false, 0},      {"1E99999", false, 0},
+      {"1E", false, 0},           {".", false, 0},           {"-", false, 0},
+      {"1.5EE5", false, 0},       {"1.2.3", false, 0},       {"INF", false, 0},
+      {"NAN", false, 0},          {"0X10", false, 0},        {"1,5", false, 0},
+      {"1E5X", false, 0},
+  };
+  for (const auto& c : cases) {
+    float v = -1.0f;
+    EXPECT_EQ(convert_field_real(c.item, v), c.ok) << c.item;
+    if (c.ok) EXPECT_FLOAT_EQ(v, c.value) << c.item;
+  }
+}
+
+}  // namespace
+}  // namespace korvan

@@ -199,7 +199,9 @@ TEST(FieldConversion, Integers) {
     bool too_large = false;
     EXPECT_EQ(convert_field_integer(c.item, n, too_large), c.ok) << c.item;
     EXPECT_EQ(too_large, c.too_large) << c.item;
-    if (c.ok) EXPECT_EQ(n, c.number) << c.item;
+    if (c.ok) {
+      EXPECT_EQ(n, c.number) << c.item;
+    }
   }
 }
 
@@ -215,7 +217,7 @@ TEST(FieldConversion, Reals) {
       {"1.5e-3", true, 1.5e-3f},  {"2.5D2", true, 250.0f},   {"12-3", true, 0.012f},
       {"5.", true, 5.0f},         {".5", true, 0.5f},        {"+.5E+1", true, 5.0f},
       {"1E0000000000000000000000000002", true, 100.0f},
-      {"0.000000000000000000000000000000000000000000000000000001", true, 1e-54f},
+      {"0.0000000000000000000000000000000000000000000000000001", true, 0.0f},
       {"3.4E38", true, 3.4e38f},  {"3.5E38", false, 0},      {"1E99999", false, 0},
       {"1E", false, 0},           {".", false, 0},           {"-", false, 0},
       {"1.5EE5", false, 0},       {"1.2.3", false, 0},       {"INF", false, 0},
@@ -225,7 +227,9 @@ TEST(FieldConversion, Reals) {
   for (const auto& c : cases) {
     float v = -1.0f;
     EXPECT_EQ(convert_field_real(c.item, v), c.ok) << c.item;
-    if (c.ok) EXPECT_FLOAT_EQ(v, c.value) << c.item;
+    if (c.ok) {
+      EXPECT_FLOAT_EQ(v, c.value) << c.item;
+    }
   }
 }
 

@@ -1,0 +1,911 @@
+// Reading of the free-field records of the system description file, one section after
+// another: header records, node section, pipe section, then element records in any
+// order. A bad record is reported with its line and skipped; the model only receives
+// records that passed every check, and nothing is stored beyond a table's limit.
+#include "files/record_reader.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <cstdint>
+#include <string>
+
+#include "dialogue/layout.h"
+#include "dialogue/reader.h"
+#include "editing/pump_curve.h"
+#include "files/field_reader.h"
+#include "main/session.h"
+#include "model/elements.h"
+#include "model/hydraulics.h"
+#include "model/node_names.h"
+
+namespace korvan {
+
+namespace {
+
+using layout::A;
+using layout::I;
+
+// Header records.
+constexpr const char* NOT_A_HEADER_1 = " FOLLOWING RECORD IS NOT AN EPSI, PERC, MULFAC, AXES OR NODES RECORD";
+constexpr const char* NOT_A_HEADER_2 = "  AND WILL BE DISREGARDED--";
+constexpr const char* ILLEGAL_HEADER =
+    " FOLLOWING RECORD HAS ILLEGAL OR MISPLACED DATA AND WILL BE DISREGARDED.";
+
+// Node section.
+constexpr const char* NAME_TRUNCATED = " FOLLOWING NODE NAME FOUND AND WILL BE TRUNCATED-- ";
+constexpr const char* NODE_RECORD = " RECORD";
+constexpr const char* NODE_RECORD_TAIL = " AFTER HEADER RECORD FOR NODE SUBDECK--";
+constexpr const char* NODE_BAD_DATA = " CONTAINS BAD OR MISPLACED DATA.";
+constexpr const char* NODE_REPEATED = " REPEATS A PREVIOUSLY USED NODE NAME.";
+constexpr const char* NODE_DISREGARDED = " THE RECORD WILL BE DISREGARDED.";
+constexpr const char* READ_ANOTHER_FILE = "  READ IN ANOTHER FILE BEFORE ATTEMPTING ANALYSIS.";
+constexpr const char* NODE_EOF_1 = " END OF FILE FOUND BEFORE PIPE SUBDECK READ.";
+constexpr const char* NODE_EOF_2 = "   EXECUTION TERMINATED.";
+constexpr const char* FEWER_NODES_2 = " INDICATED ON HEADER RECORD OF NODE SUBDECK.";
+
+// Pipe section.
+constexpr const char* PIPE_RECORD_TAIL = " AFTER HEADER RECORD OF PIPE SUBDECK--";
+constexpr const char* PIPE_BAD_DATA = " CONTAINS IMPROPER OR MISPLACED DATA.";
+constexpr const char* PIPE_NODE_UNKNOWN = " HAS A NODE THAT WAS NOT SUCCESSFULLY READ FROM NODE SUBDECK-- ";
+constexpr const char* PIPE_REPEATED = " REPEATS A PREVIOUSLY USED PIPE NUMBER.";
+constexpr const char* PIPE_NEGATIVE = " CONTAINS A NEGATIVE DIAMETER OR ROUGHNESS COEFFICIE  NT";
+constexpr const char* PIPE_DISREGARDED = " THIS RECORD WILL BE DISREGARDED.";
+constexpr const char* PSEUDO_BAD_2 = " ZERO PSEUDONODES WILL BE ASSUMED.";
+constexpr const char* PSEUDO_LENGTH = " LENGTH CALCULATION FOR THIS PIPE WILL BE INCORRECT.";
+constexpr const char* TOO_MANY_ERRORS = " TOO MANY ERRORS IN INPUT. EXECUTION TERMINATED.";
+constexpr const char* NO_RESERVOIRS = " WARNING--NO RESERVOIRS IN SYSTEM!! ";
+
+// Element records.
+constexpr const char* RESE_BAD_DATA = " IMPROPER OR MISPLACED DATA ON FOLLOWING RECORD--";
+constexpr const char* RESE_NODE_UNKNOWN = " NODE FOR FOLLOWING RESERVOIR WAS NOT SUCCESSFULLY READ--";
+constexpr const char* RESE_SHORT_2 =
+    " THIS RECORD FOUND (POSSIBLY WITH MISPLACED DATA) HAS BEEN FOUND BEFORE ";
+constexpr const char* RESE_SHORT_3 = " ALL POINTS FOR THIS NODE READ--";
+constexpr const char* RESE_TWICE = " FOLLOWING RESERVOIR RECORD IS FOR A NODE THAT ALREADY HAS A RESERVOIR--";
+constexpr const char* RESE_PRESSURE_2 = " A RESERVOIR AND PRESSURE CANNOT BOTH BE AT SAME NODE.";
+constexpr const char* RESE_PRESSURE_3 = " PREVIOSLY ENTERED PRESSURE FOR THE NODE WILL BE DISREGARDED.";
+constexpr const char* RESE_FULL_2 = "  ALREADY READ INTO THE SYSTEM.";
+constexpr const char* ORDER_2 = "   H VALUES ENTERED NOT IN DESCENDING ORDER AND/OR";
+constexpr const char* ORDER_3 = "   Q VALUES ENTERED NOT IN ASCENDING ORDER.";
+constexpr const char* ORDER_4 = " CHECK THAT H VALUES PRECEDED Q VALUES IN DATA FILE";
+constexpr const char* ORDER_5 = "  AND THAT VALUES IN FILE ARE CORRECT.";
+constexpr const char* CURVE_DISREGARDED = " THIS PUMP CURVE WILL BE DISREGARDED.";
+constexpr const char* FIT_DISREGARDED = " THE PUMP CURVE WILL BE DISREGARDED.";
+constexpr const char* PRV_BAD_DATA = " FOLLOWING RECORD HAS BAD OR MISPLACED DATA--";
+constexpr const char* PRV_PIPE_UNKNOWN = " FOLLOWING PRV RECORD REFERENCES A PIPE NOT SUCCESSFULLY ENTERED--";
+constexpr const char* PRV_DISREGARDED = " THIS PRV WILL BE DISREGARDED.";
+constexpr const char* PRV_NO_RESERVOIR = "  SINCE NO RESERVOIR EXISTS THERE.";
+constexpr const char* PRV_NO_NODE = "  SINCE THE NODE DOES NOT EXIST.";
+constexpr const char* PRV_FULL_2 = "  PRVS ALREADY READ FROM DATA.";
+constexpr const char* BOOS_BAD_DATA = " FOLLOWING RECORD HAS BAD OR MISPLACED DATA--";
+constexpr const char* BOOS_PIPE_UNKNOWN =
+    " FOLLOWING BOOSTER RECORD REFERENCES A PIPE NOT SUCCESSFULLY ENTERED--";
+constexpr const char* BOOS_SHORT_2 = " THIS RECORD DID NOT HAVE PUMP CURVE INFORMATION WHEN EXPECTED--";
+constexpr const char* BOOS_FIT_2 = " THIS BOOSTER DISREGARDED.";
+constexpr const char* BOOS_FULL_2 = "  BOOSTER STATIONS ALREADY READ FROM DATA.";
+constexpr const char* CHECK_FULL_2 = "  CHECK VALVES ALREADY READ FROM DATA.";
+constexpr const char* NOT_AN_ELEMENT = " RESERVOIR, BOOSTER, PRV OR CHECK EXPECTED RATHER THAN";
+constexpr const char* SUMMARY_1 = " READING OF INPUT DATA COMPLETE.  THE SYSTEM CONTAINS ";
+constexpr const char* FATAL_1 = " FATAL ERRORS IN INPUT DATA HAVE BEEN INDICATED.  ";
+constexpr const char* FATAL_INTERACTIVE =
+    " LEAVE KORVAN AND CORRECT, OR READ IN ANOTHER FILE WITH READ COMMAND";
+constexpr const char* FATAL_BATCH = "  EXECUTION TERMINATED";
+
+constexpr const char* HEADER_WORDS = "EPSIPERCMULTAXESNODE";
+constexpr const char* ELEMENT_WORDS = "RESEPRV BOOSCHEC";
+enum HeaderWord { EPSI_RECORD = 1, PERC_RECORD, MULT_RECORD, AXES_RECORD, NODE_HEADER };
+enum ElementWord { RESE_RECORD = 1, PRV_RECORD, BOOS_RECORD, CHECK_RECORD };
+
+constexpr int MAX_ERRORS = 20;
+constexpr int CHECKS_PER_RECORD = 40;
+
+// How a section ended.
+enum SectionEnd { SECTION_DONE, END_OF_FILE, LIMIT_REACHED };
+
+// The element record found by a skip, or none (the file ended).
+constexpr int NO_RECORD = -1;
+// The next element record is to be taken from a new line.
+constexpr int NEXT_LINE = 0;
+
+struct Curve {
+  std::array<float, CURVE_CAPACITY> head{};
+  std::array<float, CURVE_CAPACITY> flow{};
+};
+
+class RecordReader {
+ public:
+  explicit RecordReader(Session& s) : s_(s), m_(s.model), f_(s.files) {}
+
+  void run() {
+    if (!header_section()) return early_end(true);
+    SectionEnd nodes = node_section();
+    if (nodes != SECTION_DONE) return early_end(nodes == END_OF_FILE);
+    int first_element = NO_RECORD;
+    SectionEnd pipes = pipe_section(first_element);
+    if (pipes == LIMIT_REACHED) return early_end(false);
+    if (pipes == END_OF_FILE) {
+      line(NO_RESERVOIRS);
+    } else {
+      element_records(first_element);
+    }
+    summary();
+    fatal_error_ending();
+  }
+
+ private:
+  // --- field reader calls -------------------------------------------------------
+  bool keyword(const char* words, int policy, int16_t& k) {
+    k = static_cast<int16_t>(std::string_view(words).size() / 4);
+    float unused = 0.0f;
+    return read_field(s_, k, unused, KEYWORD, words, policy);
+  }
+  bool integer(int policy, int16_t& v) {
+    float unused = 0.0f;
+    return read_field(s_, v, unused, INTEGER, "", policy);
+  }
+  bool real(int policy, float& v) {
+    int16_t unused = 0;
+    return read_field(s_, unused, v, REAL, "", policy);
+  }
+  bool text(int policy) {
+    int16_t unused = 0;
+    float unused_value = 0.0f;
+    return read_field(s_, unused, unused_value, TEXT, "", policy);
+  }
+  void drop_line(int echo = NO_ECHO) {
+    int16_t unused = 0;
+    float unused_value = 0.0f;
+    read_field(s_, unused, unused_value, DISCARD_LINE, "", echo);
+  }
+  int status() const { return f_.field_status; }
+  // An optional item that is absent ends its record normally; a malformed one does not.
+  bool missing() const { return status() == FIELD_NONE; }
+  bool end_of_file() const { return status() == FIELD_END_OF_FILE; }
+
+  // Items left on the line of a record that is complete: dropped with the line.
+  bool extra_items() {
+    if (!text(THIS_LINE)) return false;
+    drop_line();
+    return true;
+  }
+
+  void line(const std::string& record) { s_.out.line(record); }
+  void blank() { line(" "); }
+  std::string echo() const { return " " + A(field_line_75(f_), 75); }
+
+  bool pipe_is_live(int pipe) const {
+    return pipe >= 1 && pipe <= m_.limits.max_pipes && m_.pipes[pipe].pipe_from_node != 0;
+  }
+
+  // --- header records -----------------------------------------------------------
+  // False when the file ends before its NODE record.
+  bool header_section() {
+    for (;;) {
+      int16_t k = 0;
+      if (!keyword(HEADER_WORDS, LINE_START, k)) {
+        if (end_of_file()) return false;
+        line(NOT_A_HEADER_1);
+        line(NOT_A_HEADER_2);
+        drop_line(ECHO_LINE);
+        continue;
+      }
+      bool good = true;
+      switch (k) {
+        case EPSI_RECORD:
+          good = real(THIS_LINE, m_.epsi);
+          break;
+        case PERC_RECORD:
+          good = real(THIS_LINE, m_.perc);
+          break;
+        case MULT_RECORD: {
+          int16_t c = 0;
+          std::array<float, 4> values{};
+          good = integer(THIS_LINE, c) && c >= 1 && c <= MAX_CLASSES;
+          for (int d = 0; good && d < 4; ++d) good = real(THIS_LINE, values[d]);
+          if (good)
+            for (int d = 0; d < 4; ++d) m_.demand_multiplier[c][d + 1] = values[d];
+          break;
+        }
+        case AXES_RECORD: {
+          int16_t a = 0, b = 0;
+          good = integer(THIS_LINE, a) && integer(THIS_LINE, b) && std::abs(a) <= 1 &&
+                 std::abs(b) <= 1;
+          if (good) m_.map_axes = {a, b};
+          break;
+        }
+        default: {
+          int16_t announced = 0;
+          if (integer(THIS_LINE, announced)) announced_nodes_ = announced;
+          drop_line();
+          return true;
+        }
+      }
+      if (!good) {
+        line(ILLEGAL_HEADER);
+        drop_line(ECHO_LINE);
+      }
+    }
+  }
+
+  // --- node section -------------------------------------------------------------
+  struct NodeValues {
+    float elevation = 0.0f;
+    std::array<float, 4> demand{};
+    float x = 0.0f, y = 0.0f;
+  };
+
+  // Elevation, up to four demands and the coordinates from the current line.
+  bool node_values(NodeValues& v) {
+    if (!real(THIS_LINE, v.elevation)) return false;
+    for (float& demand : v.demand)
+      if (!real(THIS_LINE, demand)) return missing();
+    if (!real(THIS_LINE, v.x)) return missing();
+    return real(THIS_LINE, v.y);
+  }
+
+  SectionEnd node_section() {
+    record_number_ = 0;
+    int16_t previous_record_node = 0;  // node stored by the record just before, for PRES
+    for (;;) {
+      ++record_number_;
+      NodeValues v;
+      int16_t node_class = 0;
+      int kind = 0;
+      bool read = false;
+      std::string name, name_text;
+      int name_length = 0;
+      if (integer(LINE_START, node_class)) {
+        if (node_class < 0) {
+          kind = 1;
+        } else if (node_class <= MAX_CLASSES && text(THIS_LINE)) {
+          name = f_.field_name;
+          name_text = f_.field_text;
+          name_length = f_.field_length;
+          read = node_values(v);
+        }
+      } else if (end_of_file()) {
+        return END_OF_FILE;
+      }
+      if (!read && kind == 0) {
+        // The same line once more, as a record without class.
+        restart_field_line(f_);
+        node_class = 0;
+        v = NodeValues{};
+        text(THIS_LINE);
+        name = f_.field_name;
+        name_text = f_.field_text;
+        name_length = f_.field_length;
+        std::string_view four = std::string_view(f_.field_text).substr(0, 4);
+        if (four == "PRES") {
+          pressure_record(previous_record_node);
+          previous_record_node = 0;
+          continue;
+        }
+        if (four == "PIPE") {
+          end_of_node_section();
+          return SECTION_DONE;
+        }
+        if (!node_values(v)) kind = 1;
+      }
+      if (kind == 0) {
+        if (name_length > NAME_LENGTH) line(NAME_TRUNCATED + name_text);
+        if (node_class == 0) node_class = m_.node_count > 0 ? m_.nodes[m_.node_count].node_class : 1;
+        if (find_node(m_, name).found) kind = 2;
+      }
+      if (kind != 0) {
+        reject_node(kind);
+        previous_record_node = 0;
+        continue;
+      }
+      if (m_.node_count >= m_.limits.max_nodes) {
+        node_limit();
+        return LIMIT_REACHED;
+      }
+      int16_t slot = static_cast<int16_t>(m_.node_count + 1);
+      if (set_node_name(m_, slot, name).node != slot) {
+        node_limit();
+        return LIMIT_REACHED;
+      }
+      Node& node = m_.nodes[slot];
+      node.node_class = node_class;
+      node.node_elevation = v.elevation;
+      node.node_demand = v.demand;
+      node.node_x = v.x;
+      node.node_y = v.y;
+      node.node_has_pressure = false;
+      node.node_supply_fraction = 0.0f;
+      node.node_pipe_count = 0;
+      m_.node_count = slot;
+      m_.node_slots = slot;
+      previous_record_node = slot;
+      if (extra_items()) line(" WARNING -- EXTRA DATA ITEMS ON LINE FOR NODE " + A(name, 8));
+    }
+  }
+
+  void pressure_record(int16_t node) {
+    float pressure = 0.0f;
+    // A pressure belongs to the node of the record just before; a node has one source.
+    if (!real(THIS_LINE, pressure) || node == 0 ||
+        find_elements_on_pipe(m_, FIND_RESERVOIR, node).reservoir != 0)
+      return reject_node(1);
+    const std::string& name = m_.nodes[node].node_name;
+    if (m_.reservoir_count >= m_.limits.max_reservoirs) {
+      line(" RESERVOIR AT NODE " + A(name, 8) + " WILL BE DISREGARDED SINCE" +
+           I(m_.limits.max_reservoirs, 2) + " RESERVOIRS");
+      line(RESE_FULL_2);
+      drop_line();
+      return;
+    }
+    int16_t r = static_cast<int16_t>(m_.reservoir_count + 1);
+    Reservoir& entry = m_.reservoirs[r];
+    entry = Reservoir{};
+    entry.reservoir_node = node;
+    entry.reservoir_hgl = pressure_node_hgl(m_, m_.nodes[node].node_elevation, pressure);
+    entry.source_pump_count = 1.0f;
+    entry.reservoir_curve_slot = r;
+    m_.curves[RESERVOIR_CURVE][r] = PumpCurve{};
+    m_.curves[RESERVOIR_CURVE][r].curve_point_count = 0;
+    m_.nodes[node].node_has_pressure = true;
+    m_.reservoir_count = r;
+    if (extra_items()) line(" WARNING -- EXTRA DATA ITEMS ON LINE FOR NODE " + A(name, 8));
+  }
+
+  void reject_node(int kind) {
+    blank();
+    line(NODE_RECORD + I(record_number_, 4) + NODE_RECORD_TAIL);
+    line(echo());
+    line(kind == 2 ? NODE_REPEATED : NODE_BAD_DATA);
+    line(NODE_DISREGARDED);
+    blank();
+    ++node_errors_;
+    if (node_errors_ > MAX_ERRORS) too_many_errors();
+    drop_line();
+  }
+
+  void node_limit() {
+    line(" ATTEMPT TO READ MORE THAN" + I(m_.limits.max_nodes, 4) + " NODES OR" +
+         I(m_.limits.max_pipes, 4) + " PIPES.");
+    line(READ_ANOTHER_FILE);
+  }
+
+  void end_of_node_section() {
+    m_.node_slots = m_.node_count;
+    if (announced_nodes_ > 0 && announced_nodes_ != m_.node_count) {
+      line(" WARNING.  ONLY " + I(m_.node_count, 3) + " NODES SUCCESSFULLY READ, BUT " +
+           I(announced_nodes_, 3));
+      line(FEWER_NODES_2);
+    }
+    int16_t announced = 0;
+    if (integer(THIS_LINE, announced)) announced_pipes_ = announced;
+    drop_line();
+  }
+
+  // --- pipe section -------------------------------------------------------------
+  SectionEnd pipe_section(int& first_element) {
+    record_number_ = 0;
+    for (;;) {
+      ++record_number_;
+      int16_t number = 0;
+      if (!integer(LINE_START, number)) {
+        if (end_of_file()) return END_OF_FILE;
+        int16_t k = 0;
+        if (keyword(ELEMENT_WORDS, THIS_LINE, k)) {
+          first_element = k;
+          return SECTION_DONE;
+        }
+        reject_pipe(1, "");
+        continue;
+      }
+      if (pipe_record(number) == LIMIT_REACHED) return LIMIT_REACHED;
+    }
+  }
+
+  SectionEnd pipe_record(int16_t number) {
+    std::string from_name, to_name;
+    float diameter = 0.0f, rc = 0.0f, length = 0.0f;
+    int16_t pseudo_count = 0;
+    bool good = text(THIS_LINE);
+    from_name = f_.field_name;
+    good = good && text(THIS_LINE);
+    to_name = f_.field_name;
+    good = good && real(THIS_LINE, diameter) && real(THIS_LINE, rc);
+    if (good) {
+      // A length that is missing or not a number is taken from the map.
+      if (!real(THIS_LINE, length)) length = 0.0f;
+      if (!integer(THIS_LINE, pseudo_count)) pseudo_count = 0;
+    }
+    if (!good || number < 1 || number > m_.limits.max_pipes || pseudo_count < 0 ||
+        pseudo_count > MAX_PSEUDO_NODES || length < 0.0f) {
+      reject_pipe(1, "");
+      return SECTION_DONE;
+    }
+    if (m_.pipe_count >= m_.limits.max_pipes) {
+      line(" ATTEMPT TO INPUT MORE THAN" + I(m_.limits.max_pipes, 4) + " PIPES.");
+      line(READ_ANOTHER_FILE);
+      return LIMIT_REACHED;
+    }
+    if (pipe_is_live(number)) {
+      reject_pipe(3, "");
+      return SECTION_DONE;
+    }
+    NameResult from = find_node(m_, from_name);
+    NameResult to = find_node(m_, to_name);
+    if (!from.found || !to.found) {
+      reject_pipe(2, from.found ? to_name : from_name);
+      return SECTION_DONE;
+    }
+    if (diameter > 2000.0f)
+      line(" WARNING.  DIAMETER OF PIPE" + I(number, 4) + " MAY BE ERRONEOUSLY HIGH.");
+    if (!(diameter > 0.0f)) {
+      reject_pipe(4, "");
+      return SECTION_DONE;
+    }
+    bool unusual = m_.friction_formula == 2 ? rc > 1.0f : (rc > 200.0f || rc < 5.0f);
+    if (rc > 0.0f && unusual)
+      line(" PIPE" + I(number, 5) + " HAS ROUGHNESS COEFFICIENT OF " + layout::F(rc, 10, 4));
+    if (!(rc > 0.0f)) {
+      reject_pipe(4, "");
+      return SECTION_DONE;
+    }
+    const std::string extra_warning = " WARNING -- EXTRA DATA ITEMS ON LINE FOR PIPE " + I(number, 4);
+    if (extra_items()) line(extra_warning);
+
+    Pipe pipe;
+    pipe.pipe_from_node = from.node;
+    pipe.pipe_to_node = to.node;
+    pipe.pipe_diameter = diameter;
+    pipe.pipe_rc = rc;
+    pipe.pipe_pseudo_count = pseudo_count;
+    bool pseudo_good = true;
+    if (pseudo_count > 0) {
+      ++record_number_;
+      for (int k = 0; pseudo_good && k < pseudo_count; ++k) {
+        pseudo_good = real(k == 0 ? LINE_START : THIS_LINE, pipe.pseudo_x[k]) &&
+                      real(THIS_LINE, pipe.pseudo_y[k]);
+      }
+      if (!pseudo_good) {
+        line(" PSEUDONODE RECORD FOR PIPE " + I(number, 4) + " CONTAINS BAD DATA.");
+        line(PSEUDO_BAD_2);
+        if (length == 0.0f) line(PSEUDO_LENGTH);
+      } else if (extra_items()) {
+        line(extra_warning);
+      }
+    }
+    // The length runs through the announced pseudo-nodes even when they were not all
+    // read (those count as 0, and the user is told the length is wrong).
+    if (length == 0.0f) length = map_length(m_, pipe);
+    if (!pseudo_good) {
+      pipe.pipe_pseudo_count = 0;
+      pipe.pseudo_x.fill(0.0f);
+      pipe.pseudo_y.fill(0.0f);
+    }
+    pipe.pipe_length = length;
+    pipe.pipe_resistance = pipe_resistance(m_, pipe);
+    m_.pipes[number] = pipe;
+    ++m_.pipe_count;
+    ++m_.nodes[from.node].node_pipe_count;
+    ++m_.nodes[to.node].node_pipe_count;
+    m_.pipe_slots = std::max(m_.pipe_slots, number);
+    return SECTION_DONE;
+  }
+
+  void reject_pipe(int kind, const std::string& name) {
+    blank();
+    line(NODE_RECORD + I(record_number_, 4) + PIPE_RECORD_TAIL);
+    line(echo());
+    switch (kind) {
+      case 2: line(PIPE_NODE_UNKNOWN + A(name, 8)); break;
+      case 3: line(PIPE_REPEATED); break;
+      case 4: line(PIPE_NEGATIVE); break;
+      default: line(PIPE_BAD_DATA); break;
+    }
+    line(PIPE_DISREGARDED);
+    blank();
+    ++pipe_errors_;
+    if (node_errors_ + pipe_errors_ > MAX_ERRORS) too_many_errors();
+    drop_line();
+  }
+
+  // --- element records ----------------------------------------------------------
+  void element_records(int next) {
+    if (announced_pipes_ > 0 && announced_pipes_ != m_.pipe_count) {
+      blank();
+      line(" WARNING. " + I(announced_pipes_, 4) + " PIPES INDICATED ON PIPES SUBDECK HEADER RECORD");
+      line(" BUT ONLY " + I(m_.pipe_count, 3) + " PIPES SUCCESSFULLY PROCESSED.");
+      blank();
+    }
+    for (;;) {
+      if (next == NEXT_LINE) {
+        int16_t k = 0;
+        if (keyword(ELEMENT_WORDS, LINE_START, k)) {
+          next = k;
+        } else if (end_of_file()) {
+          return;
+        } else {
+          blank();
+          line(NOT_AN_ELEMENT);
+          line(echo());
+          next = skip(false);
+        }
+        if (next == NO_RECORD) return;
+        continue;
+      }
+      switch (next) {
+        case RESE_RECORD: next = reservoir_record(); break;
+        case PRV_RECORD: next = prv_record(); break;
+        case BOOS_RECORD: next = booster_record(); break;
+        default: next = check_record(); break;
+      }
+      if (next == NO_RECORD) return;
+    }
+  }
+
+  // Drops lines up to the next element record. With from_current the current line is
+  // examined first (it holds the item that failed); otherwise it is dropped.
+  int skip(bool from_current) {
+    int found = NO_RECORD;
+    int16_t k = 0;
+    if (from_current) {
+      restart_field_line(f_);
+      if (keyword(ELEMENT_WORDS, THIS_LINE, k)) found = k;
+    }
+    int dropped = 0;
+    if (found == NO_RECORD) {
+      drop_line();
+      for (;;) {
+        if (keyword(ELEMENT_WORDS, LINE_START, k)) {
+          found = k;
+          break;
+        }
+        if (end_of_file()) break;
+        ++dropped;
+        drop_line();
+      }
+    }
+    if (dropped > 0) {
+      line(" " + I(dropped, 1) + " RECORD(S) AFTER THIS RECORD HAVE ALSO BEEN DISREGARDED.");
+      blank();
+    }
+    return found;
+  }
+
+  // Reads n heads then n flows, each list from the start of a new line.
+  bool curve_values(int n, Curve& curve) {
+    for (int k = 0; k < n; ++k)
+      if (!real(k == 0 ? LINE_START : ANY_LINE, curve.head[k])) return false;
+    for (int k = 0; k < n; ++k)
+      if (!real(k == 0 ? LINE_START : ANY_LINE, curve.flow[k])) return false;
+    return !text(THIS_LINE);
+  }
+
+  static bool out_of_order(const Curve& curve, int n) {
+    for (int k = 1; k < n; ++k)
+      if (curve.head[k - 1] <= curve.head[k] || curve.flow[k - 1] >= curve.flow[k]) return true;
+    return false;
+  }
+
+  void order_warning(const std::string& first) {
+    line(first);
+    line(ORDER_2);
+    line(ORDER_3);
+    line(ORDER_4);
+    line(ORDER_5);
+  }
+
+  static void store_curve(PumpCurve& slot, const Curve& curve, int n) {
+    slot = PumpCurve{};
+    slot.curve_point_count = static_cast<int16_t>(n);
+    for (int k = 0; k < n; ++k) {
+      slot.curve_head[k] = curve.head[k];
+      slot.curve_flow[k] = curve.flow[k];
+    }
+  }
+
+  int reject_reservoir(int kind, const std::string& name, int points) {
+    blank();
+    switch (kind) {
+      case 2: line(RESE_NODE_UNKNOWN); break;
+      case 3:
+        line(" NUMBER OF POINTS INDICATED FOR RESERVOIR AT NODE " + A(name, 8) + " IS" + I(points, 10));
+        line(RESE_SHORT_2);
+        line(RESE_SHORT_3);
+        break;
+      case 4: line(RESE_TWICE); break;
+      default: line(RESE_BAD_DATA); break;
+    }
+    line(echo());
+    line(" RESERVOIR AT NODE " + A(name, 8) + " WILL BE DISREGARDED.");
+    return skip(kind == 3);
+  }
+
+  int reservoir_record() {
+    std::string name = blank_name();
+    float hgl = 0.0f, fraction = 0.0f;
+    int16_t points = 0, pumps = 1;
+    if (!text(THIS_LINE)) return reject_reservoir(1, name, 0);
+    name = f_.field_name;
+    if (!real(THIS_LINE, hgl)) return reject_reservoir(1, name, 0);
+    if (real(THIS_LINE, fraction)) {
+      if (integer(THIS_LINE, points)) {
+        if (integer(THIS_LINE, pumps)) {
+          if (extra_items())
+            line(" WARNING -- EXTRA DATA ITEMS ON LINE FOR RESERVOIR AT NODE " + A(name, 8));
+        } else if (!missing()) {
+          return reject_reservoir(1, name, 0);
+        }
+      } else if (!missing()) {
+        return reject_reservoir(1, name, 0);
+      }
+    } else if (!missing()) {
+      return reject_reservoir(1, name, 0);
+    }
+    NameResult node = find_node(m_, name);
+    if (!node.found) return reject_reservoir(2, name, 0);
+    if (points < 0 || points > CURVE_CAPACITY) return reject_reservoir(1, name, points);
+    int16_t entry = find_elements_on_pipe(m_, FIND_RESERVOIR, node.node).reservoir;
+    bool pressure_node = m_.nodes[node.node].node_has_pressure && entry != 0;
+    if (entry != 0 && !pressure_node) return reject_reservoir(4, name, points);
+
+    Curve curve;
+    std::array<float, 4> coefficients{};
+    if (points != 0) {
+      if (!curve_values(points, curve)) return reject_reservoir(3, name, points);
+      if (out_of_order(curve, points))
+        order_warning(" " + s_.alert() + "WARNING -- FOR RESERVOIR AT NODE " + A(name, 8));
+      if (points < 2) {
+        line(" LESS THAN TWO POINTS INDICATED FOR RESERVOIR AT NODE " + A(name, 8));
+        line(CURVE_DISREGARDED);
+      } else if (!fit_pump_curve(s_.out, RESERVOIR_PUMP, curve.head.data(), curve.flow.data(),
+                                 points, coefficients.data())) {
+        line(" ERROR WHILE COMPUTING PUMP CURVE FOR RESERVOIR AT NODE " + A(name, 8));
+        line(FIT_DISREGARDED);
+        points = 0;
+        coefficients.fill(0.0f);
+      }
+    }
+    if (pressure_node) {
+      line(" RESERVOIR INDICATED FOR NODE " + A(name, 8) + " WHERE PRESSURE ALREADY SET.");
+      line(RESE_PRESSURE_2);
+      line(RESE_PRESSURE_3);
+      // The node becomes a reservoir: its pressure is gone, so it is no longer a
+      // pressure node for listings and for the file written by STORE.
+      m_.nodes[node.node].node_has_pressure = false;
+    } else if (m_.reservoir_count >= m_.limits.max_reservoirs) {
+      line(" RESERVOIR AT NODE " + A(name, 8) + " WILL BE DISREGARDED SINCE" +
+           I(m_.limits.max_reservoirs, 2) + " RESERVOIRS");
+      line(RESE_FULL_2);
+      return NEXT_LINE;
+    } else {
+      entry = static_cast<int16_t>(m_.reservoir_count + 1);
+      m_.reservoir_count = entry;
+    }
+    Reservoir& source = m_.reservoirs[entry];
+    source.reservoir_node = node.node;
+    source.reservoir_hgl = hgl;
+    source.source_pump_count = std::max<float>(pumps, 1.0f);
+    source.source_curve = coefficients;
+    source.reservoir_curve_slot = entry;
+    m_.nodes[node.node].node_supply_fraction = fraction;
+    store_curve(m_.curves[RESERVOIR_CURVE][entry], curve, points);
+    return NEXT_LINE;
+  }
+
+  int reject_prv(int kind) {
+    blank();
+    line(kind == 2 ? PRV_PIPE_UNKNOWN : PRV_BAD_DATA);
+    line(echo());
+    line(PRV_DISREGARDED);
+    return skip(false);
+  }
+
+  int prv_record() {
+    int16_t pipe = 0;
+    float setting = 0.0f, loss = 0.0f;
+    if (!integer(THIS_LINE, pipe) || !real(THIS_LINE, setting) || !real(THIS_LINE, loss))
+      return reject_prv(1);
+    bool named = text(THIS_LINE);
+    std::string name = f_.field_name;
+    if (!pipe_is_live(pipe)) return reject_prv(2);
+    if (m_.prv_count >= m_.limits.max_valves) {
+      line(" PRV ON PIPE" + I(pipe, 4) + " DISREGARDED SINCE" + I(m_.limits.max_valves, 3));
+      line(PRV_FULL_2);
+      drop_line();
+      return NEXT_LINE;
+    }
+    if (named && extra_items())
+      line(" WARNING -- EXTRA DATA ITEMS ON LINE FOR PRV ON PIPE " + I(pipe, 4));
+    int16_t v = static_cast<int16_t>(m_.prv_count + 1);
+    Prv& prv = m_.prvs[v];
+    prv = Prv{};
+    prv.prv_pipe = pipe;
+    prv.prv_setting = setting;
+    prv.prv_loss_coef = loss;
+    prv.prv_active = false;
+    // The default is the source entered last; with none yet, the reference source.
+    prv.prv_reservoir_node =
+        m_.reservoir_count > 0 ? m_.reservoirs[m_.reservoir_count].reservoir_node : 0;
+    m_.pipes[pipe].pipe_has_prv = true;
+    m_.prv_count = v;
+    if (named) {
+      NameResult node = find_node(m_, name);
+      bool reservoir = node.found &&
+                       find_elements_on_pipe(m_, FIND_RESERVOIR, node.node).reservoir != 0 &&
+                       !m_.nodes[node.node].node_has_pressure;
+      if (reservoir) {
+        prv.prv_reservoir_node = node.node;
+      } else {
+        line(" BAD NODE NAME " + A(name, 8) + " FOR ASSOCIATED RESERVOIR OF   PRV AT PIPE " +
+             I(pipe, 3) + ",");
+        line(node.found ? PRV_NO_RESERVOIR : PRV_NO_NODE);
+        std::string default_name =
+            prv.prv_reservoir_node > 0 ? m_.nodes[prv.prv_reservoir_node].node_name : blank_name();
+        line(" RESERVOIR AT NODE " + A(default_name, 8) + " WILL BE TAKEN AS THE ASSOCIATED RESERVOIR.");
+      }
+    }
+    return NEXT_LINE;
+  }
+
+  int reject_booster(int kind, int pipe, int points) {
+    blank();
+    switch (kind) {
+      case 2: line(BOOS_PIPE_UNKNOWN); break;
+      case 3: line(" NUMBER OF POINTS INDICATED ON FOLLOWING RECORD IS " + I(points, 3)); break;
+      case 4:
+        line(" NUMBER OF POINTS INDICATED FOR BOOSTER AT PIPE " + I(pipe, 3) + " IS " + I(points, 7));
+        line(BOOS_SHORT_2);
+        break;
+      default: line(BOOS_BAD_DATA); break;
+    }
+    line(echo());
+    line(" BOOSTER AT PIPE" + I(pipe, 4) + " WILL BE DISREGARDED.");
+    return skip(kind == 4);
+  }
+
+  int booster_record() {
+    int16_t pipe = 0, points = 0, pumps = 1;
+    if (!integer(THIS_LINE, pipe)) return reject_booster(1, 0, 0);
+    if (!integer(THIS_LINE, points)) return reject_booster(1, pipe, 0);
+    if (!integer(THIS_LINE, pumps) && !missing()) return reject_booster(1, pipe, points);
+    // Nothing more is read from the booster line.
+    drop_line();
+    if (!pipe_is_live(pipe)) return reject_booster(2, pipe, points);
+    if (points < 2 || points > CURVE_CAPACITY) return reject_booster(3, pipe, points);
+    Curve curve;
+    if (!curve_values(points, curve)) return reject_booster(4, pipe, points);
+    if (out_of_order(curve, points))
+      order_warning(" " + s_.alert() + "WARNING -- FOR BOOSTER ON PIPE " + I(pipe, 4));
+    std::array<float, 5> coefficients{};
+    if (!fit_pump_curve(s_.out, BOOSTER_PUMP, curve.head.data(), curve.flow.data(), points,
+                        coefficients.data())) {
+      line(" ERROR WHILE CALCULATING PUMP CURVE FOR BOOSTER   STATION ON PIPE " + I(pipe, 3));
+      line(BOOS_FIT_2);
+      return NEXT_LINE;
+    }
+    if (m_.booster_count >= m_.limits.max_boosters) {
+      line(" BOOSTER STATION ON PIPE" + I(pipe, 4) + " DISREGARDED SINCE" + I(m_.limits.max_boosters, 3));
+      line(BOOS_FULL_2);
+      return NEXT_LINE;
+    }
+    int16_t b = static_cast<int16_t>(m_.booster_count + 1);
+    BoosterStation& booster = m_.boosters[b];
+    booster.booster_pipe = pipe;
+    booster.booster_pump_count = std::max<float>(pumps, 1.0f);
+    booster.booster_curve = coefficients;
+    booster.booster_curve_slot = b;
+    store_curve(m_.curves[BOOSTER_CURVE][b], curve, points);
+    m_.booster_count = b;
+    return NEXT_LINE;
+  }
+
+  void illegal_check(int pipe, int good) {
+    blank();
+    line(" ON FOLLOWING CHECK VALVE RECORD " + I(pipe, 4) + " IS ILLEGAL PIPE NUMBER ");
+    line(echo());
+    line(" ONLY FIRST " + I(good, 3) + " CHECK VALVES PROCESSED FROM THIS RECORD.");
+  }
+
+  int check_record() {
+    std::array<int16_t, CHECKS_PER_RECORD> numbers{};
+    int n = 0;
+    bool ended_by_zero = false;
+    while (n < CHECKS_PER_RECORD) {
+      int16_t v = 0;
+      if (!integer(THIS_LINE, v)) {
+        if (!missing()) {
+          illegal_check(numbers[0], 0);
+          drop_line();
+          return NEXT_LINE;
+        }
+        break;
+      }
+      if (v == 0) {
+        ended_by_zero = true;
+        break;
+      }
+      numbers[n++] = v;
+    }
+    bool extra = !ended_by_zero && n == CHECKS_PER_RECORD && text(THIS_LINE);
+    int good = 0;
+    for (int i = 0; i < n; ++i) {
+      if (!pipe_is_live(numbers[i])) {
+        illegal_check(numbers[i], good);
+        break;
+      }
+      if (m_.check_count >= m_.limits.max_valves) {
+        line(" CHECK VALVE ON PIPE" + I(numbers[i], 4) + " DISREGARDED SINCE" +
+             I(m_.limits.max_valves, 3));
+        line(CHECK_FULL_2);
+        break;
+      }
+      m_.check_count = static_cast<int16_t>(m_.check_count + 1);
+      m_.check_pipe[m_.check_count] = numbers[i];
+      ++good;
+    }
+    if (extra) line(" WARNING -- EXTRA DATA ITEMS ON CHECK VALVE RECORD");
+    drop_line();
+    return NEXT_LINE;
+  }
+
+  // --- endings ------------------------------------------------------------------
+  [[noreturn]] void too_many_errors() {
+    line(TOO_MANY_ERRORS);
+    line(READ_ANOTHER_FILE);
+    throw ProgramExit{EXIT_FATAL};
+  }
+
+  // The reading ended before the element records. A batch job cannot read another
+  // file, so it stops rather than analyse part of a network.
+  void early_end(bool file_ended) {
+    if (file_ended) {
+      line(NODE_EOF_1);
+      line(NODE_EOF_2);
+      line(READ_ANOTHER_FILE);
+    }
+    m_.node_slots = m_.node_count;
+    fatal_error_ending();
+    if (m_.batch_job) throw ProgramExit{EXIT_FATAL};
+  }
+
+  void summary() {
+    blank();
+    line(SUMMARY_1);
+    line("  " + I(m_.node_count, 3) + " NODES, " + I(m_.pipe_count, 3) + " PIPES, " +
+         I(m_.prv_count, 3) + " PRESSURE REDUCING VALVE(S),");
+    line("  " + I(m_.booster_count, 3) + " BOOSTER PUMP STATION(S), " + I(m_.check_count, 3) +
+         " CHECK VALVE(S).");
+    line(" OF THE NODES," + I(m_.reservoir_count, 3) +
+         " EITHER HAVE RESERVOIRS OR HAVE FIXED PRESSURES.");
+  }
+
+  void fatal_error_ending() {
+    if (!m_.input_has_fatal_errors) return;
+    blank();
+    blank();
+    line(FATAL_1);
+    if (!m_.batch_job) {
+      line(FATAL_INTERACTIVE);
+      return;
+    }
+    line(FATAL_BATCH);
+    throw ProgramExit{EXIT_FATAL};
+  }
+
+  Session& s_;
+  Model& m_;
+  FileState& f_;
+  int record_number_ = 0;
+  int node_errors_ = 0;
+  int pipe_errors_ = 0;
+  int announced_nodes_ = 0;
+  int announced_pipes_ = 0;
+};
+
+}  // namespace
+
+void read_records(Session& session) {
+  session.model.node_order_valid = false;
+  RecordReader(session).run();
+}
+
+}  // namespace korvan

@@ -1,0 +1,217 @@
+// Line layouts of the system description file and the writer's record order.
+//
+// Every record after the fourth is read free-field, so two things are added to the
+// plain layouts where a value would otherwise be lost on reading back: a value too
+// large for its field is written in the narrowest wider field that holds it (same
+// decimals), and a field that starts with a character right after another field's last
+// character gets one blank before it. Ordinary values fit their fields with room to
+// spare, so their lines are exactly the plain layouts.
+#include "files/record_writer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "dialogue/layout.h"
+#include "model/elements.h"
+#include "model/hydraulics.h"
+
+namespace korvan {
+
+namespace {
+
+constexpr int VALUES_PER_CURVE_LINE = 8;
+constexpr int CHECKS_PER_LINE = 15;
+constexpr int WIDEST_FIELD = 64;
+
+bool fits(const std::string& field) { return field.find('*') == std::string::npos; }
+
+class Record {
+ public:
+  Record& text(std::string_view literal) {
+    text_.append(literal);
+    return *this;
+  }
+  Record& blanks(int count) { return text(layout::X(count)); }
+  Record& I(long value, int width) {
+    std::string f = layout::I(value, width);
+    for (int w = width + 1; !fits(f) && w <= WIDEST_FIELD; ++w) f = layout::I(value, w);
+    return field(f);
+  }
+  Record& F(double value, int width, int decimals) {
+    std::string f = layout::F(value, width, decimals);
+    for (int w = width + 1; !fits(f) && w <= WIDEST_FIELD; ++w) f = layout::F(value, w, decimals);
+    return field(f);
+  }
+  Record& G(double value, int width, int decimals) {
+    std::string f = layout::G(value, width, decimals);
+    for (int w = width + 1; !fits(f) && w <= WIDEST_FIELD; ++w) f = layout::G(value, w, decimals);
+    return field(f);
+  }
+  Record& A(std::string_view name, int width) { return field(layout::A(name, width)); }
+
+  const std::string& line() const { return text_; }
+  std::string squeezed() const { return squeeze_record(text_); }
+
+ private:
+  Record& field(const std::string& f) {
+    if (!f.empty() && f.front() != ' ' && !text_.empty() && text_.back() != ' ')
+      text_.push_back(' ');
+    text_.append(f);
+    return *this;
+  }
+  std::string text_;
+};
+
+void curve_lines(std::vector<std::string>& out, const float* values, int count) {
+  if (count <= 0) {
+    out.emplace_back();
+    return;
+  }
+  for (int first = 0; first < count; first += VALUES_PER_CURVE_LINE) {
+    Record r;
+    for (int k = first; k < std::min(count, first + VALUES_PER_CURVE_LINE); ++k)
+      r.G(values[k], 10, 4);
+    out.push_back(r.line());
+  }
+}
+
+void curve_records(std::vector<std::string>& out, const PumpCurve& curve, int points) {
+  curve_lines(out, curve.curve_head.data(), points);
+  curve_lines(out, curve.curve_flow.data(), points);
+}
+
+// A point count as stored in the file: within the curve table.
+int stored_points(const PumpCurve& curve) {
+  return std::clamp<int>(curve.curve_point_count, 0, CURVE_CAPACITY);
+}
+
+long truncated(float pumps) {
+  if (!std::isfinite(pumps)) return 1;
+  return static_cast<long>(std::clamp(std::trunc(pumps), -1.0e9f, 1.0e9f));
+}
+
+}  // namespace
+
+std::string squeeze_record(std::string_view record) {
+  std::string buffer(record);
+  if (buffer.size() < 120) buffer.resize(120, ' ');
+  std::string squeezed;
+  bool previous_blank = true;
+  for (char c : buffer) {
+    bool blank = c == ' ';
+    if (!(blank && previous_blank)) squeezed.push_back(c);
+    previous_blank = blank;
+  }
+  return squeezed;
+}
+
+std::vector<std::string> system_description_lines(const Model& m) {
+  std::vector<std::string> out;
+  out.emplace_back("KORVAN");
+  std::string title = m.network_title;
+  title.resize(TITLE_LENGTH, ' ');
+  out.push_back(title);
+  out.emplace_back(m.friction_formula == 2 ? "MANN" : "HAZE");
+  std::string codes;
+  for (int16_t code : m.unit_codes) codes += layout::I(std::clamp<int>(code, 0, 9), 1);
+  out.push_back(codes);
+
+  out.push_back(Record().text("EPSILON").blanks(2).F(m.epsi, 8, 5).line());
+  out.push_back(Record().text("PERC").blanks(2).F(m.perc, 6, 3).line());
+  int highest_class = 0;
+  for (int n = 1; n <= m.node_slots; ++n)
+    if (!is_blank(m.nodes[n].node_name))
+      highest_class = std::max<int>(highest_class, m.nodes[n].node_class);
+  highest_class = std::min(highest_class, MAX_CLASSES);
+  for (int c = 1; c <= highest_class; ++c) {
+    Record r;
+    r.text("MULT ").I(c, 4);
+    for (int d = 1; d <= 4; ++d) r.F(m.demand_multiplier[c][d], 7, 3);
+    out.push_back(r.line());
+  }
+  out.push_back(Record().text("AXES ").I(m.map_axes[0], 3).I(m.map_axes[1], 3).line());
+  out.push_back(Record().text("NODE ").I(m.node_count, 5).line());
+
+  for (int n = 1; n <= m.node_slots; ++n) {
+    const Node& node = m.nodes[n];
+    if (is_blank(node.node_name)) continue;
+    Record r;
+    r.I(node.node_class, 2).A(node.node_name, NAME_LENGTH).F(node.node_elevation, 10, 2);
+    for (float demand : node.node_demand) r.blanks(1).G(demand, 10, 4);
+    if (std::fabs(node.node_x) > 0.0f && std::fabs(node.node_y) > 0.0f)
+      r.blanks(1).G(node.node_x, 10, 4).blanks(1).F(node.node_y, 10, 2);
+    out.push_back(r.squeezed());
+    if (node.node_has_pressure) {
+      int entry = find_elements_on_pipe(m, FIND_RESERVOIR, n).reservoir;
+      if (entry != 0) {
+        float pressure = pressure_from_hgl(m, node.node_elevation, m.reservoirs[entry].reservoir_hgl);
+        out.push_back(Record().text("PRES").F(pressure, 10, 4).line());
+      }
+    }
+  }
+
+  out.push_back(Record().text("PIPES").I(m.pipe_count, 5).line());
+  for (int p = 1; p <= m.pipe_slots; ++p) {
+    const Pipe& pipe = m.pipes[p];
+    if (pipe.pipe_from_node == 0) continue;
+    Record r;
+    r.I(p, 4).blanks(2).A(m.nodes[pipe.pipe_from_node].node_name, NAME_LENGTH);
+    r.blanks(2).A(m.nodes[pipe.pipe_to_node].node_name, NAME_LENGTH).F(pipe.pipe_diameter, 8, 2);
+    if (m.friction_formula == 2) r.F(pipe.pipe_rc, 9, 4);
+    else r.F(pipe.pipe_rc, 5, 0);
+    int pseudo = std::clamp<int>(pipe.pipe_pseudo_count, 0, MAX_PSEUDO_NODES);
+    r.F(pipe.pipe_length, 8, 2).I(pseudo, 4);
+    out.push_back(r.squeezed());
+    if (pseudo > 0) {
+      Record points;
+      for (int k = 0; k < pseudo; ++k) points.F(pipe.pseudo_x[k], 10, 2).F(pipe.pseudo_y[k], 10, 2);
+      out.push_back(points.squeezed());
+    }
+  }
+
+  for (int j = 1; j <= m.reservoir_count; ++j) {
+    const Reservoir& source = m.reservoirs[j];
+    const Node& node = m.nodes[source.reservoir_node];
+    if (node.node_has_pressure) continue;
+    const PumpCurve& curve = m.curves[RESERVOIR_CURVE][source.reservoir_curve_slot];
+    int points = stored_points(curve);
+    Record r;
+    r.text("RESE ").A(node.node_name, NAME_LENGTH).F(source.reservoir_hgl, 10, 4);
+    r.F(node.node_supply_fraction, 10, 4).I(points, 10).I(truncated(source.source_pump_count), 10);
+    out.push_back(r.squeezed());
+    if (points > 0) curve_records(out, curve, points);
+  }
+
+  for (int v = 1; v <= m.prv_count; ++v) {
+    const Prv& prv = m.prvs[v];
+    Record r;
+    r.text("PRV ").I(prv.prv_pipe, 5).F(prv.prv_setting, 10, 4).F(prv.prv_loss_coef, 10, 4);
+    // The reference reservoir has no name of its own: the reader's default applies.
+    if (prv.prv_reservoir_node > 0) r.blanks(1).A(m.nodes[prv.prv_reservoir_node].node_name, NAME_LENGTH);
+    out.push_back(r.squeezed());
+  }
+
+  for (int b = 1; b <= m.booster_count; ++b) {
+    const BoosterStation& booster = m.boosters[b];
+    const PumpCurve& curve = m.curves[BOOSTER_CURVE][booster.booster_curve_slot];
+    int points = stored_points(curve);
+    out.push_back(Record()
+                      .text("BOOS ")
+                      .I(booster.booster_pipe, 4)
+                      .I(points, 4)
+                      .I(truncated(booster.booster_pump_count), 4)
+                      .line());
+    curve_records(out, curve, points);
+  }
+
+  for (int first = 1; first <= m.check_count; first += CHECKS_PER_LINE) {
+    Record r;
+    r.text("CHECK ");
+    for (int k = first; k <= std::min<int>(m.check_count, first + CHECKS_PER_LINE - 1); ++k)
+      r.I(m.check_pipe[k], 4);
+    out.push_back(r.line());
+  }
+  return out;
+}
+
+}  // namespace korvan

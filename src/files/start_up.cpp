@@ -1,0 +1,344 @@
+// Start-up and READ: the banners, the job kind, the system description file dialogue,
+// the batch output file of a batch job, the four fixed-column records and the unit
+// system; the record reader then reads the rest of the file.
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <system_error>
+
+#include "dialogue/commands.h"
+#include "dialogue/layout.h"
+#include "dialogue/main_loop.h"
+#include "dialogue/reader.h"
+#include "files/field_reader.h"
+#include "files/record_reader.h"
+#include "main/session.h"
+#include "model/network_reset.h"
+#include "model/units.h"
+
+namespace korvan {
+
+namespace {
+
+using layout::A;
+using layout::I;
+
+constexpr const char* UPPER_CASE = " !!!!! SET YOUR KEYBOARD TO UPPER CASE MODE !!!!!";
+constexpr const char* STORE_FIRST_1 = " DO YOU NEED TO STORE CURRENT SYSTEM DESCRIPTION, ";
+constexpr const char* STORE_FIRST_2 = "  OR TO LIST OR BATCH RESULTS OF MOST RECENT ANALYSIS? (YES OR NO)";
+constexpr const char* READ_CANCELLED = " READ COMMAND CANCELLED.";
+constexpr const char* FILE_QUESTION_1 = " WHAT IS THE NAME OF YOUR SYSTEM DESCRIPTION FILE?";
+constexpr const char* FILE_QUESTION_2 = "  (INCLUDE DRIVE AND PATH NAMES IF NEEDED)";
+constexpr const char* NO_SUCH_FILE = "INDICATED FILE DOES NOT EXIST. TRY AGAIN.";
+constexpr const char* CANNOT_OPEN = "INDICATED FILE EXISTS BUT CANNOT BE READ. TRY AGAIN.";
+constexpr const char* NOT_KORVAN_1 =
+    " KORVAN SYSTEM DESCRIPTION FILE MUST HAVE KORVAN AS SOLE ENTRY ON 1ST LINE";
+constexpr const char* NOT_KORVAN_2 = " ENTER A DIFFERENT FILE NAME: ";
+constexpr const char* BATCH_QUESTION_1 = " WHAT IS THE NAME OF YOUR BATCH OUTPUT DATA FILE";
+constexpr const char* BATCH_QUESTION_2 = "  (BE SURE TO INCLUDE THE DRIVE NAME, FOLLOWED BY A COLON,";
+constexpr const char* BATCH_QUESTION_3 = "   FOLLOWED BY THE FILE NAME):";
+constexpr const char* SAME_FILE_1 = " BATCH OUTPUT FILE CANNOT BE THE SAME AS THE";
+constexpr const char* SAME_FILE_2 = "  SYSTEM DESCRIPTION FILE.  TRY AGAIN.";
+constexpr const char* OVERWRITE_1 = "INDICATED FILE ALREADY EXISTS AND WILL BE OVERWRITTEN.";
+constexpr const char* OVERWRITE_2 = "  TYPE YES TO CONFIRM ENTERED FILE  NAME, NO TO CANCEL.";
+constexpr const char* NOT_OPENED_2 = "  BE SURE NAME WAS LEGAL FILE NAME. TRY AGAIN.";
+constexpr const char* BAD_FORMULA_1 =
+    " THIRD RECORD OF INPUT DATA DOES NOT INDICATE MANNING OR HAZEN ";
+constexpr const char* BAD_FORMULA_2 = "  STARTING IN COLUMN 1.  EXECUTION OF KORVAN TERMINATED.";
+constexpr const char* BAD_UNITS_1 =
+    "FIRST SEVEN COLUMNS OF FOURTH RECORD DOES NOT HAVE INTEGERS TO DENOTE";
+constexpr const char* BAD_UNITS_2 = " UNITS TO BE USED.  EXECUTION TERMINATED.";
+constexpr const char* UNITS_FATAL_1 = " KORVAN CONSIDERS ABOVE ERROR(S) FATAL, BUT WILL CHECK ";
+constexpr const char* UNITS_FATAL_2 = "  REST OF INPUT FOR ERRORS.";
+constexpr const char* UNIT_HEADER =
+    "        LENGTH  DIAMETER   FLOW    HEADLOSS    ELEV  PRESSURE   VELOC";
+constexpr const char* SHORT_FILE_1 = " SYSTEM DESCRIPTION FILE ENDS BEFORE ITS FOURTH RECORD.";
+constexpr const char* SHORT_FILE_2 = "  READ IN ANOTHER FILE BEFORE ATTEMPTING ANALYSIS.";
+constexpr const char* SHORT_FILE_BATCH = "   EXECUTION TERMINATED.";
+constexpr const char* QUANTITY_NAMES[QUANTITY_COUNT] = {"LENGTH  ", "DIAMETER", "FLOW    ",
+                                                        "HEADLOSS", "ELEV    ", "PRESSURE",
+                                                        "VELOCITY"};
+
+std::string trimmed(const std::string& text) {
+  std::size_t end = text.find_last_not_of(' ');
+  return end == std::string::npos ? std::string() : text.substr(0, end + 1);
+}
+
+bool answer_is(const FileState& f, const char* word) {
+  std::string padded(word);
+  padded.resize(20, ' ');
+  return f.field_text == padded;
+}
+
+// One answer item from a new keyboard line into field_text.
+void read_answer(Session& s) {
+  int16_t unused = 0;
+  float unused_value = 0.0f;
+  read_field(s, unused, unused_value, TEXT, "", FRESH_LINE);
+}
+
+bool exists(const std::string& name) {
+  std::error_code ec;
+  return !name.empty() && std::filesystem::exists(name, ec);
+}
+
+// The two names are one file: the same name, or two names of one existing file.
+bool same_file(const std::string& a, const std::string& b) {
+  if (a == b) return true;
+  std::error_code ec;
+  return exists(a) && exists(b) && std::filesystem::equivalent(a, b, ec);
+}
+
+void banners(Session& s) {
+  const NetworkLimits& limits = s.model.limits;
+  for (int k = 0; k < 3; ++k) s.out.line(" ");
+  std::string bells = s.alert() + s.alert() + s.alert();
+  s.out.line(" " + bells + "W E L C O M E   T O   K O R V A N ");
+  s.out.line(" ");
+  s.out.line(UPPER_CASE);
+  s.out.line(" ");
+  s.out.line(" THIS VERSION OF KORVAN CAN HANDLE A MAXIMUM OF " + I(limits.max_nodes, 5) +
+             " NODES," + I(limits.max_pipes, 5) + " PIPES,");
+  s.out.line(I(limits.max_reservoirs, 5) + " RESERVOIRS," + I(limits.max_boosters, 5) +
+             " BOOSTER STATIONS AND" + I(limits.max_valves, 5) + " PRVS AND CHECK VALVES.");
+  s.out.line(" ");
+}
+
+// True when the user wants to keep the current network (YES).
+bool store_first(Session& s) {
+  for (;;) {
+    s.out.line(STORE_FIRST_1);
+    s.out.line(STORE_FIRST_2);
+    s.out.prompt(" I>");
+    read_answer(s);
+    if (answer_is(s.files, "YES")) return true;
+    if (answer_is(s.files, "NO")) return false;
+  }
+}
+
+void file_question(Session& s) {
+  s.out.line(" ");
+  s.out.line(FILE_QUESTION_1);
+  s.out.line(FILE_QUESTION_2);
+  s.out.prompt(" I>");
+}
+
+// The batch output file dialogue, on the console. False when the user cancels it.
+bool open_batch_file(Session& s) {
+  Model& m = s.model;
+  for (;;) {
+    s.out.console_line(" ");
+    s.out.console_line(BATCH_QUESTION_1);
+    s.out.console_line(BATCH_QUESTION_2);
+    s.out.console_line(BATCH_QUESTION_3);
+    s.out.prompt(" I>");
+    m.batch_file_name = std::string(FILE_NAME_LENGTH, ' ');
+    read_answer(s);
+    if (answer_is(s.files, "CANC") || answer_is(s.files, "ERRO")) return false;
+    m.batch_file_name = s.files.field_text;
+    const std::string name = trimmed(m.batch_file_name);
+    if (same_file(name, trimmed(m.system_file_name))) {
+      s.out.console_line(SAME_FILE_1);
+      s.out.console_line(SAME_FILE_2);
+      continue;
+    }
+    // A printer or serial device is not a file that would be overwritten.
+    const bool device = is_device_name(name);
+    if (!device && exists(name)) {
+      s.out.console_line(" " + s.alert() + OVERWRITE_1);
+      s.out.console_line(OVERWRITE_2);
+      int16_t k = 2;
+      float unused = 0.0f;
+      if (!read_field(s, k, unused, KEYWORD, "YES Y   ", FRESH_LINE)) {
+        read_field(s, k, unused, DISCARD_LINE, "", NO_ECHO);
+        continue;
+      }
+    }
+    std::unique_ptr<RecordSink> sink;
+    std::error_code ec;
+    if (device) {
+      auto d = std::make_unique<DeviceSink>(name);
+      if (d->is_open()) sink = std::move(d);
+    } else if (!std::filesystem::is_directory(name, ec)) {
+      auto f = std::make_unique<FileSink>(name);
+      if (f->is_open()) sink = std::move(f);
+    }
+    if (!sink) {
+      s.out.console_line(" COULD NOT SUCCESSFULLY OPEN FILE " + A(m.batch_file_name, 20));
+      s.out.console_line(NOT_OPENED_2);
+      continue;
+    }
+    s.out.set_destination(std::move(sink));
+    s.out.line(device ? "1" : "\f");
+    s.out.line(" " + std::string(120, '*'));
+    s.out.line(" KORVAN");
+    return true;
+  }
+}
+
+// The file ended before the unit record: nothing of it can be used.
+void short_file(Session& s) {
+  s.model.input_has_fatal_errors = true;
+  s.out.line(SHORT_FILE_1);
+  s.out.line(SHORT_FILE_2);
+  if (s.model.batch_job) {
+    s.out.line(SHORT_FILE_BATCH);
+    throw ProgramExit{EXIT_FATAL};
+  }
+}
+
+// Records 2 to 4 and the unit system, then the rest of the file.
+void read_fixed_records(Session& s) {
+  Model& m = s.model;
+  SystemFile& file = s.files.system_file;
+  std::string record;
+  if (!file.read_line(record)) return short_file(s);
+  record.resize(TITLE_LENGTH, ' ');
+  m.network_title = record;
+  if (record.compare(0, 4, "BINA") == 0) throw ProgramExit{EXIT_FATAL};
+  use_field_source(s.files, FILE_SOURCE);
+
+  if (!file.read_line(record)) return short_file(s);
+  record.resize(4, ' ');
+  m.friction_formula = 1;
+  if (record == "MANN") m.friction_formula = 2;
+  if (record != "HAZE" && m.friction_formula == 1) {
+    s.out.line(BAD_FORMULA_1);
+    s.out.line(BAD_FORMULA_2);
+    throw ProgramExit{EXIT_FATAL};
+  }
+  s.out.line(" ");
+  s.out.line(" TITLE FOR THIS DATA SET IS");
+  s.out.line(" " + m.network_title.substr(0, 72));
+  if (m.batch_job) {
+    s.out.line(" " + std::string(120, '*'));
+    for (int k = 0; k < 3; ++k) s.out.line(" ");
+  }
+  s.out.line(" ");
+  s.out.line(m.friction_formula == 2 ? " MANNING FORMULA USED" : " HAZEN-WILLIAMS FORMULA USED");
+
+  if (!file.read_line(record)) return short_file(s);
+  record.resize(QUANTITY_COUNT, ' ');
+  for (int q = 0; q < QUANTITY_COUNT; ++q) {
+    char c = record[q];
+    if (c != ' ' && (c < '0' || c > '9')) {
+      s.out.line(" " + s.alert() + BAD_UNITS_1);
+      s.out.line(BAD_UNITS_2);
+      throw ProgramExit{EXIT_FATAL};
+    }
+    m.unit_codes[q] = static_cast<int16_t>(c == ' ' ? 0 : c - '0');
+  }
+  for (int q = 0; q < QUANTITY_COUNT; ++q) {
+    int largest = largest_unit_code(static_cast<Quantity>(q));
+    if (m.unit_codes[q] < 1 || m.unit_codes[q] > largest) {
+      s.out.line(" " + s.alert() + "UNITS OF " + QUANTITY_NAMES[q] + " SPECIFIED WITH THE NUMBER" +
+                 I(m.unit_codes[q], 3) + " RATHER THAN");
+      s.out.line("  A NUMBER BETWEEN 1 AND " + I(largest, 3));
+      m.input_has_fatal_errors = true;
+    }
+  }
+  if (m.input_has_fatal_errors) {
+    s.out.line(UNITS_FATAL_1);
+    s.out.line(UNITS_FATAL_2);
+  } else {
+    auto name = [&](Quantity q) { return std::string(unit_name(q, m.unit_codes[q])); };
+    s.out.line(" ");
+    s.out.line(UNIT_HEADER);
+    s.out.line(" UNITS " + A(name(LENGTH), 7) + " " + A(name(DIAMETER), 7) + "   " +
+               A(name(FLOW), 7) + "   " + A(name(HEADLOSS), 8) + "  " + A(name(ELEV), 6) + "  " +
+               A(name(PRESSURE), 8) + "  " + A(name(VELOCITY), 8));
+    derive_unit_factors(m);
+  }
+  read_records(s);
+}
+
+}  // namespace
+
+void read_system_file(Session& s) {
+  Model& m = s.model;
+  FileState& f = s.files;
+  const bool first_call = is_blank(m.system_file_name);
+  m.map_scaled = 2;
+  s.analysis.analysis_status = ANALYSIS_NONE;
+  m.node_order_valid = false;
+  if (first_call) m.verbose_mode = true;
+  m.limits = NetworkLimits{};
+  m.alert_char = '\a';
+  if (first_call) banners(s);
+
+  enum Step { JOB_KIND, STORE_FIRST, FILE_QUESTION, FILE_NAME, OPENED };
+  Step step = first_call ? JOB_KIND : STORE_FIRST;
+  for (;;) {
+    switch (step) {
+      case JOB_KIND:
+        ask_job_kind(s);
+        use_field_source(f, KEYBOARD_SOURCE);
+        step = FILE_QUESTION;
+        break;
+      case STORE_FIRST:
+        use_field_source(f, KEYBOARD_SOURCE);
+        if (store_first(s)) {
+          s.out.line(READ_CANCELLED);
+          return;
+        }
+        step = FILE_QUESTION;
+        break;
+      case FILE_QUESTION:
+        if (m.verbose_mode || is_blank(m.system_file_name)) {
+          file_question(s);
+        } else {
+          s.out.prompt(" I>");
+        }
+        step = FILE_NAME;
+        break;
+      case FILE_NAME: {
+        read_answer(s);
+        if (answer_is(f, "HELP")) {
+          file_question(s);
+          break;
+        }
+        if (answer_is(f, "CANC") || answer_is(f, "ERRO")) {
+          if (is_blank(m.system_file_name)) {
+            step = JOB_KIND;
+            break;
+          }
+          return;
+        }
+        m.system_file_name = f.field_text;
+        const std::string name = trimmed(m.system_file_name);
+        if (!exists(name)) {
+          s.out.line(" " + s.alert() + NO_SUCH_FILE);
+          step = FILE_QUESTION;
+          break;
+        }
+        std::error_code ec;
+        if (std::filesystem::is_directory(name, ec) || !f.system_file.open(name)) {
+          s.out.line(" " + s.alert() + CANNOT_OPEN);
+          step = FILE_QUESTION;
+          break;
+        }
+        std::string first;
+        f.system_file.read_line(first);
+        if (first.compare(0, 4, "KORV") != 0) {
+          s.out.line(NOT_KORVAN_1);
+          s.out.line(NOT_KORVAN_2);
+          break;
+        }
+        empty_network(m, s.analysis);
+        m.perc = 1.0f;
+        step = OPENED;
+        break;
+      }
+      case OPENED:
+        if (m.batch_job && !open_batch_file(s)) {
+          step = FILE_QUESTION;
+          break;
+        }
+        m.digitizer_attached = s.digitizer_declared;
+        read_fixed_records(s);
+        return;
+    }
+  }
+}
+
+}  // namespace korvan

@@ -30,6 +30,8 @@ class WorkFolder : public ::testing::Test {
     std::filesystem::remove_all(folder_, ignored);
   }
 
+
+ public:
   // Writes lines, each ended by a line end.
   static void write_lines(const std::string& name, const std::vector<std::string>& lines) {
     std::ofstream file(name, std::ios::binary);

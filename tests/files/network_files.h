@@ -1,0 +1,58 @@
+// Helpers for tests that read system description files through the start-up
+// dialogue: the fixed records, a reading of a file by an interactive job, and a check
+// that some lines were written one after another.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "dialogue/commands.h"
+#include "files/file_fixture.h"
+#include "support/session_harness.h"
+
+namespace korvan::testing {
+
+// Records 1-4: feet, inches, US GPM, feet, feet, psi, ft/sec by default.
+inline std::vector<std::string> fixed_records(const std::string& formula = "HAZE",
+                                              const std::string& units = "2151111") {
+  return {"KORVAN", "TEST NETWORK", formula, units};
+}
+
+inline std::vector<std::string> with_fixed(const std::vector<std::string>& body,
+                                           const std::string& formula = "HAZE",
+                                           const std::string& units = "2151111") {
+  std::vector<std::string> lines = fixed_records(formula, units);
+  lines.insert(lines.end(), body.begin(), body.end());
+  return lines;
+}
+
+// Writes net.dat and reads it at start-up in an interactive job; returns the status of
+// the run (RETURNED when the reading ended normally).
+inline int read_network(Harness& h, const std::vector<std::string>& file_lines) {
+  WorkFolder::write_lines("net.dat", file_lines);
+  h.type({"I", "net.dat"});
+  return h.run([](Session& s) { read_system_file(s); });
+}
+
+// True when `expected` appears in `records` as consecutive lines.
+inline bool has_lines(const std::vector<std::string>& records,
+                      const std::vector<std::string>& expected) {
+  if (expected.empty()) return true;
+  return std::search(records.begin(), records.end(), expected.begin(), expected.end()) !=
+         records.end();
+}
+
+inline bool has_line(const std::vector<std::string>& records, const std::string& line) {
+  return std::find(records.begin(), records.end(), line) != records.end();
+}
+
+inline std::string dump(const std::vector<std::string>& records) {
+  std::string text;
+  for (const auto& r : records) text += "[" + r + "]\n";
+  return text;
+}
+
+}  // namespace korvan::testing

@@ -1,0 +1,257 @@
+// STORE: the dialogue, the exact lines of the file it writes, and the round trip of a
+// network through STORE and READ.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "files/network_files.h"
+#include "files/record_writer.h"
+
+namespace korvan {
+namespace {
+
+using testing::dump;
+using testing::Harness;
+using testing::has_line;
+using testing::has_lines;
+using testing::read_network;
+using testing::with_fixed;
+
+using Lines = std::vector<std::string>;
+
+class StoreTest : public testing::WorkFolder {
+ protected:
+  // Reads body at start-up, stores to `name` and gives the lines of the file written.
+  Lines store(Harness& h, const Lines& file, const std::string& name = "out.dat") {
+    EXPECT_EQ(read_network(h, file), testing::RETURNED);
+    h.take_records();
+    h.type({name, "YES"});
+    EXPECT_EQ(h.run([](Session& s) { store_command(s); }), testing::RETURNED);
+    return read_lines(name);
+  }
+};
+
+const Lines RICH = {
+    "EPSILON 0.002", "PERC 1.5", "MULT 1 1 1 1 1", "MULT 2 0.5 1.5 2 3", "AXES -1 1", "NODE 5",
+    "1 R 200 0 0 0 0 100 250", "2 A 100 10.5 5 0 0.25 1234.5 6789.25", "0 B 90", "PRES 43.29",
+    "1 C 80 7", "1 ABCDEFGH 85 1",
+    "PIPES", "1 R A 12 130 1000", "2 R B 10 120 0", "3 A C 8 110 500 2", "10 20 30 40",
+    "7 A B 12 130 500", "9 C ABCDEFGH 6 100 12000",
+    "RESE R 250 0.75 20 2",
+    "100 99 98 97 96 95 94 93 92 91 90 89 88 87 86 85 84 83 82 81",
+    "0 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19",
+    "BOOS 2 4 3", "50 45 40 30", "0 5 10 15",
+    "PRV 3 40 0.5 R", "CHECK 1 3 9"};
+
+TEST_F(StoreTest, WritesTheRecordsInTheirLayouts) {
+  Harness h;
+  Lines file = store(h, with_fixed(RICH));
+  const Lines expected = {
+      "KORVAN", "TEST NETWORK" + std::string(68, ' '), "HAZE", "2151111", "EPSILON   0.00200",
+      "PERC   1.500", "MULT    1  1.000  1.000  1.000  1.000", "MULT    2  0.500  1.500  2.000  3.000",
+      "AXES  -1  1", "NODE     5",
+      "1 R 200.00 0.0000E+00 0.0000E+00 0.0000E+00 0.0000E+00 100.0 250.00 ",
+      "2 A 100.00 10.50 5.000 0.0000E+00 0.2500 1234. 6789.25 ",
+      "2 B 90.00 0.0000E+00 0.0000E+00 0.0000E+00 0.0000E+00 ", "PRES   43.2900",
+      "1 C 80.00 7.000 0.0000E+00 0.0000E+00 0.0000E+00 ",
+      "1 ABCDEFGH 85.00 1.000 0.0000E+00 0.0000E+00 0.0000E+00 ",
+      "PIPES    5", "1 R A 12.00 130. 1000.00 0 ", "2 R B 10.00 120. 269.26 0 ",
+      "3 A C 8.00 110. 500.00 2 ", "10.00 20.00 30.00 40.00 ", "7 A B 12.00 130. 500.00 0 ",
+      "9 C ABCDEFGH 6.00 100. 12000.00 0 ", "RESE R 250.0000 0.7500 20 2 ",
+      " 100.0     99.00     98.00     97.00     96.00     95.00     94.00     93.00    ",
+      " 92.00     91.00     90.00     89.00     88.00     87.00     86.00     85.00    ",
+      " 84.00     83.00     82.00     81.00    ",
+      "0.0000E+00 1.000     2.000     3.000     4.000     5.000     6.000     7.000    ",
+      " 8.000     9.000     10.00     11.00     12.00     13.00     14.00     15.00    ",
+      " 16.00     17.00     18.00     19.00    ",
+      "PRV 3 40.0000 0.5000 R ", "BOOS    2   4   3",
+      " 50.00     45.00     40.00     30.00    ",
+      "0.0000E+00 5.000     10.00     15.00    ",
+      "CHECK    1   3   9"};
+  EXPECT_EQ(file, expected) << dump(file);
+}
+
+TEST_F(StoreTest, ValuesTooWideForTheirFieldsAreWidened) {
+  Model m;
+  m.node_count = m.node_slots = 2;
+  m.nodes[1].node_name = "       A";
+  m.nodes[1].node_class = 1;
+  m.nodes[1].node_elevation = 1.0e9f;
+  m.nodes[2].node_name = "       B";
+  m.nodes[2].node_class = 1;
+  m.pipe_count = m.pipe_slots = 1;
+  Pipe& p = m.pipes[1];
+  p.pipe_from_node = 1;
+  p.pipe_to_node = 2;
+  p.pipe_diameter = 123456.0f;
+  p.pipe_rc = 130.0f;
+  p.pipe_length = 5.0e7f;
+  m.prv_count = 1;
+  m.prvs[1].prv_pipe = 1;
+  m.prvs[1].prv_setting = 12345678.0f;
+  Lines lines = system_description_lines(m);
+  EXPECT_TRUE(has_line(lines, "1 A 1000000000.00 0.0000E+00 0.0000E+00 0.0000E+00 0.0000E+00 ")) << dump(lines);
+  EXPECT_TRUE(has_line(lines, "1 A B 123456.00 130. 50000000.00 0 ")) << dump(lines);
+  // A PRV of the reference reservoir has no name.
+  EXPECT_TRUE(has_line(lines, "PRV 1 12345678.0000 0.0000 ")) << dump(lines);
+}
+
+TEST_F(StoreTest, EmptyNetworkAndManningLayout) {
+  Model m;
+  m.friction_formula = 2;
+  Lines lines = system_description_lines(m);
+  EXPECT_EQ(lines, (Lines{"KORVAN", std::string(80, ' '), "MANN", "1111111", "EPSILON   0.00001",
+                          "PERC   1.000", "AXES   1  1", "NODE     0", "PIPES    0"}));
+  m.node_count = m.node_slots = 2;
+  m.nodes[1].node_name = "       A";
+  m.nodes[2].node_name = "       B";
+  m.pipe_count = m.pipe_slots = 1;
+  m.pipes[1] = Pipe{};
+  m.pipes[1].pipe_from_node = 1;
+  m.pipes[1].pipe_to_node = 2;
+  m.pipes[1].pipe_diameter = 0.3f;
+  m.pipes[1].pipe_rc = 0.013f;
+  m.pipes[1].pipe_length = 80.0f;
+  EXPECT_TRUE(has_line(system_description_lines(m), "1 A B 0.30 0.0130 80.00 0 "));
+}
+
+// Everything a reading puts into the model, compared field by field.
+void expect_same_model(const Model& a, const Model& b) {
+  ASSERT_EQ(a.node_count, b.node_count);
+  for (int n = 1; n <= a.node_count; ++n) {
+    SCOPED_TRACE(a.nodes[n].node_name);
+    EXPECT_EQ(a.nodes[n].node_name, b.nodes[n].node_name);
+    EXPECT_EQ(a.nodes[n].node_class, b.nodes[n].node_class);
+    EXPECT_FLOAT_EQ(a.nodes[n].node_elevation, b.nodes[n].node_elevation);
+    for (int d = 0; d < 4; ++d) EXPECT_FLOAT_EQ(a.nodes[n].node_demand[d], b.nodes[n].node_demand[d]);
+    EXPECT_FLOAT_EQ(a.nodes[n].node_y, b.nodes[n].node_y);
+    EXPECT_EQ(a.nodes[n].node_has_pressure, b.nodes[n].node_has_pressure);
+    EXPECT_FLOAT_EQ(a.nodes[n].node_supply_fraction, b.nodes[n].node_supply_fraction);
+    EXPECT_EQ(a.nodes[n].node_pipe_count, b.nodes[n].node_pipe_count);
+  }
+  ASSERT_EQ(a.pipe_slots, b.pipe_slots);
+  EXPECT_EQ(a.pipe_count, b.pipe_count);
+  for (int p = 1; p <= a.pipe_slots; ++p) {
+    SCOPED_TRACE(p);
+    EXPECT_EQ(a.pipes[p].pipe_from_node, b.pipes[p].pipe_from_node);
+    EXPECT_EQ(a.pipes[p].pipe_to_node, b.pipes[p].pipe_to_node);
+    EXPECT_FLOAT_EQ(a.pipes[p].pipe_diameter, b.pipes[p].pipe_diameter);
+    EXPECT_FLOAT_EQ(a.pipes[p].pipe_rc, b.pipes[p].pipe_rc);
+    // Lengths are written with two decimals.
+    EXPECT_NEAR(a.pipes[p].pipe_length, b.pipes[p].pipe_length, 0.005);
+    EXPECT_EQ(a.pipes[p].pipe_pseudo_count, b.pipes[p].pipe_pseudo_count);
+    EXPECT_NEAR(a.pipes[p].pipe_resistance, b.pipes[p].pipe_resistance,
+                1e-4 * a.pipes[p].pipe_resistance);
+    EXPECT_EQ(a.pipes[p].pipe_has_prv, b.pipes[p].pipe_has_prv);
+  }
+  ASSERT_EQ(a.reservoir_count, b.reservoir_count);
+  for (int r = 1; r <= a.reservoir_count; ++r) {
+    EXPECT_EQ(a.reservoirs[r].reservoir_node, b.reservoirs[r].reservoir_node);
+    EXPECT_NEAR(a.reservoirs[r].reservoir_hgl, b.reservoirs[r].reservoir_hgl, 1e-3);
+    EXPECT_FLOAT_EQ(a.reservoirs[r].source_pump_count, b.reservoirs[r].source_pump_count);
+    for (int c = 0; c < 4; ++c)
+      EXPECT_FLOAT_EQ(a.reservoirs[r].source_curve[c], b.reservoirs[r].source_curve[c]);
+    EXPECT_EQ(a.curves[RESERVOIR_CURVE][r].curve_point_count, b.curves[RESERVOIR_CURVE][r].curve_point_count);
+  }
+  ASSERT_EQ(a.booster_count, b.booster_count);
+  for (int k = 1; k <= a.booster_count; ++k) {
+    EXPECT_EQ(a.boosters[k].booster_pipe, b.boosters[k].booster_pipe);
+    for (int c = 0; c < 5; ++c) EXPECT_FLOAT_EQ(a.boosters[k].booster_curve[c], b.boosters[k].booster_curve[c]);
+  }
+  ASSERT_EQ(a.prv_count, b.prv_count);
+  for (int v = 1; v <= a.prv_count; ++v) {
+    EXPECT_EQ(a.prvs[v].prv_pipe, b.prvs[v].prv_pipe);
+    EXPECT_FLOAT_EQ(a.prvs[v].prv_setting, b.prvs[v].prv_setting);
+    EXPECT_EQ(a.prvs[v].prv_reservoir_node, b.prvs[v].prv_reservoir_node);
+  }
+  ASSERT_EQ(a.check_count, b.check_count);
+  for (int k = 1; k <= a.check_count; ++k) EXPECT_EQ(a.check_pipe[k], b.check_pipe[k]);
+  EXPECT_FLOAT_EQ(a.epsi, b.epsi);
+  EXPECT_FLOAT_EQ(a.perc, b.perc);
+  EXPECT_EQ(a.map_axes, b.map_axes);
+  for (int c = 1; c <= MAX_CLASSES; ++c)
+    for (int d = 1; d <= 4; ++d) EXPECT_FLOAT_EQ(a.demand_multiplier[c][d], b.demand_multiplier[c][d]);
+}
+
+TEST_F(StoreTest, AStoredNetworkReadsBackTheSame) {
+  for (const char* units : {"2151111", "3436222"}) {
+    SCOPED_TRACE(units);
+    Harness first;
+    store(first, with_fixed(RICH, "HAZE", units), "copy.dat");
+    Harness second;
+    ASSERT_EQ(read_network(second, read_lines("copy.dat")), testing::RETURNED);
+    auto records = second.take_records();
+    EXPECT_FALSE(has_line(records, " THIS RECORD WILL BE DISREGARDED.")) << dump(records);
+    expect_same_model(first.session.model, second.session.model);
+  }
+}
+
+TEST_F(StoreTest, StoringOverTheFileJustReadReplacesItWhole) {
+  Lines body = RICH;
+  for (int k = 0; k < 50; ++k) body.push_back("CHECK 1");
+  write_lines("net.dat", with_fixed(body));
+  chmod("net.dat", 0640);
+  Harness h;
+  h.type({"I", "net.dat", "STORE", "net.dat", "YES"});
+  ASSERT_EQ(h.run([](Session& s) { read_system_file(s); }), testing::RETURNED);
+  h.take_records();
+  h.session.read_token(KEYWORD);
+  ASSERT_EQ(h.run([](Session& s) { store_command(s); }), testing::RETURNED);
+  auto records = h.take_records();
+  EXPECT_TRUE(has_lines(records, {" ", " UPDATED VERSION OF DATA TO BE WRITTEN ON FILE NAMED ",
+                                  "   net.dat" + std::string(33, ' '),
+                                  " THE EXISTING VERSION OF THIS FILE WILL BE LOST.",
+                                  " INDICATE YES TO CONFIRM, NO TO CANCEL STORE COMMAND."}))
+      << dump(records);
+  Lines file = read_lines("net.dat");
+  // The check-valve list holds 20: the three of the network and 17 of the 50 lines.
+  ASSERT_GE(file.size(), 2u);
+  EXPECT_EQ(file[file.size() - 2], "CHECK    1   3   9   1   1   1   1   1   1   1   1   1   1   1   1");
+  EXPECT_EQ(file.back(), "CHECK    1   1   1   1   1");
+  struct stat st {};
+  ASSERT_EQ(stat("net.dat", &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  for (const auto& entry : std::filesystem::directory_iterator(".")) {
+    std::string n = entry.path().filename().string();
+    EXPECT_TRUE(n == "net.dat") << "left behind: " << n;
+  }
+}
+
+TEST_F(StoreTest, DialogueCancelsRepeatsAndRefusesBadNames) {
+  struct DialogueCase {
+    const char* name;
+    Lines typed;
+    Lines expected;
+    bool written;
+  };
+  const std::string A1 = testing::A1;
+  const DialogueCase cases[] = {
+      {"cancel at the name", {"CANCEL"}, {" " + A1 + " STORE COMMAND CANCELLED."}, false},
+      {"no at the confirmation", {"new.dat", "NO"}, {" " + A1 + " STORE COMMAND CANCELLED."}, false},
+      {"maybe repeats the question", {"new.dat", "MAYBE", "YES"},
+       {" INDICATE YES TO CONFIRM, NO TO CANCEL STORE COMMAND.", " ",
+        " UPDATED VERSION OF DATA TO BE WRITTEN ON FILE NAMED "}, true},
+      {"a folder is no file name", {"sub", "YES"},
+       {" BAD OR ILLEGAL FILE NAME.  STORE COMMAND CANCELLED."}, false},
+      {"a folder that does not exist", {"nosuch/new.dat", "YES"},
+       {" BAD OR ILLEGAL FILE NAME.  STORE COMMAND CANCELLED."}, false},
+  };
+  std::filesystem::create_directory("sub");
+  for (const DialogueCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove("new.dat");
+    Harness h;
+    read_network(h, with_fixed({"NODE", "1 A 100", "PIPES"}));
+    h.take_records();
+    h.type(c.typed);
+    EXPECT_EQ(h.run([](Session& s) { store_command(s); }), testing::RETURNED);
+    auto records = h.take_records();
+    EXPECT_TRUE(has_lines(records, c.expected)) << dump(records);
+    EXPECT_EQ(std::filesystem::exists("new.dat"), c.written);
+  }
+  EXPECT_TRUE(std::filesystem::is_empty("sub"));
+}
+
+}  // namespace
+}  // namespace korvan

@@ -175,7 +175,7 @@ void expect_same_model(const Model& a, const Model& b) {
 }
 
 TEST_F(StoreTest, AStoredNetworkReadsBackTheSame) {
-  for (const char* units : {"2151111", "3436222"}) {
+  for (const char* units : {"2151111", "3362222"}) {
     SCOPED_TRACE(units);
     Harness first;
     store(first, with_fixed(RICH, "HAZE", units), "copy.dat");

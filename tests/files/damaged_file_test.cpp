@@ -113,8 +113,11 @@ void expect_consistent(const Model& m) {
     ASSERT_GE(points, 0);
     ASSERT_LE(points, CURVE_CAPACITY);
   }
-  for (int n = 1; n <= m.node_slots; ++n)
-    if (m.nodes[n].node_has_pressure) ASSERT_EQ(entries[n], 1);
+  for (int n = 1; n <= m.node_slots; ++n) {
+    if (m.nodes[n].node_has_pressure) {
+      ASSERT_EQ(entries[n], 1);
+    }
+  }
   ASSERT_LE(m.booster_count, m.limits.max_boosters);
   for (int b = 1; b <= m.booster_count; ++b) {
     ASSERT_NE(m.pipes[m.boosters[b].booster_pipe].pipe_from_node, 0);

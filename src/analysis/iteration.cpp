@@ -351,7 +351,17 @@ bool Iteration::run() {
           continue;
         }
         last_solve_failed_ = false;
-        for (int i = 1; i <= equations; ++i) largest = std::max(largest, std::fabs(a_.loop_rhs[i]));
+        bool finite = true;
+        for (int i = 1; i <= equations; ++i) {
+          const float correction = std::fabs(a_.loop_rhs[i]);
+          if (!std::isfinite(correction)) finite = false;
+          largest = std::max(largest, correction);
+        }
+        // Corrections that overflowed can only come from flows that ran away.
+        if (!finite) {
+          a_.analysis_status = ANALYSIS_NOT_CONVERGED;
+          break;
+        }
         for (int16_t p = 1; p <= m_.pipe_slots; ++p) {
           for (int32_t k = a_.pipe_row_start[p]; k < a_.pipe_row_start[p + 1]; ++k) {
             const int16_t entry = a_.pipe_rows[k];

@@ -14,7 +14,8 @@ namespace {
 
 const char* const FRAGMENTED = " NETWORK FRAGMENTED - LOOK FOR ERRORS IN INPUT DATA";
 
-constexpr int16_t FAR_AWAY = 9999;
+// Farther than any path: a path weighs at most the number of all loop entries.
+constexpr int32_t FAR_AWAY = 1 << 30;
 // Usable entries of line_pipes.
 constexpr int LINE_ENTRY_LIMIT = LINE_ENTRY_CAPACITY - 1;
 
@@ -32,7 +33,7 @@ std::string line_overflow(int prv) {
 // the predecessor of each node and the signed pipe it was reached by (+p when the path
 // passes p from its from-node to its to-node).
 struct PathSearch {
-  Table<int16_t, NODE_CAPACITY> distance;
+  Table<int32_t, NODE_CAPACITY> distance;
   Table<int16_t, NODE_CAPACITY> predecessor;
   Table<int16_t, NODE_CAPACITY> via;
   Table<int16_t, NODE_CAPACITY> queue;
@@ -52,7 +53,7 @@ struct PathSearch {
         const int16_t w = pipe.pipe_from_node == u ? pipe.pipe_to_node : pipe.pipe_from_node;
         const int d = distance[u] + a.loops_per_pipe[p];
         if (distance[w] <= d) continue;
-        distance[w] = static_cast<int16_t>(d);
+        distance[w] = d;
         if (predecessor[w] == 0 && tail < NODE_CAPACITY) queue[++tail] = w;
         via[w] = pipe.pipe_to_node == w ? p : static_cast<int16_t>(-p);
         predecessor[w] = u;

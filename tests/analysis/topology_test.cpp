@@ -115,6 +115,19 @@ INSTANTIATE_TEST_SUITE_P(
                       b.pipe(n[2], n[7]);
                       b.source(n[0], 10.0f);
                     }},
+        // The middle node of the bridge is tried first as a loop root; its pipes lead
+        // into no loop, so the search drops them and tries again.
+        NetworkCase{"two_rings_joined_through_a_node",
+                    [](NetworkBuilder& b) {
+                      std::vector<int16_t> n;
+                      for (int i = 0; i < 8; ++i) n.push_back(b.node("R" + std::to_string(i), 1.0f));
+                      for (int i = 0; i < 4; ++i) b.pipe(n[i], n[(i + 1) % 4]);
+                      for (int i = 0; i < 4; ++i) b.pipe(n[4 + i], n[4 + (i + 1) % 4]);
+                      const int16_t middle = b.node("MID", 2.0f);
+                      b.pipe(n[1], middle);
+                      b.pipe(middle, n[6]);
+                      b.source(n[0], 10.0f);
+                    }},
         NetworkCase{"tree",
                     [](NetworkBuilder& b) {
                       const int16_t s = b.node("S");

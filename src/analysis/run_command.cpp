@@ -11,6 +11,7 @@
 #include "dialogue/commands.h"
 #include "dialogue/layout.h"
 #include "main/session.h"
+#include "model/units.h"
 
 namespace korvan {
 
@@ -59,21 +60,8 @@ constexpr std::array<const char*, 5> NO_CONVERGENCE = {
     "  WAS NEAR CONVERGENCE OR EPS WAS TOO SMALL, THE RESULTS WILL PROBABLY",
     "  HAVE LITTLE MEANING."};
 
-// Unit names by quantity and code, as LIST and the file echo print them.
-const std::array<std::array<const char*, 6>, QUANTITY_COUNT> UNIT_NAMES = {{
-    {"1000 FT ", "  FEET  ", " METERS ", "        ", "        ", "        "},
-    {" INCHES ", "  FEET  ", "   CM   ", " METERS ", "        ", "        "},
-    {"IMP MGD ", " US MGD ", "  CFS   ", "IMP GPM ", " US GPM ", " L./SEC "},
-    {"  FEET  ", "   CM   ", "        ", "        ", "        ", "        "},
-    {"  FEET  ", " METERS ", "        ", "        ", "        ", "        "},
-    {"   PSI  ", "GM/CM**2", "        ", "        ", "        ", "        "},
-    {" FT/SEC ", "  M/SEC ", "        ", "        ", "        ", "        "},
-}};
-
-std::string unit_name(const Model& m, Quantity q) {
-  int code = m.unit_codes[q];
-  if (code < 1 || code > 6) return "        ";
-  return UNIT_NAMES[q][code - 1];
+std::string unit_name_of(const Model& m, Quantity q) {
+  return std::string(unit_name(q, m.unit_codes[q]));
 }
 
 // Diameter unit to feet, by diameter code.
@@ -109,10 +97,10 @@ void write_header(Session& s) {
   out.line(m.friction_formula == 2 ? MANNING : HAZEN_WILLIAMS);
   out.line(" ");
   out.line(COLUMN_HEADING);
-  out.line(" UNITS " + A(unit_name(m, LENGTH), 7) + " " + A(unit_name(m, DIAMETER), 7) + "   " +
-           A(unit_name(m, FLOW), 7) + "   " + A(unit_name(m, HEADLOSS), 8) + "  " +
-           A(unit_name(m, ELEV), 6) + "  " + A(unit_name(m, PRESSURE), 8) + "  " +
-           A(unit_name(m, VELOCITY), 8));
+  out.line(" UNITS " + A(unit_name_of(m, LENGTH), 7) + " " + A(unit_name_of(m, DIAMETER), 7) + "   " +
+           A(unit_name_of(m, FLOW), 7) + "   " + A(unit_name_of(m, HEADLOSS), 8) + "  " +
+           A(unit_name_of(m, ELEV), 6) + "  " + A(unit_name_of(m, PRESSURE), 8) + "  " +
+           A(unit_name_of(m, VELOCITY), 8));
   out.line(" ");
   out.line(" THERE ARE " + I(m.pipe_count, 3) + " PIPES, " + I(m.node_count, 3) + " NODES, " +
            I(m.booster_count, 2) + " BOOSTER PUMP(S),");

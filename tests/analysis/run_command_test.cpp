@@ -9,6 +9,8 @@
 
 #include "analysis/run_command.h"
 #include "dialogue/commands.h"
+#include "model/hydraulics.h"
+#include "model/units.h"
 #include "support/session_harness.h"
 
 namespace korvan {
@@ -25,7 +27,7 @@ struct Net {
   Model& m;
   explicit Net(Model& model) : m(model) {
     m.unit_codes = {1, 1, 5, 1, 1, 1, 1};
-    m.epsi = 0.01f;
+    derive_unit_factors(m);
   }
   int node(const std::string& name, float elevation = 0.0f, std::array<float, 4> demand = {},
            int16_t cls = 1) {
@@ -47,8 +49,7 @@ struct Net {
     pipe.pipe_length = length;
     pipe.pipe_diameter = diameter;
     pipe.pipe_rc = c;
-    pipe.pipe_resistance = static_cast<float>(
-        10500.0 * length / std::pow(c * std::pow(diameter, 2.63), 1.8518));
+    pipe.pipe_resistance = pipe_resistance(m, pipe);
     ++m.nodes[from].node_pipe_count;
     ++m.nodes[to].node_pipe_count;
     return p;
@@ -233,6 +234,18 @@ TEST(RunCommand, NoQuestionWithOneOrTwoSources) {
   }
 }
 
+TEST(RunCommand, CancelledParametersEndRunWithoutAnalysis) {
+  Harness h({"YES CANCEL"});
+  Model& m = h.session.model;
+  star(m, 1);
+  h.session.analysis.analysis_status = ANALYSIS_FAILED;
+  h.run([](Session& s) { run_command(s); });
+  const auto r = h.take_records();
+  EXPECT_TRUE(m.cancelled());
+  EXPECT_FALSE(has(r, " THE SUM OF DEMANDS FROM NODES WHICH ARE NOT PRESSURE NODES AND "));
+  EXPECT_EQ(h.session.analysis.analysis_status, ANALYSIS_FAILED);
+}
+
 TEST(RunDemands, ClassMultipliersPercAndInflows) {
   Harness h;
   Model& m = h.session.model;
@@ -319,9 +332,7 @@ TEST(RunPrvData, SettingBecomesADownstreamGradeAndTheLossAQSquaredCoefficient) {
     Model& m = h.session.model;
     Net net(m);
     m.unit_codes = c.codes;
-    if (c.codes[HEADLOSS] == 2) m.head_to_feet = 0.03281f;
-    if (c.codes[ELEV] == 2) m.elev_to_feet = 3.281f;
-    if (c.codes[PRESSURE] == 2) m.pressure_factor = 70.30814f;
+    derive_unit_factors(m);
     const int a = net.node("A");
     const int b = net.node("B", c.elevation);
     const int p = net.pipe(a, b, 1.0f, c.diameter);

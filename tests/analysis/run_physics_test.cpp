@@ -1,0 +1,404 @@
+// Whole RUNs checked by physics: continuity at every node, grades that agree with the
+// head loss of every pipe, the friction law, sources at their grade, check valves that
+// never pass reverse flow, PRVs that hold their setting, closed-form flows, and the
+// network description unchanged by RUN.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "analysis/network_fixture.h"
+#include "dialogue/commands.h"
+#include "model/units.h"
+#include "support/session_harness.h"
+
+namespace korvan {
+namespace {
+
+using testing::Harness;
+using testing::NetworkBuilder;
+using testing::RETURNED;
+
+constexpr double HW_EXPONENT = 1.8518;  // Hazen-Williams: h = R Q |Q|^0.8518
+
+bool has(const std::vector<std::string>& records, const std::string& line) {
+  return std::find(records.begin(), records.end(), line) != records.end();
+}
+bool has_prefix(const std::vector<std::string>& records, const std::string& prefix) {
+  return std::any_of(records.begin(), records.end(),
+                     [&](const std::string& r) { return r.rfind(prefix, 0) == 0; });
+}
+
+// Everything RUN must leave as it found it, as text.
+std::string description(const Model& m) {
+  std::ostringstream d;
+  d << m.node_count << ' ' << m.node_slots << ' ' << m.pipe_count << ' ' << m.pipe_slots << ' '
+    << m.reservoir_count << ' ' << m.booster_count << ' ' << m.prv_count << ' ' << m.check_count
+    << ' ' << m.epsi << ' ' << m.perc << '\n';
+  for (int n = 1; n <= m.node_slots; ++n) {
+    const Node& x = m.nodes[n];
+    d << '[' << x.node_name << "] " << x.node_class << ' ' << x.node_elevation << ' '
+      << x.node_demand[0] << ' ' << x.node_demand[1] << ' ' << x.node_demand[2] << ' '
+      << x.node_demand[3] << ' ' << x.node_has_pressure << ' ' << x.node_supply_fraction << ' '
+      << x.node_pipe_count << '\n';
+  }
+  for (int p = 1; p <= m.pipe_slots; ++p) {
+    const Pipe& x = m.pipes[p];
+    d << x.pipe_from_node << ' ' << x.pipe_to_node << ' ' << x.pipe_diameter << ' ' << x.pipe_rc
+      << ' ' << x.pipe_length << ' ' << x.pipe_resistance << '\n';
+  }
+  for (int r = 1; r <= m.reservoir_count; ++r) {
+    const Reservoir& x = m.reservoirs[r];
+    d << x.reservoir_node << ' ' << x.reservoir_hgl << ' ' << x.source_pump_count << ' '
+      << x.source_curve[0] << ' ' << x.source_curve[1] << ' ' << x.source_curve[2] << ' '
+      << x.source_curve[3] << ' ' << x.reservoir_curve_slot << '\n';
+  }
+  for (int b = 1; b <= m.booster_count; ++b) {
+    const BoosterStation& x = m.boosters[b];
+    d << x.booster_pipe << ' ' << x.booster_pump_count << ' ' << x.booster_curve[0] << ' '
+      << x.booster_curve[1] << ' ' << x.booster_curve[2] << '\n';
+  }
+  for (int i = 1; i <= m.prv_count; ++i) {
+    const Prv& x = m.prvs[i];
+    d << x.prv_pipe << ' ' << x.prv_setting << ' ' << x.prv_loss_coef << ' '
+      << x.prv_reservoir_node << '\n';
+  }
+  for (int c = 1; c <= m.check_count; ++c) d << m.check_pipe[c] << '\n';
+  return d.str();
+}
+
+// A network in US GPM and FEET, run as a batch job so that nothing is asked.
+struct RunFixture {
+  Harness h;
+  Session& s = h.session;
+  Model& m = s.model;
+  AnalysisState& a = s.analysis;
+  NetworkBuilder net{s};
+  std::vector<std::string> records;
+  int status = 0;
+
+  RunFixture() {
+    m.unit_codes = {1, 1, 5, 1, 1, 1, 1};
+    derive_unit_factors(m);
+    m.batch_job = true;
+  }
+  int16_t source(int16_t n, float hgl, float fraction) {
+    const int16_t r = net.source(n, hgl);
+    m.nodes[n].node_supply_fraction = fraction;
+    m.reservoirs[r].reservoir_curve_slot = r;
+    return r;
+  }
+  void check_valve(int16_t p) { m.check_pipe[++m.check_count] = p; }
+  int prv(int16_t p, float setting_psi, float k, int16_t source_node) {
+    Prv& v = m.prvs[++m.prv_count];
+    v.prv_pipe = p;
+    v.prv_setting = setting_psi;
+    v.prv_loss_coef = k;
+    v.prv_reservoir_node = source_node;
+    return m.prv_count;
+  }
+  // Runs RUN and checks that the description comes back unchanged.
+  void run() {
+    const std::string before = description(m);
+    status = h.run([](Session& session) { run_command(session); });
+    records = h.take_records();
+    EXPECT_EQ(status, RETURNED);
+    EXPECT_EQ(description(m), before);
+  }
+  bool is_test_pipe(int p) const {
+    for (int i = 1; i <= a.test_pipe_count; ++i)
+      if (a.test_pipes[i] == p) return true;
+    return false;
+  }
+  bool carries_element(int p) const {
+    if (m.pipes[p].pipe_has_prv) return true;
+    for (int b = 1; b <= m.booster_count; ++b)
+      if (m.boosters[b].booster_pipe == p) return true;
+    return false;
+  }
+  float grade_drop(int p) const {
+    return a.node_hgl[m.pipes[p].pipe_from_node] - a.node_hgl[m.pipes[p].pipe_to_node];
+  }
+
+  // The physics of a converged analysis.
+  void expect_physical() const {
+    EXPECT_EQ(a.analysis_status, ANALYSIS_CONVERGED);
+    for (int16_t n = 1; n <= m.node_slots; ++n)
+      if (m.nodes[n].node_pipe_count > 0) {
+        EXPECT_NEAR(testing::node_imbalance(s, n), 0.0f, m.epsi) << m.nodes[n].node_name;
+      }
+    for (int p = 1; p <= m.pipe_slots; ++p) {
+      if (m.pipes[p].pipe_from_node == 0) continue;
+      const float q = a.pipe_flow[p];
+      const float h = a.pipe_headloss[p];
+      if (is_test_pipe(p) && q == 0.0f && h == 0.0f) continue;  // a closed valve
+      // Grades agree with every head loss: loops and pseudo-loops balance.
+      EXPECT_NEAR(grade_drop(p), h, 0.02f + 1e-4f * std::fabs(h)) << "pipe " << p;
+      if (!carries_element(p)) {
+        const double friction = m.pipes[p].pipe_resistance * q * std::pow(std::fabs(q), HW_EXPONENT - 1.0);
+        EXPECT_NEAR(h, friction, 1e-3 + 1e-4 * std::fabs(friction)) << "pipe " << p;
+      }
+      const float length = m.pipes[p].pipe_length;
+      EXPECT_EQ(a.pipe_gradient[p], length != 0.0f ? h / length : 0.0f) << "pipe " << p;
+    }
+    for (int c = 1; c <= m.check_count; ++c) EXPECT_GE(a.pipe_flow[m.check_pipe[c]], 0.0f);
+    for (int r = 1; r <= m.reservoir_count; ++r) {
+      const int n = m.reservoirs[r].reservoir_node;
+      if (a.source_fixed[n] == 0 && m.reservoirs[r].source_curve == std::array<float, 4>{}) {
+        EXPECT_NEAR(a.node_hgl[n], m.reservoirs[r].reservoir_hgl, 0.02f) << "source " << r;
+      }
+    }
+  }
+};
+
+float hw_loss(float r, float q) { return static_cast<float>(r * std::pow(q, HW_EXPONENT)); }
+
+TEST(RunPhysics, TreeFlowsFollowTheDemandsWithoutIterating) {
+  RunFixture t;
+  const int16_t s = t.net.node("S");
+  const int16_t a = t.net.node("A", 100.0f);
+  const int16_t b = t.net.node("B", 50.0f);
+  const int16_t c = t.net.node("C", 30.0f);
+  t.source(s, 200.0f, 1.0f);
+  const int16_t p1 = t.net.pipe(s, a, 1e-3f);
+  const int16_t p2 = t.net.pipe(a, b, 2e-3f);
+  const int16_t p3 = t.net.pipe(c, a, 0.0f, 0, 0.0f);  // no length: no loss, no gradient
+  t.run();
+  t.expect_physical();
+  EXPECT_TRUE(has(t.records, " NUMBER OF ITERATIONS=   0"));
+  EXPECT_NEAR(t.a.pipe_flow[p1], 180.0f, 1e-3f);
+  EXPECT_NEAR(t.a.pipe_flow[p2], 50.0f, 1e-3f);
+  EXPECT_NEAR(t.a.pipe_flow[p3], -30.0f, 1e-3f);
+  EXPECT_NEAR(t.a.node_hgl[a], 200.0f - hw_loss(1e-3f, 180.0f), 1e-3f);
+  EXPECT_NEAR(t.a.node_hgl[b], t.a.node_hgl[a] - hw_loss(2e-3f, 50.0f), 1e-3f);
+  EXPECT_EQ(t.a.pipe_gradient[p3], 0.0f);
+}
+
+TEST(RunPhysics, ParallelPipesShareByTheirResistances) {
+  RunFixture t;
+  const int16_t s = t.net.node("S");
+  const int16_t j = t.net.node("J", 100.0f);
+  t.source(s, 200.0f, 1.0f);
+  const int16_t p1 = t.net.pipe(s, j, 0.01f);
+  const int16_t p2 = t.net.pipe(s, j, 0.04f);
+  t.run();
+  t.expect_physical();
+  const double ratio = std::pow(4.0, 1.0 / HW_EXPONENT);  // Q1 / Q2 = (R2 / R1)^(1/n)
+  EXPECT_NEAR(t.a.pipe_flow[p1], 100.0 * ratio / (1.0 + ratio), 0.05);
+  EXPECT_NEAR(t.a.pipe_flow[p2], 100.0 / (1.0 + ratio), 0.05);
+}
+
+TEST(RunPhysics, OnePipeBetweenTwoReservoirs) {
+  RunFixture t;
+  const int16_t r1 = t.net.node("R1");
+  const int16_t r2 = t.net.node("R2");
+  t.source(r1, 150.0f, 0.5f);
+  t.source(r2, 100.0f, 0.5f);
+  const int16_t p = t.net.pipe(r1, r2, 2e-3f);
+  t.run();
+  t.expect_physical();
+  EXPECT_NEAR(t.a.pipe_flow[p], std::pow(50.0 / 2e-3, 1.0 / HW_EXPONENT), 0.05);
+}
+
+TEST(RunPhysics, ASecondReservoirThatReceivesWater) {
+  // R1 supplies 120 to J, J draws 100 and passes 20 on to R2, whose grade is chosen so
+  // that these are the flows.
+  RunFixture t;
+  const int16_t r1 = t.net.node("R1");
+  const int16_t j = t.net.node("J", 100.0f);
+  const int16_t r2 = t.net.node("R2");
+  const float grade_j = 200.0f - hw_loss(2e-3f, 120.0f);
+  t.source(r1, 200.0f, 0.5f);
+  t.source(r2, grade_j - hw_loss(5e-3f, 20.0f), 0.5f);
+  const int16_t p1 = t.net.pipe(r1, j, 2e-3f);
+  const int16_t p2 = t.net.pipe(j, r2, 5e-3f);
+  t.run();
+  t.expect_physical();
+  EXPECT_NEAR(t.a.pipe_flow[p1], 120.0f, 0.05f);
+  EXPECT_NEAR(t.a.pipe_flow[p2], 20.0f, 0.05f);
+  EXPECT_NEAR(t.a.node_net_demand[r2], 20.0f, 0.05f);
+}
+
+// S feeds A and B (10 each); the check valve on p3 between them lets water pass only
+// from B to A, while the water would rather run from A to B.
+struct CheckValveLoop : RunFixture {
+  int16_t S = net.node("S"), A = net.node("A", 10.0f), B = net.node("B", 10.0f);
+  int16_t p1 = net.pipe(S, A, 1e-3f), p2 = net.pipe(S, B, 0.05f), p3;
+  explicit CheckValveLoop(bool valve_against_flow) {
+    source(S, 200.0f, 1.0f);
+    p3 = valve_against_flow ? net.pipe(B, A, 1e-3f) : net.pipe(A, B, 1e-3f);
+    check_valve(p3);
+  }
+};
+
+TEST(RunPhysics, ACheckValveAgainstTheFlowClosesAndOneWithItIsUntouched) {
+  for (bool against : {true, false}) {
+    CheckValveLoop t(against);
+    t.run();
+    t.expect_physical();
+    const std::string removal = " PIPE NO.    3 CONTAINING A CHECKVALVE IS BEING REMOVED";
+    EXPECT_EQ(has(t.records, removal), against);
+    EXPECT_EQ(has_prefix(t.records, " CHECK VALVE ACTION REQD; ITERATION NO."), against);
+    if (against) {
+      EXPECT_NEAR(t.a.pipe_flow[t.p1], 10.0f, 0.01f);
+      EXPECT_NEAR(t.a.pipe_flow[t.p2], 10.0f, 0.01f);
+      EXPECT_EQ(t.a.pipe_flow[t.p3], 0.0f);
+      EXPECT_EQ(t.a.pipe_headloss[t.p3], 0.0f);
+      EXPECT_GT(t.a.node_hgl[t.A], t.a.node_hgl[t.B]);  // the valve holds the difference
+      // A second RUN on the restored network gives the same answer.
+      const auto flows = t.a.pipe_flow;
+      t.run();
+      EXPECT_EQ(t.a.pipe_flow[t.p1], flows[t.p1]);
+      EXPECT_EQ(t.a.pipe_flow[t.p2], flows[t.p2]);
+      EXPECT_EQ(t.a.pipe_flow[t.p3], 0.0f);
+    } else {
+      EXPECT_GT(t.a.pipe_flow[t.p3], 0.0f);
+    }
+  }
+}
+
+TEST(RunPhysics, TwoValvesThatCutANodeOffFailAndTheNetworkComesBack) {
+  // A draws from S through p1 and, via B, through p3; both valves face away from A.
+  RunFixture t;
+  const int16_t s = t.net.node("S");
+  const int16_t a = t.net.node("A", 50.0f);
+  const int16_t b = t.net.node("B", 5.0f);
+  t.source(s, 200.0f, 1.0f);
+  const int16_t p1 = t.net.pipe(a, s, 1e-3f);
+  t.net.pipe(s, b, 1e-4f);
+  const int16_t p3 = t.net.pipe(a, b, 1e-3f);
+  t.check_valve(p1);
+  t.check_valve(p3);
+  t.run();
+  EXPECT_TRUE(has(t.records, " PIPE NO.    1 CONTAINING A CHECKVALVE IS BEING REMOVED"));
+  EXPECT_TRUE(has(t.records, " REMOVING OF PIPE #    3 NOT DONE- DUE TO ADVERSE CIRCUMSTANCES"));
+  EXPECT_TRUE(has(t.records,
+                  " TRYING TO REMOVE PIPE    3 WHICH IS NOT IN A LOOP - RESULT IS A FRAGMENTED NETWORK"));
+  EXPECT_TRUE(has(t.records, " FLOW ANALYSIS UNSUCCESSFUL FOR REASON CITED."));
+  EXPECT_EQ(t.a.analysis_status, ANALYSIS_FAILED);
+  EXPECT_EQ(t.a.pipe_flow[p1], 0.0f);
+  EXPECT_EQ(t.a.pipe_headloss[p1], 0.0f);
+}
+
+TEST(RunPhysics, AValveOnTheOnlyRouteToASecondSourceMakesItAFixedDemandNode) {
+  RunFixture t;
+  const int16_t s1 = t.net.node("S1");
+  const int16_t j = t.net.node("J", 50.0f);
+  const int16_t s2 = t.net.node("S2");
+  t.source(s1, 100.0f, 0.5f);
+  t.source(s2, 150.0f, 0.5f);
+  const int16_t p1 = t.net.pipe(s1, j, 1e-3f);
+  const int16_t p2 = t.net.pipe(j, s2, 1e-3f);
+  t.check_valve(p2);
+  t.run();
+  t.expect_physical();
+  EXPECT_TRUE(has(t.records, " MAKING RESEVOIR AT NODE #      S2 A FIXED DEMAND NODE"));
+  EXPECT_EQ(t.a.source_fixed[s2], 1);
+  EXPECT_NEAR(t.a.pipe_flow[p1], 50.0f, 0.01f);
+  EXPECT_NEAR(t.a.pipe_flow[p2], 0.0f, 0.01f);
+  EXPECT_NEAR(t.a.node_net_demand[s2], 0.0f, 0.01f);
+}
+
+TEST(RunPhysics, APrvThrottlesToItsSettingOrClosesAgainstAHigherGrade) {
+  struct Case {
+    float detour;    // resistance of each pipe of a second route from A to B; 0: none
+    bool throttles;  // otherwise the second route holds B above the setting
+  };
+  const float setting_grade = 10.0f + 50.0f / 0.4329004f;  // 50 PSI above 10 FEET
+  for (const Case& c : {Case{0.0f, true}, Case{0.5f, true}, Case{2e-3f, false}}) {
+    RunFixture t;
+    const int16_t s = t.net.node("S");
+    const int16_t a = t.net.node("A");
+    const int16_t b = t.net.node("B", 100.0f, 10.0f);
+    t.source(s, 300.0f, 1.0f);
+    t.net.pipe(s, a, 1e-3f);
+    const int16_t valve = t.net.pipe(a, b, 1e-3f);
+    if (c.detour > 0.0f) {
+      const int16_t d = t.net.node("C", 20.0f);
+      t.net.pipe(a, d, c.detour);
+      t.net.pipe(d, b, c.detour);
+    }
+    t.prv(valve, 50.0f, 1.0f, s);
+    t.run();
+    t.expect_physical();
+    if (c.throttles) {
+      EXPECT_TRUE(t.m.prvs[1].prv_active) << c.detour;
+      EXPECT_GT(t.a.pipe_flow[valve], 0.0f);
+      EXPECT_NEAR(t.a.node_hgl[b], setting_grade, 0.05f) << c.detour;
+      EXPECT_NEAR(t.a.node_pressure[b], 50.0f, 0.05f);
+    } else {
+      EXPECT_TRUE(has(t.records, " PIPE NO.    2 CONTAINING A CHECKVALVE IS BEING REMOVED"));
+      EXPECT_EQ(t.a.pipe_flow[valve], 0.0f);
+      EXPECT_GT(t.a.node_hgl[b], setting_grade);
+    }
+  }
+}
+
+TEST(RunPhysics, AReservoirPumpAndABoosterAddTheirHeads) {
+  RunFixture t;
+  const int16_t s = t.net.node("S");
+  const int16_t a = t.net.node("A");
+  const int16_t b = t.net.node("B", 100.0f);
+  t.source(s, 100.0f, 1.0f);
+  t.m.reservoirs[1].source_curve = {60.0f, 0.0f, -1e-3f, 0.0f};  // 50 at 100
+  t.net.pipe(s, a, 1e-3f);
+  const int16_t p2 = t.net.pipe(a, b, 1e-3f);
+  BoosterStation& booster = t.m.boosters[++t.m.booster_count];
+  booster.booster_pipe = p2;
+  booster.booster_curve = {40.0f, 0.0f, -2e-3f, 0.0f, 0.0f};  // 20 at 100
+  booster.booster_curve_slot = 1;
+  t.run();
+  t.expect_physical();
+  EXPECT_NEAR(t.a.node_hgl[s], 150.0f, 0.01f);
+  EXPECT_NEAR(t.a.pipe_headloss[p2], hw_loss(1e-3f, 100.0f) - 20.0f, 0.01f);
+  EXPECT_NEAR(t.a.node_hgl[b], 150.0f - 2 * hw_loss(1e-3f, 100.0f) + 20.0f, 0.02f);
+}
+
+TEST(RunPhysics, AGridWithThreeSourcesConverges) {
+  RunFixture t;
+  const int16_t first = t.net.grid(6, 7, 5.0f);
+  for (int16_t n = first; n < first + 42; ++n) t.m.nodes[n].node_demand[0] = 5.0f;
+  const float fractions[] = {0.5f, 0.25f, 0.25f};
+  const int16_t at[] = {first, static_cast<int16_t>(first + 41), static_cast<int16_t>(first + 6)};
+  for (int k = 0; k < 3; ++k) {
+    t.m.nodes[at[k]].node_demand[0] = 0.0f;
+    t.source(at[k], 150.0f + 5.0f * k, fractions[k]);
+  }
+  t.run();
+  t.expect_physical();
+}
+
+TEST(RunOutcome, FailureAndNonConvergenceAreReported) {
+  struct Case {
+    const char* what;
+    int16_t status;
+    std::string line;
+  };
+  for (const Case& c :
+       {Case{"fragmented", ANALYSIS_FAILED, " FLOW ANALYSIS UNSUCCESSFUL FOR REASON CITED."},
+        Case{"no convergence", ANALYSIS_NOT_CONVERGED,
+             " NO CONVERGENCE.  KORVAN USERS MANUAL INDICATES THE PROBABLE CAUSES"},
+        Case{"success", ANALYSIS_CONVERGED,
+             " FLOW ANALYSIS SUCCESSFUL.  USE LIST OR BATCH COMMANDS TO INSPECT RESULTS."}}) {
+    RunFixture t;
+    const std::string what = c.what;
+    t.m.batch_job = false;
+    t.h.type({"YES YES YES"});
+    const int16_t s = t.net.node("S");
+    const int16_t j = t.net.node("J", 10.0f);
+    t.source(s, 100.0f, 1.0f);
+    t.net.pipe(s, j, 1e-3f);
+    t.net.pipe(s, j, 2e-3f);
+    if (what == "fragmented") t.net.node("LONE", 1.0f);
+    if (what == "no convergence") t.m.epsi = -1.0f;  // never met: the limit ends it
+    t.run();
+    EXPECT_EQ(t.a.analysis_status, c.status) << what;
+    EXPECT_TRUE(has(t.records, c.line)) << what;
+  }
+}
+
+}  // namespace
+}  // namespace korvan

@@ -138,7 +138,7 @@ void BM_BandSolve(benchmark::State& state) {
     benchmark::DoNotOptimize(rhs.data());
   }
 }
-BENCHMARK(BM_BandSolve)->Args({200, 10})->Args({200, 20})->Args({400, 20})->Args({400, 22})
+BENCHMARK(BM_BandSolve)->Args({200, 10})->Args({200, 20})->Args({400, 20})->Args({400, 22})->Args({220, 40})
     ->Unit(benchmark::kMicrosecond);
 
 // The whole analysis: every pass with the Newton iteration and the results.

@@ -357,6 +357,31 @@ TEST(RunPhysics, AReservoirPumpAndABoosterAddTheirHeads) {
   EXPECT_NEAR(t.a.node_hgl[b], 150.0f - 2 * hw_loss(1e-3f, 100.0f) + 20.0f, 0.02f);
 }
 
+TEST(RunPhysics, EverySourceSitsAtItsGradePlusItsPumpHead) {
+  // Two pumped sources, one with two pumps in parallel, share the demand of J.
+  RunFixture t;
+  const int16_t r1 = t.net.node("R1");
+  const int16_t j = t.net.node("J", 300.0f);
+  const int16_t r2 = t.net.node("R2");
+  t.source(r1, 100.0f, 0.5f);
+  t.source(r2, 90.0f, 0.5f);
+  t.m.reservoirs[1].source_curve = {80.0f, 0.0f, -1e-3f, 0.0f};
+  t.m.reservoirs[2].source_curve = {90.0f, -0.05f, -1e-3f, 0.0f};
+  t.m.reservoirs[2].source_pump_count = 2.0f;
+  t.net.pipe(r1, j, 1e-3f);
+  t.net.pipe(r2, j, 1e-3f);
+  t.run();
+  t.expect_physical();
+  for (int r = 1; r <= 2; ++r) {
+    const Reservoir& res = t.m.reservoirs[r];
+    const float x = t.a.node_net_demand[res.reservoir_node] / res.source_pump_count;
+    ASSERT_LT(x, 0.0f) << "source " << r << " supplies";
+    const auto& c = res.source_curve;
+    const float head = ((c[3] * x + c[2]) * x + c[1]) * x + c[0];
+    EXPECT_NEAR(t.a.node_hgl[res.reservoir_node], res.reservoir_hgl + head, 0.02f) << "source " << r;
+  }
+}
+
 TEST(RunPhysics, AGridWithThreeSourcesConverges) {
   RunFixture t;
   const int16_t first = t.net.grid(6, 7, 5.0f);

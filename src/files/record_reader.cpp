@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdlib>
 #include <cstdint>
 #include <string>
@@ -329,6 +330,8 @@ class RecordReader {
     if (!real(THIS_LINE, pressure) || node == 0 ||
         find_elements_on_pipe(m_, FIND_RESERVOIR, node).reservoir != 0)
       return reject_node(1);
+    const float hgl = pressure_node_hgl(m_, m_.nodes[node].node_elevation, pressure);
+    if (!std::isfinite(hgl)) return reject_node(1);
     const std::string& name = m_.nodes[node].node_name;
     if (m_.reservoir_count >= m_.limits.max_reservoirs) {
       line(" RESERVOIR AT NODE " + A(name, 8) + " WILL BE DISREGARDED SINCE" +
@@ -341,7 +344,7 @@ class RecordReader {
     Reservoir& entry = m_.reservoirs[r];
     entry = Reservoir{};
     entry.reservoir_node = node;
-    entry.reservoir_hgl = pressure_node_hgl(m_, m_.nodes[node].node_elevation, pressure);
+    entry.reservoir_hgl = hgl;
     entry.source_pump_count = 1.0f;
     entry.reservoir_curve_slot = r;
     m_.curves[RESERVOIR_CURVE][r] = PumpCurve{};
@@ -482,6 +485,11 @@ class RecordReader {
     }
     pipe.pipe_length = length;
     pipe.pipe_resistance = pipe_resistance(m_, pipe);
+    // Coordinates or sizes so extreme that the length or resistance overflow.
+    if (!std::isfinite(pipe.pipe_length) || !std::isfinite(pipe.pipe_resistance)) {
+      reject_pipe(1, "");
+      return SECTION_DONE;
+    }
     m_.pipes[number] = pipe;
     ++m_.pipe_count;
     ++m_.nodes[from.node].node_pipe_count;

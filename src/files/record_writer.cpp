@@ -47,6 +47,7 @@ class Record {
     for (int w = width + 1; !fits(f) && w <= WIDEST_FIELD; ++w) f = layout::G(value, w, decimals);
     return field(f);
   }
+  Record& E(double value, int width, int decimals) { return field(layout::E(value, width, decimals)); }
   Record& A(std::string_view name, int width) { return field(layout::A(name, width)); }
 
   const std::string& line() const { return text_; }
@@ -116,7 +117,11 @@ std::vector<std::string> system_description_lines(const Model& m) {
   for (int16_t code : m.unit_codes) codes += layout::I(std::clamp<int>(code, 0, 9), 1);
   out.push_back(codes);
 
-  out.push_back(Record().text("EPSILON").blanks(2).F(m.epsi, 8, 5).line());
+  // An EPSI too small for five decimals would read back as 0: it keeps its exponent.
+  if (m.epsi != 0.0f && std::fabs(m.epsi) < 0.000005f)
+    out.push_back(Record().text("EPSILON").blanks(2).E(m.epsi, 12, 4).line());
+  else
+    out.push_back(Record().text("EPSILON").blanks(2).F(m.epsi, 8, 5).line());
   out.push_back(Record().text("PERC").blanks(2).F(m.perc, 6, 3).line());
   int highest_class = 0;
   for (int n = 1; n <= m.node_slots; ++n)

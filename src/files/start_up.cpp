@@ -311,8 +311,10 @@ void read_system_file(Session& s) {
           step = FILE_QUESTION;
           break;
         }
+        // Only a regular file is read: a folder, a device or a pipe could not be
+        // read as lines, or would wait for ever.
         std::error_code ec;
-        if (std::filesystem::is_directory(name, ec) || !f.system_file.open(name)) {
+        if (!std::filesystem::is_regular_file(name, ec) || !f.system_file.open(name)) {
           s.out.line(" " + s.alert() + CANNOT_OPEN);
           step = FILE_QUESTION;
           break;

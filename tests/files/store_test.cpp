@@ -96,6 +96,9 @@ TEST_F(StoreTest, ValuesTooWideForTheirFieldsAreWidened) {
   Lines lines = system_description_lines(m);
   EXPECT_TRUE(has_line(lines, "1 A 1000000000.00 0.0000E+00 0.0000E+00 0.0000E+00 0.0000E+00 ")) << dump(lines);
   EXPECT_TRUE(has_line(lines, "1 A B 123456.00 130. 50000000.00 0 ")) << dump(lines);
+  // A tiny EPSI keeps its exponent.
+  m.epsi = 1.0e-7f;
+  EXPECT_EQ(system_description_lines(m)[4], "EPSILON    0.1000E-06");
   // A PRV of the reference reservoir has no name.
   EXPECT_TRUE(has_line(lines, "PRV 1 12345678.0000 0.0000 ")) << dump(lines);
 }

@@ -84,8 +84,9 @@ void build_grid(Model& m) {
     const int n = ++m.node_slots;
     ++m.node_count;
     Node& node = m.nodes[n];
-    node.node_name = "Z" + std::to_string(k);
-    node.node_name.insert(0, NAME_LENGTH - node.node_name.size(), ' ');
+    node.node_name = blank_name();
+    node.node_name[NAME_LENGTH - 2] = 'Z';
+    node.node_name[NAME_LENGTH - 1] = static_cast<char>('0' + k);
     node.node_class = 1;
     node.node_elevation = 40.0f;
     node.node_demand[0] = 15.0f;

@@ -418,8 +418,9 @@ class RecordReader {
       if (!real(THIS_LINE, length)) length = 0.0f;
       if (!integer(THIS_LINE, pseudo_count)) pseudo_count = 0;
     }
+    // A pipe must join two different nodes.
     if (!good || number < 1 || number > m_.limits.max_pipes || pseudo_count < 0 ||
-        pseudo_count > MAX_PSEUDO_NODES || length < 0.0f) {
+        pseudo_count > MAX_PSEUDO_NODES || length < 0.0f || from_name == to_name) {
       reject_pipe(1, "");
       return SECTION_DONE;
     }

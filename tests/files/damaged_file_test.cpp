@@ -88,6 +88,7 @@ void expect_consistent(const Model& m) {
       ASSERT_FALSE(is_blank(m.nodes[n].node_name));
       ++ends[n];
     }
+    ASSERT_NE(pipe.pipe_from_node, pipe.pipe_to_node);
     ASSERT_GE(pipe.pipe_pseudo_count, 0);
     ASSERT_LE(pipe.pipe_pseudo_count, MAX_PSEUDO_NODES);
   }

@@ -84,6 +84,8 @@ TEST_F(RecordReaderTest, RejectedRecordsAreReportedWithTheirLine) {
        {" CONTAINS A NEGATIVE DIAMETER OR ROUGHNESS COEFFICIE  NT"}},
       {"pipe number beyond the table", cat({NODES, {"PIPES", "401 A B 12 130 9"}}),
        {echo("401 A B 12 130 9"), " CONTAINS IMPROPER OR MISPLACED DATA."}},
+      {"pipe from a node to itself", cat({NODES, {"PIPES", "3 A A 12 130 9"}}),
+       {echo("3 A A 12 130 9"), " CONTAINS IMPROPER OR MISPLACED DATA."}},
       {"four pseudo-nodes", cat({NODES, {"PIPES", "3 A B 12 130 9 4"}}),
        {echo("3 A B 12 130 9 4"), " CONTAINS IMPROPER OR MISPLACED DATA."}},
       {"short pseudo-node record", cat({NODES, {"PIPES", "3 A B 12 130 0 2", "1.0 2.0 3.0"}}),

@@ -329,6 +329,24 @@ TEST_F(RecordReaderTest, TablesAreNeverOverfilled) {
                                   "  CHECK VALVES ALREADY READ FROM DATA."}));
 }
 
+TEST_F(RecordReaderTest, PressureNodesBeyondTheSourceTable) {
+  Lines nodes = {"NODE"};
+  for (int k = 1; k <= 26; ++k) {
+    nodes.push_back("1 N" + std::to_string(k) + " 100");
+    nodes.push_back("PRES 20");
+  }
+  nodes.push_back("PIPES");
+  Harness h;
+  EXPECT_EQ(read_network(h, with_fixed(nodes)), testing::RETURNED);
+  auto records = h.take_records();
+  EXPECT_TRUE(has_lines(records, {" RESERVOIR AT NODE      N26 WILL BE DISREGARDED SINCE25 RESERVOIRS",
+                                  "  ALREADY READ INTO THE SYSTEM."}))
+      << dump(records);
+  EXPECT_EQ(h.session.model.reservoir_count, 25);
+  EXPECT_EQ(h.session.model.node_count, 26);
+  EXPECT_FALSE(h.session.model.nodes[26].node_has_pressure);
+}
+
 TEST_F(RecordReaderTest, TheNodeLimitEndsTheReading) {
   Lines nodes = {"NODE"};
   for (int k = 1; k <= 401; ++k) nodes.push_back("1 N" + std::to_string(k) + " 100");

@@ -201,16 +201,18 @@ TEST_F(StartUpTest, BatchOutputFileDialogue) {
   write_lines("net.dat", with_fixed(SMALL));
   write_lines("old.txt", {"OLD"});
   Harness h;
-  ASSERT_EQ(start(h, {"B", "net.dat", "CANC", "net.dat", "net.dat", "old.txt", "N", "old.txt", "YES"}),
+  ASSERT_EQ(start(h, {"B", "net.dat", "CANC", "net.dat", "net.dat", "./net.dat", "old.txt", "N", "old.txt",
+                      "YES"}),
             testing::RETURNED);
   auto records = h.take_records();
   // CANC at the batch file name goes back to the system file name.
   EXPECT_EQ(count(records, FILE_QUESTION[1]), 2);
+  // The same name, or another name of the same file.
+  EXPECT_EQ(count(records, " BATCH OUTPUT FILE CANNOT BE THE SAME AS THE"), 2) << dump(records);
   EXPECT_TRUE(has_lines(records, {" BATCH OUTPUT FILE CANNOT BE THE SAME AS THE",
-                                  "  SYSTEM DESCRIPTION FILE.  TRY AGAIN."}))
-      << dump(records);
+                                  "  SYSTEM DESCRIPTION FILE.  TRY AGAIN."}));
   EXPECT_EQ(count(records, " " + A1 + "INDICATED FILE ALREADY EXISTS AND WILL BE OVERWRITTEN."), 2);
-  EXPECT_EQ(count(records, " WHAT IS THE NAME OF YOUR BATCH OUTPUT DATA FILE"), 4);
+  EXPECT_EQ(count(records, " WHAT IS THE NAME OF YOUR BATCH OUTPUT DATA FILE"), 5);
   // Everything after the batch file opened is in the file, not on the console.
   EXPECT_FALSE(has_line(records, " TITLE FOR THIS DATA SET IS"));
   h.session.out.set_destination(nullptr);

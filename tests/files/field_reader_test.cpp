@@ -21,15 +21,15 @@ class FieldReaderTest : public testing::WorkFolder {
     ASSERT_TRUE(h.session.files.system_file.open("f.dat"));
     use_field_source(h.session.files, FILE_SOURCE);
   }
-  static bool field(Harness& h, int request, int policy) {
+  bool field(Harness& h, int request, int policy) {
     return read_field(h.session, number, value, request, "", policy);
   }
   static std::string text(Harness& h) {
     std::string t = h.session.files.field_text;
     return t.substr(0, t.find_last_not_of(' ') + 1);
   }
-  static inline int16_t number = 0;
-  static inline float value = 0.0f;
+  int16_t number = 0;
+  float value = 0.0f;
 };
 
 TEST_F(FieldReaderTest, LineStartTakesNextLineOrRefusesALeftOverItem) {

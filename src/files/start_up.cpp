@@ -30,7 +30,7 @@ constexpr const char* READ_CANCELLED = " READ COMMAND CANCELLED.";
 constexpr const char* FILE_QUESTION_1 = " WHAT IS THE NAME OF YOUR SYSTEM DESCRIPTION FILE?";
 constexpr const char* FILE_QUESTION_2 = "  (INCLUDE DRIVE AND PATH NAMES IF NEEDED)";
 constexpr const char* NO_SUCH_FILE = "INDICATED FILE DOES NOT EXIST. TRY AGAIN.";
-constexpr const char* CANNOT_OPEN = "INDICATED FILE EXISTS BUT CANNOT BE READ. TRY AGAIN.";
+constexpr const char* CANNOT_OPEN = "INDICATED FILE EXISTS BUT CANNOT BE READ.";
 constexpr const char* NOT_KORVAN_1 =
     " KORVAN SYSTEM DESCRIPTION FILE MUST HAVE KORVAN AS SOLE ENTRY ON 1ST LINE";
 constexpr const char* NOT_KORVAN_2 = " ENTER A DIFFERENT FILE NAME: ";
@@ -312,12 +312,17 @@ void read_system_file(Session& s) {
           break;
         }
         // Only a regular file is read: a folder, a device or a pipe could not be
-        // read as lines, or would wait for ever.
+        // read as lines, or would wait for ever. The operation ends before the
+        // network is emptied, so a READ keeps the network it had.
         std::error_code ec;
         if (!std::filesystem::is_regular_file(name, ec) || !f.system_file.open(name)) {
           s.out.line(" " + s.alert() + CANNOT_OPEN);
-          step = FILE_QUESTION;
-          break;
+          s.out.line(SHORT_FILE_2);
+          if (m.batch_job) {
+            s.out.line(SHORT_FILE_BATCH);
+            throw ProgramExit{EXIT_FATAL};
+          }
+          return;
         }
         std::string first;
         f.system_file.read_line(first);

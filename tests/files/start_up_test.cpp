@@ -68,16 +68,44 @@ TEST_F(StartUpTest, FileNameAnswers) {
   write_lines("empty.dat", {});
   std::filesystem::create_directory("folder");
   Harness h;
-  ASSERT_EQ(start(h, {"I", "HELP", "CANC", "I", "CANCEL", "folder", "bad.dat", "empty.dat", "net.dat"}),
+  ASSERT_EQ(start(h, {"I", "HELP", "CANC", "I", "CANCEL", "bad.dat", "empty.dat", "net.dat"}),
             testing::RETURNED);
   auto records = h.take_records();
-  EXPECT_EQ(count(records, FILE_QUESTION[1]), 5) << dump(records);
+  EXPECT_EQ(count(records, FILE_QUESTION[1]), 4) << dump(records);
   EXPECT_EQ(count(records, JOB_QUESTION[1]), 2);
   EXPECT_TRUE(has_line(records, " " + A1 + "INDICATED FILE DOES NOT EXIST. TRY AGAIN."));
-  EXPECT_TRUE(has_line(records, " " + A1 + "INDICATED FILE EXISTS BUT CANNOT BE READ. TRY AGAIN."));
   EXPECT_EQ(count(records, " KORVAN SYSTEM DESCRIPTION FILE MUST HAVE KORVAN AS SOLE ENTRY ON 1ST LINE"), 2);
   EXPECT_EQ(count(records, " ENTER A DIFFERENT FILE NAME: "), 2);
   EXPECT_EQ(h.session.model.node_count, 2);
+}
+
+TEST_F(StartUpTest, FileThatExistsButCannotBeReadEndsTheOperation) {
+  std::filesystem::create_directory("folder");
+  const Lines message = {" " + A1 + "INDICATED FILE EXISTS BUT CANNOT BE READ.",
+                         "  READ IN ANOTHER FILE BEFORE ATTEMPTING ANALYSIS."};
+  {
+    Harness h;
+    ASSERT_EQ(start(h, {"I", "folder"}), testing::RETURNED);
+    EXPECT_TRUE(has_lines(h.take_records(), message));
+    EXPECT_EQ(h.session.model.node_count, 0);
+  }
+  {
+    Harness h;
+    EXPECT_EQ(start(h, {"B", "folder"}), EXIT_FATAL);
+    auto records = h.take_records();
+    EXPECT_TRUE(has_lines(records, message));
+    EXPECT_TRUE(has_line(records, "   EXECUTION TERMINATED."));
+  }
+  {
+    // READ keeps the network it had.
+    write_lines("net.dat", with_fixed(SMALL));
+    Harness h;
+    ASSERT_EQ(start(h, {"I", "net.dat"}), testing::RETURNED);
+    ASSERT_EQ(h.session.model.node_count, 2);
+    ASSERT_EQ(start(h, {"NO", "folder"}), testing::RETURNED);
+    EXPECT_TRUE(has_lines(h.take_records(), message));
+    EXPECT_EQ(h.session.model.node_count, 2);
+  }
 }
 
 TEST_F(StartUpTest, FirstLineNeedsOnlyFourCharacters) {

@@ -22,6 +22,10 @@ constexpr float SOLVE_TOLERANCE = 1.0e-7f;
 constexpr float DIVERGED = 1.0e10f;
 // Corrections below this many times EPSI make the valves testable.
 constexpr float TESTABLE_FACTOR = 5.0f;
+// A correction is shortened when it exceeds both this many times the largest flow and
+// EPSI times two to this power (a flow that large still rounds to well within EPSI).
+constexpr float STEP_FLOW_FACTOR = 100.0f;
+constexpr int STEP_ROUNDING_BITS = 18;
 // Booster slopes are scaled like the friction terms after this many iterations.
 constexpr int BOOSTER_SCALING_AFTER = 3;
 
@@ -31,6 +35,8 @@ const char* const SOURCE_HEADING_2 = "      NODE   HGL FROM       TOTAL HGL     
 const char* const SOURCE_HEADING_3 = "      NAME  PUMP ALONE       AT NODE       AT NODE";
 const char* const SLOPE_WARNING_2 =
     " LOOK AT PUMP PARAMETERS IF AN ACCEPTABLE SOLUTION IS NOT FOUND.";
+const char* const CONTINUITY_LOST =
+    " WARNING - ROUNDING HAS UPSET THE FLOW BALANCE; CONVERGENCE NOT ACCEPTED";
 const char* const BAD_PUMP_1 = " BAD PUMP CURVE DATA, OR INTERNAL ERROR";
 const char* const BAD_PUMP_2 = " IF CANNOT RESOLVE, CONTACT PROGRAM AUTHOR OR VENDOR";
 
@@ -77,6 +83,9 @@ class Iteration {
   void pseudo_loops();
   void regularise();
   bool valve_reverse_flow();
+  float step_share(float largest) const;
+  void node_balances(Table<float, NODE_CAPACITY>& net) const;
+  bool continuity_kept();
 
   Session& s_;
   Model& m_;
@@ -94,6 +103,9 @@ class Iteration {
   int iterations_ = 0;
   Table<bool, PIPE_CAPACITY> has_booster_;
   Table<float, RESERVOIR_CAPACITY> slope_;
+  // Each node's inflow less outflow and demand when the iteration began; corrections
+  // move flow around loops and paths only, so these must stay as they are.
+  Table<float, NODE_CAPACITY> start_balance_;
 };
 
 // Grades and slopes of the sources from their pump curves; false when they diverged.
@@ -292,6 +304,43 @@ bool Iteration::valve_reverse_flow() {
   return false;
 }
 
+// The share of a correction to take. A correction far beyond every flow of the network
+// comes from equations with hardly any slope yet (pipes still without flow, sources
+// without a pump); taken whole, it would make flows so large that their rounding breaks
+// continuity. Such a step is shortened to the largest flow, or to the size that still
+// rounds to well within EPSI when that is larger.
+float Iteration::step_share(float largest) const {
+  float largest_flow = 0.0f;
+  for (int16_t p = 1; p <= m_.pipe_slots; ++p)
+    if (m_.pipes[p].pipe_from_node != 0)
+      largest_flow = std::max(largest_flow, std::fabs(a_.pipe_flow[p]));
+  const float safe = m_.epsi > 0.0f ? std::ldexp(m_.epsi, STEP_ROUNDING_BITS) : 0.0f;
+  const float allowed = std::max(largest_flow, safe);
+  if (allowed <= 0.0f || largest <= std::max(STEP_FLOW_FACTOR * largest_flow, safe)) return 1.0f;
+  return allowed / largest;
+}
+
+void Iteration::node_balances(Table<float, NODE_CAPACITY>& net) const {
+  for (int16_t n = 1; n <= m_.node_slots; ++n) net[n] = -a_.node_net_demand[n];
+  for (int16_t p = 1; p <= m_.pipe_slots; ++p) {
+    const Pipe& pipe = m_.pipes[p];
+    if (pipe.pipe_from_node == 0) continue;
+    net[pipe.pipe_to_node] += a_.pipe_flow[p];
+    net[pipe.pipe_from_node] -= a_.pipe_flow[p];
+  }
+}
+
+// False when rounding in the corrections has moved some node's balance by more than
+// EPSI since the iteration began: such flows are no solution, however small the last
+// correction was.
+bool Iteration::continuity_kept() {
+  Table<float, NODE_CAPACITY> now;
+  node_balances(now);
+  for (int16_t n = 1; n <= m_.node_slots; ++n)
+    if (std::fabs(now[n] - start_balance_[n]) > m_.epsi) return false;
+  return true;
+}
+
 bool Iteration::run() {
   const int16_t equations = a_.equation_count;
   valves_testable_ = equations == 0;
@@ -311,6 +360,7 @@ bool Iteration::run() {
     if (p >= 1 && p <= PIPE_CAPACITY) has_booster_[p] = true;
   }
   slope_.fill(0.0f);
+  node_balances(start_balance_);
 
   const int band_size = a_.bandwidth * equations;
   for (;;) {
@@ -361,6 +411,10 @@ bool Iteration::run() {
         if (!finite) {
           a_.analysis_status = ANALYSIS_NOT_CONVERGED;
           break;
+        }
+        const float share = step_share(largest);
+        if (share < 1.0f) {
+          for (int i = 1; i <= equations; ++i) a_.loop_rhs[i] *= share;
         }
         for (int16_t p = 1; p <= m_.pipe_slots; ++p) {
           for (int32_t k = a_.pipe_row_start[p]; k < a_.pipe_row_start[p + 1]; ++k) {
@@ -416,6 +470,10 @@ bool Iteration::run() {
       // A round without a solve counts too, so that the limit always ends the iteration.
       if (!solved) ++iterations_;
       continue;
+    }
+    if (!continuity_kept()) {
+      s_.out.line(CONTINUITY_LOST);
+      a_.analysis_status = ANALYSIS_NOT_CONVERGED;
     }
     break;
   }

@@ -12,6 +12,7 @@
 
 #include "analysis/network_fixture.h"
 #include "dialogue/commands.h"
+#include "model/hydraulics.h"
 #include "model/units.h"
 #include "support/session_harness.h"
 
@@ -394,6 +395,55 @@ TEST(RunPhysics, AGridWithThreeSourcesConverges) {
   }
   t.run();
   t.expect_physical();
+}
+
+// A 15 x 14 grid in real units fed by three reservoirs without pumps. The pseudo-loops to
+// the two far reservoirs share every pipe that carries flow at the start, and nothing
+// else of theirs has a slope yet, so the first Newton step is some 1.0E9 on them.
+// Taken whole, its rounding broke continuity by up to 100 GPM at most nodes and the
+// run still claimed convergence.
+TEST(RunPhysics, AGridFedByReservoirsWithoutPumpsKeepsContinuity) {
+  for (const float epsi : {0.1f, 0.01f, 1e-3f, 1e-4f}) {
+    RunFixture t;
+    constexpr int COLUMNS = 15;
+    constexpr int ROWS = 14;
+    auto at = [](int r, int c) { return static_cast<int16_t>(r * COLUMNS + c + 1); };
+    for (int r = 0; r < ROWS; ++r)
+      for (int c = 0; c < COLUMNS; ++c) {
+        const int n = at(r, c);
+        t.net.node(std::to_string(n), 20.0f + static_cast<float>(n % 9), static_cast<float>((r + c) % 7));
+      }
+    auto pipe = [&t](int16_t from, int16_t to, float length, float diameter) {
+      const int16_t p = t.net.pipe(from, to, 0.0f, 0, length, diameter);
+      Pipe& x = t.m.pipes[p];
+      x.pipe_rc = 100.0f + 5.0f * static_cast<float>(p % 5);
+      x.pipe_resistance = pipe_resistance(t.m, x);
+    };
+    for (int r = 0; r < ROWS; ++r)
+      for (int c = 0; c + 1 < COLUMNS; ++c)
+        pipe(at(r, c), at(r, c + 1), 0.5f + 0.1f * static_cast<float>(c % 3), r % 4 == 0 ? 12.0f : 8.0f);
+    for (int r = 0; r + 1 < ROWS; ++r)
+      for (int c = 0; c < COLUMNS; ++c) pipe(at(r, c), at(r + 1, c), 0.6f, c % 5 == 0 ? 12.0f : 6.0f);
+    const int16_t sources[] = {at(0, 0), at(ROWS - 1, COLUMNS - 1), at(0, COLUMNS - 1)};
+    const float grades[] = {250.0f, 240.0f, 245.0f};
+    const float fractions[] = {0.33f, 0.33f, 0.34f};
+    for (int k = 0; k < 3; ++k) {
+      t.m.nodes[sources[k]].node_demand[0] = 0.0f;
+      t.source(sources[k], grades[k], fractions[k]);
+    }
+    t.m.epsi = epsi;
+    t.run();
+    // Single precision cannot always hold continuity to the tightest EPSI; such a run
+    // must say so rather than claim convergence.
+    if (epsi >= 1e-3f || t.a.analysis_status == ANALYSIS_CONVERGED) {
+      SCOPED_TRACE(epsi);
+      t.expect_physical();
+    } else {
+      EXPECT_EQ(t.a.analysis_status, ANALYSIS_NOT_CONVERGED) << epsi;
+      EXPECT_TRUE(has(t.records,
+                      " WARNING - ROUNDING HAS UPSET THE FLOW BALANCE; CONVERGENCE NOT ACCEPTED"));
+    }
+  }
 }
 
 TEST(RunOutcome, FailureAndNonConvergenceAreReported) {

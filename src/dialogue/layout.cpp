@@ -94,6 +94,15 @@ std::string G(double value, int width, int decimals) {
     // them in fixed point and takes the exponent form.
     int exponent = rounded_exponent(magnitude, decimals, nullptr);
     int integer_digits = exponent < 0 ? 0 : exponent + 1;
+    // Whether s or s + 1 digits stand before the point is decided by comparing the value
+    // with the rounding boundary 10^s x (1 - 0.5 x 10^-d) worked out in single precision,
+    // as the reals of the program are. A real a hair below a decimal tie (99.95 in G9.3)
+    // can reach that boundary and then shows "100.".
+    if (integer_digits < decimals) {
+      const float below_one = 1.0f - 0.5f / static_cast<float>(std::pow(10.0, decimals));
+      const float boundary = static_cast<float>(std::pow(10.0, integer_digits)) * below_one;
+      if (static_cast<float>(magnitude) >= boundary) ++integer_digits;
+    }
     if (integer_digits <= decimals) {
       if (width <= 4) return stars(width);
       std::string fixed = F(value, width - 4, decimals - integer_digits);

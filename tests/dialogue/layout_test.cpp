@@ -144,6 +144,13 @@ const RealCase kGeneralCases[] = {
     {99.996f, 10, 3, "  100.    "},
     {0.125f, 10, 2, "  0.12    "},
     {2.5f, 10, 1, "    2.    "},
+    // The single-precision real nearest a decimal tie reaches the next digit count when
+    // it reaches the boundary as worked out in single precision, not otherwise.
+    {99.95f, 9, 3, " 100.    "},
+    {9.995f, 9, 3, " 10.0    "},
+    {0.9995f, 9, 3, " 1.00    "},
+    {99.99995f, 14, 6, "   99.9999    "},
+    {0.99995f, 12, 4, "   1.000    "},
     // Rounding up to 10^d, and magnitudes from 10^d up, take the exponent form.
     {999.6f, 10, 3, " 0.100E+04"},
     {99999.6f, 12, 5, " 0.10000E+06"},

@@ -12,6 +12,7 @@
 
 #include "analysis/network_fixture.h"
 #include "dialogue/commands.h"
+#include "files/network_files.h"
 #include "model/hydraulics.h"
 #include "model/units.h"
 #include "support/session_harness.h"
@@ -71,6 +72,52 @@ std::string description(const Model& m) {
   return d.str();
 }
 
+bool is_test_pipe(const AnalysisState& a, int p) {
+  for (int i = 1; i <= a.test_pipe_count; ++i)
+    if (a.test_pipes[i] == p) return true;
+  return false;
+}
+bool carries_element(const Model& m, int p) {
+  if (m.pipes[p].pipe_has_prv) return true;
+  for (int b = 1; b <= m.booster_count; ++b)
+    if (m.boosters[b].booster_pipe == p) return true;
+  return false;
+}
+
+// The physics of a converged analysis.
+void expect_physical(const Session& s) {
+  const Model& m = s.model;
+  const AnalysisState& a = s.analysis;
+  EXPECT_EQ(a.analysis_status, ANALYSIS_CONVERGED);
+  for (int16_t n = 1; n <= m.node_slots; ++n)
+    if (m.nodes[n].node_pipe_count > 0) {
+      EXPECT_NEAR(testing::node_imbalance(s, n), 0.0f, m.epsi) << m.nodes[n].node_name;
+    }
+  for (int p = 1; p <= m.pipe_slots; ++p) {
+    const Pipe& pipe = m.pipes[p];
+    if (pipe.pipe_from_node == 0) continue;
+    const float q = a.pipe_flow[p];
+    const float h = a.pipe_headloss[p];
+    if (is_test_pipe(a, p) && q == 0.0f && h == 0.0f) continue;  // a closed valve
+    // Grades agree with every head loss: loops and pseudo-loops balance.
+    const float drop = a.node_hgl[pipe.pipe_from_node] - a.node_hgl[pipe.pipe_to_node];
+    EXPECT_NEAR(drop, h, 0.02f + 1e-4f * std::fabs(h)) << "pipe " << p;
+    if (!carries_element(m, p)) {
+      const double friction = pipe.pipe_resistance * q * std::pow(std::fabs(q), m.friction_power_less_one);
+      EXPECT_NEAR(h, friction, 1e-3 + 1e-4 * std::fabs(friction)) << "pipe " << p;
+    }
+    const float length = pipe.pipe_length;
+    EXPECT_EQ(a.pipe_gradient[p], length != 0.0f ? h / length : 0.0f) << "pipe " << p;
+  }
+  for (int c = 1; c <= m.check_count; ++c) EXPECT_GE(a.pipe_flow[m.check_pipe[c]], 0.0f);
+  for (int r = 1; r <= m.reservoir_count; ++r) {
+    const int n = m.reservoirs[r].reservoir_node;
+    if (a.source_fixed[n] == 0 && m.reservoirs[r].source_curve == std::array<float, 4>{}) {
+      EXPECT_NEAR(a.node_hgl[n], m.reservoirs[r].reservoir_hgl, 0.02f) << "source " << r;
+    }
+  }
+}
+
 // A network in US GPM and FEET, run as a batch job so that nothing is asked.
 struct RunFixture {
   Harness h;
@@ -109,50 +156,7 @@ struct RunFixture {
     EXPECT_EQ(status, RETURNED);
     EXPECT_EQ(description(m), before);
   }
-  bool is_test_pipe(int p) const {
-    for (int i = 1; i <= a.test_pipe_count; ++i)
-      if (a.test_pipes[i] == p) return true;
-    return false;
-  }
-  bool carries_element(int p) const {
-    if (m.pipes[p].pipe_has_prv) return true;
-    for (int b = 1; b <= m.booster_count; ++b)
-      if (m.boosters[b].booster_pipe == p) return true;
-    return false;
-  }
-  float grade_drop(int p) const {
-    return a.node_hgl[m.pipes[p].pipe_from_node] - a.node_hgl[m.pipes[p].pipe_to_node];
-  }
-
-  // The physics of a converged analysis.
-  void expect_physical() const {
-    EXPECT_EQ(a.analysis_status, ANALYSIS_CONVERGED);
-    for (int16_t n = 1; n <= m.node_slots; ++n)
-      if (m.nodes[n].node_pipe_count > 0) {
-        EXPECT_NEAR(testing::node_imbalance(s, n), 0.0f, m.epsi) << m.nodes[n].node_name;
-      }
-    for (int p = 1; p <= m.pipe_slots; ++p) {
-      if (m.pipes[p].pipe_from_node == 0) continue;
-      const float q = a.pipe_flow[p];
-      const float h = a.pipe_headloss[p];
-      if (is_test_pipe(p) && q == 0.0f && h == 0.0f) continue;  // a closed valve
-      // Grades agree with every head loss: loops and pseudo-loops balance.
-      EXPECT_NEAR(grade_drop(p), h, 0.02f + 1e-4f * std::fabs(h)) << "pipe " << p;
-      if (!carries_element(p)) {
-        const double friction = m.pipes[p].pipe_resistance * q * std::pow(std::fabs(q), HW_EXPONENT - 1.0);
-        EXPECT_NEAR(h, friction, 1e-3 + 1e-4 * std::fabs(friction)) << "pipe " << p;
-      }
-      const float length = m.pipes[p].pipe_length;
-      EXPECT_EQ(a.pipe_gradient[p], length != 0.0f ? h / length : 0.0f) << "pipe " << p;
-    }
-    for (int c = 1; c <= m.check_count; ++c) EXPECT_GE(a.pipe_flow[m.check_pipe[c]], 0.0f);
-    for (int r = 1; r <= m.reservoir_count; ++r) {
-      const int n = m.reservoirs[r].reservoir_node;
-      if (a.source_fixed[n] == 0 && m.reservoirs[r].source_curve == std::array<float, 4>{}) {
-        EXPECT_NEAR(a.node_hgl[n], m.reservoirs[r].reservoir_hgl, 0.02f) << "source " << r;
-      }
-    }
-  }
+  void expect_physical() const { korvan::expect_physical(s); }
 };
 
 float hw_loss(float r, float q) { return static_cast<float>(r * std::pow(q, HW_EXPONENT)); }
@@ -444,6 +448,41 @@ TEST(RunPhysics, AGridFedByReservoirsWithoutPumpsKeepsContinuity) {
                       " WARNING - ROUNDING HAS UPSET THE FLOW BALANCE; CONVERGENCE NOT ACCEPTED"));
     }
   }
+}
+
+// Every example network, read from its file and run as typed: continuity, balanced
+// loops and pseudo-loops, the friction law, closed check valves and positive pressures.
+class RunExamples : public testing::WorkFolder {};
+
+TEST_F(RunExamples, EveryExampleAnalysesToSoundHydraulics) {
+  const std::filesystem::path folder = std::filesystem::path(KORVAN_SOURCE_DIR) / "examples";
+  int examples = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    if (entry.path().extension() != ".dat") continue;
+    ++examples;
+    const std::string name = entry.path().filename().string();
+    SCOPED_TRACE(name);
+    std::filesystem::copy_file(entry.path(), name, std::filesystem::copy_options::overwrite_existing);
+    Harness h;
+    h.type({"I", name});
+    ASSERT_EQ(h.run([](Session& s) { read_system_file(s); }), RETURNED);
+    h.type({"YES", "YES", "YES", "YES"});
+    ASSERT_EQ(h.run([](Session& s) { run_command(s); }), RETURNED);
+    const Session& s = h.session;
+    expect_physical(s);
+    for (int n = 1; n <= s.model.node_slots; ++n)
+      if (!is_blank(s.model.nodes[n].node_name)) {
+        EXPECT_GT(s.analysis.node_pressure[n], 0.0f) << s.model.nodes[n].node_name;
+      }
+    // An active PRV holds the pressure below it at its setting.
+    for (int i = 1; i <= s.model.prv_count; ++i) {
+      const Prv& v = s.model.prvs[i];
+      if (v.prv_active) {
+        EXPECT_NEAR(s.analysis.node_pressure[s.model.pipes[v.prv_pipe].pipe_to_node], v.prv_setting, 0.05f);
+      }
+    }
+  }
+  EXPECT_GT(examples, 0);
 }
 
 TEST(RunOutcome, FailureAndNonConvergenceAreReported) {

@@ -4,7 +4,6 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
-#include <limits>
 
 namespace korvan {
 
@@ -82,11 +81,12 @@ bool convert_real(std::string_view token, float& value) {
   }
   std::string text = mantissa;
   if (!exponent.empty()) text += "E" + exponent;
+  // Converted straight to the nearest single-precision real: going through a double
+  // first would round twice and can miss the nearest real by one unit.
   char* end = nullptr;
-  double d = std::strtod(text.c_str(), &end);
-  if (end == nullptr || *end != '\0' || !std::isfinite(d)) return false;
-  if (std::fabs(d) > std::numeric_limits<float>::max()) return false;
-  value = static_cast<float>(d);
+  const float f = std::strtof(text.c_str(), &end);
+  if (end == nullptr || *end != '\0' || !std::isfinite(f)) return false;
+  value = f;
   return true;
 }
 

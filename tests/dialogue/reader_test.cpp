@@ -59,6 +59,22 @@ INSTANTIATE_TEST_SUITE_P(
                       ClassCase{"-99999.5", REAL, -32767, -99999.5f},
                       ClassCase{"123456789012345678901", TEXT, 0, 0}));
 
+TEST(Reader, RealIsTheNearestSingleFloat) {
+  // Just above the midpoint between 1 and the next single: a conversion through a double
+  // lands on the midpoint and rounds down to 1.
+  const struct {
+    const char* token;
+    float value;
+  } cases[] = {{"1.000000059604644776", 1.00000012f}, {"0.1", 0.1f}, {"-2.5E-3", -0.0025f},
+               {"3.4028234E38", 3.4028234e38f}};
+  for (const auto& c : cases) {
+    Harness h({c.token});
+    Token t = h.session.read_token(REAL);
+    ASSERT_TRUE(t.accepted) << c.token;
+    EXPECT_EQ(t.token_value, c.value) << c.token;
+  }
+}
+
 TEST(Reader, WordKeepsFourCharactersAndNameFields) {
   Harness h({"A12 ABCDEFGHIJKLMNOPQRSTUVWXYZ PUMPHOUSE"});
   Token t = h.session.read_token(ANY);

@@ -1,5 +1,5 @@
 // A whole RUN (all passes) on a network at the pipe capacity: a 15 x 14 grid of 210
-// nodes and 391 pipes (182 loops) fed by three pumped reservoirs, with a check valve
+// nodes and 391 pipes (182 loops) fed by three reservoirs, pumped or not, with a check valve
 // that has to close, and a PRV that feeds a low zone of nine more pipes.
 #include <benchmark/benchmark.h>
 
@@ -26,7 +26,7 @@ constexpr int ROWS = 14;
 
 int grid_node(int row, int column) { return row * COLUMNS + column + 1; }
 
-void build_grid(Model& m) {
+void build_grid(Model& m, bool pumped) {
   m.unit_codes = {1, 1, 5, 1, 1, 1, 1};  // 1000 FT, INCHES, US GPM, FEET
   derive_unit_factors(m);
   m.batch_job = true;
@@ -71,7 +71,8 @@ void build_grid(Model& m) {
     res.reservoir_node = static_cast<int16_t>(sources[k]);
     res.reservoir_hgl = grades[k];
     res.reservoir_curve_slot = m.reservoir_count;
-    res.source_curve = {60.0f, 0.0f, -2e-6f, 0.0f};  // a pump of 60 FEET shut-off head
+    // A pump of 60 FEET shut-off head, or a plain reservoir.
+    if (pumped) res.source_curve = {60.0f, 0.0f, -2e-6f, 0.0f};
     m.nodes[sources[k]].node_demand = {};
     m.nodes[sources[k]].node_supply_fraction = k == 2 ? 0.34f : 0.33f;
   }
@@ -105,7 +106,7 @@ void build_grid(Model& m) {
 void BM_WholeRun(benchmark::State& state) {
   QuietConsole console;
   Session session(console);
-  build_grid(session.model);
+  build_grid(session.model, state.range(0) != 0);
   for (auto _ : state) {
     run_command(session);
     benchmark::DoNotOptimize(session.analysis.pipe_flow[1]);
@@ -115,7 +116,8 @@ void BM_WholeRun(benchmark::State& state) {
   state.counters["pipes"] = session.model.pipe_count;
   state.counters["nodes"] = session.model.node_count;
 }
-BENCHMARK(BM_WholeRun)->Unit(benchmark::kMillisecond);
+// Argument 1: pumped reservoirs; 0: reservoirs without pumps.
+BENCHMARK(BM_WholeRun)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace korvan

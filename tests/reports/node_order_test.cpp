@@ -48,6 +48,21 @@ TEST_P(NodeOrderTest, SortsEveryKeyInAscendingOrderWithItsSlot) {
 INSTANTIATE_TEST_SUITE_P(Counts, NodeOrderTest,
                          ::testing::Values(0, 1, 2, 4, 5, 13, 14, 40, 41, 121, 122, 364, 365, 400));
 
+TEST(NodeOrder, EqualKeysEndWhereTheShellSortLeavesThem) {
+  // Fourteen slots take a pass with increment 4 before the pass with increment 1. The
+  // first pass moves slot 1 (key B) past slot 2 (also B), and the second pass keeps
+  // that order: slot 2 comes before slot 1, as no stable sort would leave them.
+  Harness h;
+  Model& m = h.session.model;
+  const char* keys[] = {"B", "B", "C", "D", "A", "E", "F", "G", "H", "I", "J", "K", "L", "M"};
+  for (int slot = 1; slot <= 14; ++slot) m.nodes[slot].node_sort_key = key_of(keys[slot - 1]);
+  m.node_slots = 14;
+  ensure_node_order(h.session);
+  std::vector<int> order;
+  for (int p = 1; p <= 14; ++p) order.push_back(h.session.reports.sorted_nodes[p]);
+  EXPECT_EQ(order, (std::vector<int>{5, 2, 1, 3, 4, 6, 7, 8, 9, 10, 11, 12, 13, 14}));
+}
+
 TEST(NodeOrder, RebuiltOnlyWhenMarkedInvalid) {
   Harness h;
   Model& m = h.session.model;

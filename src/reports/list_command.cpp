@@ -117,7 +117,11 @@ class ListDialogue {
         continue;
       }
       if (!window_set_ && word("IN  ")) {
-        if (window_dialogue() == WindowResult::CANCELLED) return false;
+        // CANCEL in the window ends LIST without a message, but as a cancel all the same.
+        if (window_dialogue() == WindowResult::CANCELLED) {
+          s_.mark_cancelled();
+          return false;
+        }
         continue;
       }
       if (word("INPU")) {

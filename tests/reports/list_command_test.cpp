@@ -99,7 +99,12 @@ TEST(ListCommand, WindowDialogue) {
   // LIST without a message; pipes are listed when one end lies in the window.
   EXPECT_EQ(list({"IN 0 0 10 10", "IN", "CANCEL"}, testing::small_network),
             (Records{FORM_QUESTION_WITH_WINDOW, CANCELLED}));
-  EXPECT_EQ(list({"IN 0 ERROR 1 0 CANCEL"}, testing::small_network), Records{});
+  Harness cancelled({"IN 0 ERROR 1 0 CANCEL"});
+  testing::small_network(cancelled.session);
+  cancelled.session.model.verbose_mode = false;
+  cancelled.run([](Session& s) { list_command(s); });
+  EXPECT_EQ(cancelled.take_records(), Records{});
+  EXPECT_TRUE(cancelled.session.model.cancelled());
   EXPECT_EQ(list({"IN 3 ERROR 4 3 ERROR 4 6 6 INPUT PIPE ALL"}, testing::small_network),
             join({PIPE_INPUT_HEADING, {"    3        B        D    250.0    6.0   130.0000", " "}}));
 }

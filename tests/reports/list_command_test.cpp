@@ -250,6 +250,19 @@ INSTANTIATE_TEST_SUITE_P(Limits, LimitTest,
                                            LimitCase{"GREATER 40.5", {OUT_A, OUT_C}},
                                            LimitCase{"LT 40", {OUT_B, OUT_D}}));
 
+// Pipes are chosen by the size of their head loss per unit length, whatever its sign:
+// the small network's gradients are -0.02, -0.06 and 0.2.
+TEST(ListCommand, PipesByHeadLossPerUnitLength) {
+  const std::pair<const char*, std::vector<int>> cases[] = {
+      {"GT 0.05", {2, 3}}, {"LT 0.05", {1}}, {"LESS 0.06", {1, 2}}};
+  for (const auto& [answer, pipes] : cases) {
+    const Records r = list({std::string("OUTPUT PIPE ") + answer}, testing::small_network);
+    std::vector<int> listed;
+    for (std::size_t k = 3; k + 1 < r.size(); ++k) listed.push_back(std::stoi(r[k].substr(0, 5)));
+    EXPECT_EQ(listed, pipes) << answer;
+  }
+}
+
 TEST(ListCommand, LimitAsksAgainForANumber) {
   const Records r = list({"OUTPUT NODE GT X 1", "50"}, testing::small_network);
   EXPECT_EQ(r, join({{" ENTER LIMITING PRESSURE FOR NODE LISTING."}, NODE_OUTPUT_HEADING,
@@ -340,6 +353,20 @@ TEST(ListCommand, CancelAndUnknownAnswers) {
             (Records{FORM_QUESTION, FORM_QUESTION, CANCELLED}));
   EXPECT_EQ(list({"INPUT X", "HELP", "CANCEL"}, testing::small_network),
             join({ELEMENT_QUESTION, ELEMENT_QUESTION, {CANCELLED}}));
+}
+
+TEST(ListCommand, ErrorAtTheKindQuestionChecksTheAnalysisAgain) {
+  const Records no_analysis = {
+      " " + A2 + "NO ANALYSIS HAS BEEN COMPLETED.  IF LIST COMMAND NOT CANCELLED,",
+      "  ONLY INPUT INFORMATION WILL BE PRINTED."};
+  const Records r = list({"OUTPUT ERROR CANCEL"},
+                         [](Session& s) {
+                           testing::small_network(s);
+                           s.analysis.analysis_status = ANALYSIS_FAILED;
+                         },
+                         true);
+  EXPECT_EQ(r, join({{FORM_QUESTION}, no_analysis, ELEMENT_QUESTION, no_analysis, ELEMENT_QUESTION,
+                     {CANCELLED}}));
 }
 
 TEST(ListCommand, WholeKindsAndTheEmptyKind) {

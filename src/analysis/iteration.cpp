@@ -24,7 +24,7 @@ constexpr float DIVERGED = 1.0e10f;
 constexpr float TESTABLE_FACTOR = 5.0f;
 // A correction is shortened when it exceeds both this many times the largest flow and
 // EPSI times two to this power (a flow that large still rounds to well within EPSI).
-constexpr float STEP_FLOW_FACTOR = 100.0f;
+constexpr float STEP_FLOW_FACTOR = 10.0f;
 constexpr int STEP_ROUNDING_BITS = 18;
 // Booster slopes are scaled like the friction terms after this many iterations.
 constexpr int BOOSTER_SCALING_AFTER = 3;

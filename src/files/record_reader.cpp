@@ -334,7 +334,7 @@ class RecordReader {
     if (!std::isfinite(hgl)) return reject_node(1);
     const std::string& name = m_.nodes[node].node_name;
     if (m_.reservoir_count >= m_.limits.max_reservoirs) {
-      line(" RESERVOIR AT NODE " + A(name, 8) + " WILL BE DISREGARDED SINCE" +
+      line(" RESERVOIR AT NODE " + A(name, 8) + " WILL BE DISREGARDED SINCE " +
            I(m_.limits.max_reservoirs, 2) + " RESERVOIRS");
       line(RESE_FULL_2);
       drop_line();
@@ -390,7 +390,10 @@ class RecordReader {
     for (;;) {
       ++record_number_;
       int16_t number = 0;
-      if (!integer(LINE_START, number)) {
+      // A line handed back by a pseudo-node record is read again from its first item.
+      const int policy = reread_line_ ? THIS_LINE : LINE_START;
+      reread_line_ = false;
+      if (!integer(policy, number)) {
         if (end_of_file()) return END_OF_FILE;
         int16_t k = 0;
         if (keyword(ELEMENT_WORDS, THIS_LINE, k)) {
@@ -472,6 +475,14 @@ class RecordReader {
         line(" PSEUDONODE RECORD FOR PIPE " + I(number, 4) + " CONTAINS BAD DATA.");
         line(PSEUDO_BAD_2);
         if (length == 0.0f) line(PSEUDO_LENGTH);
+        // The item that failed is not a coordinate: its line is most likely the next
+        // record (a pseudo-node line left out), so it is read again as that record and
+        // counted once.
+        if (f_.field_pending) {
+          restart_field_line(f_);
+          reread_line_ = true;
+          --record_number_;
+        }
       } else if (extra_items()) {
         line(extra_warning);
       }
@@ -500,6 +511,7 @@ class RecordReader {
   }
 
   void reject_pipe(int kind, const std::string& name) {
+    reread_line_ = false;  // the line is dropped with the record
     blank();
     line(NODE_RECORD + I(record_number_, 4) + PIPE_RECORD_TAIL);
     line(echo());
@@ -681,7 +693,7 @@ class RecordReader {
       // pressure node for listings and for the file written by STORE.
       m_.nodes[node.node].node_has_pressure = false;
     } else if (m_.reservoir_count >= m_.limits.max_reservoirs) {
-      line(" RESERVOIR AT NODE " + A(name, 8) + " WILL BE DISREGARDED SINCE" +
+      line(" RESERVOIR AT NODE " + A(name, 8) + " WILL BE DISREGARDED SINCE " +
            I(m_.limits.max_reservoirs, 2) + " RESERVOIRS");
       line(RESE_FULL_2);
       return NEXT_LINE;
@@ -904,6 +916,7 @@ class RecordReader {
   Model& m_;
   FileState& f_;
   int record_number_ = 0;
+  bool reread_line_ = false;
   int node_errors_ = 0;
   int pipe_errors_ = 0;
   int announced_nodes_ = 0;

@@ -142,6 +142,26 @@ TEST_F(RecordReaderTest, RejectedRecordsAreReportedWithTheirLine) {
   }
 }
 
+TEST_F(RecordReaderTest, ALineThatIsNoPseudoNodeRecordIsReadAsTheNextRecord) {
+  Harness h;
+  // Pipe 3 announces a pseudo-node whose line is left out; pipe 5's is not a number.
+  read_network(h, with_fixed(cat({NODES, {"PIPES", "3 A B 12 130 0 1", "4 B C 12 130 100",
+                                          "5 A C 12 130 100 1", "X Y", "6 C A 12 130 100", "7 A"}})));
+  auto records = h.take_records();
+  EXPECT_TRUE(has_lines(records, {" PSEUDONODE RECORD FOR PIPE    3 CONTAINS BAD DATA.",
+                                  " ZERO PSEUDONODES WILL BE ASSUMED.",
+                                  " LENGTH CALCULATION FOR THIS PIPE WILL BE INCORRECT."}))
+      << dump(records);
+  // Each line counts once: X Y is record 4 and the bad pipe 7 record 6.
+  EXPECT_TRUE(has_lines(records, {" ", " RECORD   4 AFTER HEADER RECORD OF PIPE SUBDECK--", echo("X Y")}));
+  EXPECT_TRUE(has_lines(records, {" ", " RECORD   6 AFTER HEADER RECORD OF PIPE SUBDECK--", echo("7 A")}));
+  const Model& m = h.session.model;
+  EXPECT_EQ(m.pipe_count, 4);
+  EXPECT_EQ(m.pipes[3].pipe_pseudo_count, 0);
+  EXPECT_FLOAT_EQ(m.pipes[4].pipe_length, 100.0f);
+  EXPECT_EQ(m.pipes[6].pipe_from_node, 3);
+}
+
 TEST_F(RecordReaderTest, ReservoirCurveCutShortByAPrvRecord) {
   Harness h;
   read_network(h, with_fixed(cat({NODES, PIPES, {"RESE A 200 1 4", "100 90 80", "PRV 1 50 0.1"}})));
@@ -319,7 +339,7 @@ TEST_F(RecordReaderTest, TablesAreNeverOverfilled) {
   EXPECT_EQ(m.prv_count, 20);
   EXPECT_EQ(m.booster_count, 25);
   EXPECT_EQ(m.check_count, 20);
-  EXPECT_TRUE(has_lines(records, {" RESERVOIR AT NODE      N26 WILL BE DISREGARDED SINCE25 RESERVOIRS",
+  EXPECT_TRUE(has_lines(records, {" RESERVOIR AT NODE      N26 WILL BE DISREGARDED SINCE 25 RESERVOIRS",
                                   "  ALREADY READ INTO THE SYSTEM."}))
       << dump(records);
   EXPECT_TRUE(has_lines(records, {" PRV ON PIPE  21 DISREGARDED SINCE 20", "  PRVS ALREADY READ FROM DATA."}));
@@ -339,7 +359,7 @@ TEST_F(RecordReaderTest, PressureNodesBeyondTheSourceTable) {
   Harness h;
   EXPECT_EQ(read_network(h, with_fixed(nodes)), testing::RETURNED);
   auto records = h.take_records();
-  EXPECT_TRUE(has_lines(records, {" RESERVOIR AT NODE      N26 WILL BE DISREGARDED SINCE25 RESERVOIRS",
+  EXPECT_TRUE(has_lines(records, {" RESERVOIR AT NODE      N26 WILL BE DISREGARDED SINCE 25 RESERVOIRS",
                                   "  ALREADY READ INTO THE SYSTEM."}))
       << dump(records);
   EXPECT_EQ(h.session.model.reservoir_count, 25);

@@ -749,10 +749,11 @@ class RecordReader {
     m_.pipes[pipe].pipe_has_prv = true;
     m_.prv_count = v;
     if (named) {
+      // Any source will do, a pressure node too, as in the PRV command: STORE names the
+      // source of every PRV, and a file written by it must keep each PRV on its source.
       NameResult node = find_node(m_, name);
-      bool reservoir = node.found &&
-                       find_elements_on_pipe(m_, FIND_RESERVOIR, node.node).reservoir != 0 &&
-                       !m_.nodes[node.node].node_has_pressure;
+      bool reservoir =
+          node.found && find_elements_on_pipe(m_, FIND_RESERVOIR, node.node).reservoir != 0;
       if (reservoir) {
         prv.prv_reservoir_node = node.node;
       } else {

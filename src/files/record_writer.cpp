@@ -86,6 +86,18 @@ int stored_points(const PumpCurve& curve) {
   return std::clamp<int>(curve.curve_point_count, 0, CURVE_CAPACITY);
 }
 
+// The node of the source a PRV takes its grade from, as an analysis reads the PRV: its
+// own node when a source is there, otherwise (none given, or a source deleted since)
+// the reference source. Naming it in the file keeps the PRV on that source, since the
+// reader gives a PRV without a name to the source listed last, and the file lists
+// pressure nodes before reservoirs. 0 when the network has no source.
+int16_t prv_source_node(const Model& m, const Prv& prv) {
+  const int16_t n = prv.prv_reservoir_node;
+  if (n >= 1 && n <= NODE_CAPACITY && find_elements_on_pipe(m, FIND_RESERVOIR, n).reservoir != 0)
+    return n;
+  return m.reservoir_count > 0 ? m.reservoirs[1].reservoir_node : 0;
+}
+
 long truncated(float pumps) {
   if (!std::isfinite(pumps)) return 1;
   return static_cast<long>(std::clamp(std::trunc(pumps), -1.0e9f, 1.0e9f));
@@ -191,8 +203,9 @@ std::vector<std::string> system_description_lines(const Model& m) {
     const Prv& prv = m.prvs[v];
     Record r;
     r.text("PRV ").I(prv.prv_pipe, 5).F(prv.prv_setting, 10, 4).F(prv.prv_loss_coef, 10, 4);
-    // The reference reservoir has no name of its own: the reader's default applies.
-    if (prv.prv_reservoir_node > 0) r.blanks(1).A(m.nodes[prv.prv_reservoir_node].node_name, NAME_LENGTH);
+    const int16_t source = prv_source_node(m, prv);
+    if (source >= 1 && source <= NODE_CAPACITY && !is_blank(m.nodes[source].node_name))
+      r.blanks(1).A(m.nodes[source].node_name, NAME_LENGTH);
     out.push_back(r.squeezed());
   }
 

@@ -10,6 +10,7 @@
 
 #include "files/network_files.h"
 #include "files/record_writer.h"
+#include "model/node_names.h"
 
 namespace korvan {
 namespace {
@@ -99,7 +100,7 @@ TEST_F(StoreTest, ValuesTooWideForTheirFieldsAreWidened) {
   // A tiny EPSI keeps its exponent.
   m.epsi = 1.0e-7f;
   EXPECT_EQ(system_description_lines(m)[4], "EPSILON    0.1000E-06");
-  // A PRV of the reference reservoir has no name.
+  // A PRV of the reference reservoir in a network without sources has no name.
   EXPECT_TRUE(has_line(lines, "PRV 1 12345678.0000 0.0000 ")) << dump(lines);
 }
 
@@ -245,6 +246,95 @@ TEST_F(StoreTest, AWriteThatFailsLeavesTheOldFileAsItWas) {
   int files = 0;
   for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(".")) ++files;
   EXPECT_EQ(files, 2);  // net.dat and old.dat
+}
+
+// Two reservoirs entered before a pressure node, as the editing commands leave them:
+// the file can only list the pressure node first, so after reading it the source table
+// starts with P. PRV 7 belongs to the reference reservoir (no node of its own), PRV 8 to
+// the pressure node.
+class SourceOrderTest : public StoreTest {
+ protected:
+  static Lines network() {
+    return with_fixed({"NODE", "1 R1 100", "1 R2 100", "1 P 150", "1 J1 100 200", "1 J2 100 300",
+                       "1 J3 100 250", "1 L1 40 150", "1 L2 40 150", "PIPES",
+                       "1 R1 J1 12 130 1000", "2 R2 J2 12 130 1000", "3 P J3 12 130 1000",
+                       "4 J1 J2 10 130 2000", "5 J2 J3 10 130 2000", "6 J1 J3 8 130 3000",
+                       "7 J3 L1 8 130 500", "8 J2 L2 8 130 500", "9 L1 L2 6 130 800",
+                       "PRV 7 45 0.5", "RESE R1 300 0.5", "RESE R2 290 0.5", "PRV 8 40 0.5 R2"});
+  }
+  static void add_pressure_node(Model& m) {
+    const int16_t p = find_node(m, "       P").node;
+    const int16_t r = ++m.reservoir_count;
+    m.reservoirs[r] = Reservoir{};
+    m.reservoirs[r].reservoir_node = p;
+    m.reservoirs[r].reservoir_hgl = 295.0f;
+    m.reservoirs[r].source_pump_count = 1.0f;
+    m.reservoirs[r].reservoir_curve_slot = r;
+    m.curves[RESERVOIR_CURVE][r].curve_point_count = 0;
+    m.nodes[p].node_has_pressure = true;
+    m.prvs[2].prv_reservoir_node = p;
+  }
+  static std::string prv_source(const Model& m, int v) {
+    const int16_t n = m.prvs[v].prv_reservoir_node;
+    return n == 0 ? m.nodes[m.reservoirs[1].reservoir_node].node_name : m.nodes[n].node_name;
+  }
+};
+
+TEST_F(SourceOrderTest, PrvSourcesSurviveStoreAndRead) {
+  Harness first;
+  ASSERT_EQ(read_network(first, network()), testing::RETURNED);
+  Model& m = first.session.model;
+  ASSERT_EQ(m.prvs[1].prv_reservoir_node, 0);
+  add_pressure_node(m);
+  // A PRV left on a node that is no source (its reservoir deleted) takes the reference.
+  m.prv_count = 3;
+  m.prvs[3] = Prv{9, 30.0f, 0.5f, find_node(m, "      J1").node, false};
+  m.pipes[9].pipe_has_prv = true;
+  first.take_records();
+  first.type({"copy.dat", "YES"});
+  ASSERT_EQ(first.run([](Session& s) { store_command(s); }), testing::RETURNED);
+  Lines file = read_lines("copy.dat");
+  EXPECT_TRUE(has_line(file, "PRV 7 45.0000 0.5000 R1 ")) << dump(file);
+  EXPECT_TRUE(has_line(file, "PRV 8 40.0000 0.5000 P ")) << dump(file);
+  EXPECT_TRUE(has_line(file, "PRV 9 30.0000 0.5000 R1 ")) << dump(file);
+
+  Harness second;
+  ASSERT_EQ(read_network(second, file), testing::RETURNED);
+  auto records = second.take_records();
+  EXPECT_FALSE(has_line(records, "  SINCE NO RESERVOIR EXISTS THERE.")) << dump(records);
+  const Model& back = second.session.model;
+  ASSERT_EQ(back.reservoir_count, 3);
+  EXPECT_EQ(back.nodes[back.reservoirs[1].reservoir_node].node_name, "       P");
+  ASSERT_EQ(back.prv_count, 3);
+  EXPECT_EQ(prv_source(back, 1), "      R1");
+  EXPECT_EQ(prv_source(back, 2), "       P");
+  EXPECT_EQ(prv_source(back, 3), "      R1");
+}
+
+TEST_F(SourceOrderTest, AnalysisIsTheSameAfterStoreAndRead) {
+  Harness first;
+  ASSERT_EQ(read_network(first, network()), testing::RETURNED);
+  add_pressure_node(first.session.model);
+  first.type({"copy.dat", "YES"});
+  ASSERT_EQ(first.run([](Session& s) { store_command(s); }), testing::RETURNED);
+  Harness second;
+  ASSERT_EQ(read_network(second, read_lines("copy.dat")), testing::RETURNED);
+  // Each keeps the reference source it has: R1 before, P after the round trip.
+  for (Harness* h : {&first, &second}) {
+    h->take_records();
+    h->type({"YES", "YES", "YES", "YES"});
+    ASSERT_EQ(h->run([](Session& s) { run_command(s); }), testing::RETURNED) << dump(h->records());
+    ASSERT_EQ(h->session.analysis.analysis_status, ANALYSIS_CONVERGED) << dump(h->records());
+  }
+  const Model& m = first.session.model;
+  for (int n = 1; n <= m.node_slots; ++n) {
+    SCOPED_TRACE(m.nodes[n].node_name);
+    EXPECT_NEAR(first.session.analysis.node_hgl[n], second.session.analysis.node_hgl[n], 0.05);
+  }
+  for (int p = 1; p <= m.pipe_slots; ++p) {
+    SCOPED_TRACE(p);
+    EXPECT_NEAR(first.session.analysis.pipe_flow[p], second.session.analysis.pipe_flow[p], 0.5);
+  }
 }
 
 TEST_F(StoreTest, DialogueCancelsRepeatsAndRefusesBadNames) {

@@ -54,6 +54,12 @@ struct AnalysisState {
   int16_t pseudo_loop_count = 0;
   Table<int16_t, NODE_CAPACITY> source_fixed;
   bool check_action = false;
+  // Each node's inflow less outflow and demand once the first pass has set the initial
+  // flows. Every later change of flows in the RUN moves water around loops and paths,
+  // which leaves these as they are, so a converged result must still match them within
+  // EPSI. Taken by build_tree_flows; analyse_network clears the mark.
+  bool balance_recorded = false;
+  Table<float, NODE_CAPACITY> start_balance;
 
   // Adjacency, rebuilt at the start of every pass: the pipes of node n are
   // adjacency_list[node_first_pipe[n] .. node_first_pipe[n + 1] - 1], increasing.

@@ -4,6 +4,8 @@
 // further step.
 #pragma once
 
+#include "model/network.h"
+
 namespace korvan {
 
 class Session;
@@ -32,5 +34,8 @@ void prepare_equations(Session& session);
 bool iterate_flows(Session& session);
 // Grades, velocities, pressures and the balance reports.
 void finish_results(Session& session);
+
+// Each node's inflow less outflow and demand, over the pipes in the network.
+void node_balances(const Session& session, Table<float, NODE_CAPACITY>& net);
 
 }  // namespace korvan

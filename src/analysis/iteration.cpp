@@ -84,7 +84,6 @@ class Iteration {
   void regularise();
   bool valve_reverse_flow();
   float step_share(float largest) const;
-  void node_balances(Table<float, NODE_CAPACITY>& net) const;
   bool continuity_kept();
 
   Session& s_;
@@ -103,8 +102,7 @@ class Iteration {
   int iterations_ = 0;
   Table<bool, PIPE_CAPACITY> has_booster_;
   Table<float, RESERVOIR_CAPACITY> slope_;
-  // Each node's inflow less outflow and demand when the iteration began; corrections
-  // move flow around loops and paths only, so these must stay as they are.
+  // The node balances the flows must keep.
   Table<float, NODE_CAPACITY> start_balance_;
 };
 
@@ -320,22 +318,11 @@ float Iteration::step_share(float largest) const {
   return allowed / largest;
 }
 
-void Iteration::node_balances(Table<float, NODE_CAPACITY>& net) const {
-  for (int16_t n = 1; n <= m_.node_slots; ++n) net[n] = -a_.node_net_demand[n];
-  for (int16_t p = 1; p <= m_.pipe_slots; ++p) {
-    const Pipe& pipe = m_.pipes[p];
-    if (pipe.pipe_from_node == 0) continue;
-    net[pipe.pipe_to_node] += a_.pipe_flow[p];
-    net[pipe.pipe_from_node] -= a_.pipe_flow[p];
-  }
-}
-
-// False when rounding in the corrections has moved some node's balance by more than
-// EPSI since the iteration began: such flows are no solution, however small the last
-// correction was.
+// False when rounding has moved some node's balance by more than EPSI since the initial
+// flows were set: such flows are no solution, however small the last correction was.
 bool Iteration::continuity_kept() {
   Table<float, NODE_CAPACITY> now;
-  node_balances(now);
+  node_balances(s_, now);
   for (int16_t n = 1; n <= m_.node_slots; ++n)
     if (std::fabs(now[n] - start_balance_[n]) > m_.epsi) return false;
   return true;
@@ -360,7 +347,12 @@ bool Iteration::run() {
     if (p >= 1 && p <= PIPE_CAPACITY) has_booster_[p] = true;
   }
   slope_.fill(0.0f);
-  node_balances(start_balance_);
+  // The balances of the initial flows of this RUN, or of the flows this call starts
+  // from when it runs on its own.
+  if (a_.balance_recorded)
+    start_balance_ = a_.start_balance;
+  else
+    node_balances(s_, start_balance_);
 
   const int band_size = a_.bandwidth * equations;
   for (;;) {
@@ -486,6 +478,17 @@ bool Iteration::run() {
 }
 
 }  // namespace
+
+void node_balances(const Session& s, Table<float, NODE_CAPACITY>& net) {
+  const Model& m = s.model;
+  for (int16_t n = 1; n <= m.node_slots; ++n) net[n] = -s.analysis.node_net_demand[n];
+  for (int16_t p = 1; p <= m.pipe_slots; ++p) {
+    const Pipe& pipe = m.pipes[p];
+    if (pipe.pipe_from_node == 0) continue;
+    net[pipe.pipe_to_node] += s.analysis.pipe_flow[p];
+    net[pipe.pipe_from_node] -= s.analysis.pipe_flow[p];
+  }
+}
 
 bool iterate_flows(Session& s) {
   Iteration iteration(s);

@@ -244,6 +244,7 @@ void analyse_network(Session& s) {
   Model& m = s.model;
   AnalysisState& a = s.analysis;
   a.removal_count = 0;
+  a.balance_recorded = false;
   a.pseudo_loop_count = static_cast<int16_t>(m.reservoir_count - 1);
   // Every pass after the first follows a sweep that took a pipe out or made a source a
   // fixed-demand node, so the passes cannot outnumber the valves and sources.

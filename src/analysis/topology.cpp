@@ -176,6 +176,8 @@ bool build_tree_flows(Session& s) {
   }
   s.out.line(" ");
   s.out.line(" OUTFLO-INFLO=" + layout::F(excess[root], 10, 5));
+  node_balances(s, a.start_balance);
+  a.balance_recorded = true;
   return true;
 }
 

@@ -155,7 +155,9 @@ std::vector<std::string> system_description_lines(const Model& m) {
     Record r;
     r.I(node.node_class, 2).A(node.node_name, NAME_LENGTH).F(node.node_elevation, 10, 2);
     for (float demand : node.node_demand) r.blanks(1).G(demand, 10, 4);
-    if (std::fabs(node.node_x) > 0.0f && std::fabs(node.node_y) > 0.0f)
+    // A node on one axis of the map keeps both coordinates: left out, they would read
+    // back as (0, 0). A node without coordinates has both 0 and gets none.
+    if (std::fabs(node.node_x) > 0.0f || std::fabs(node.node_y) > 0.0f)
       r.blanks(1).G(node.node_x, 10, 4).blanks(1).F(node.node_y, 10, 2);
     out.push_back(r.squeezed());
     if (node.node_has_pressure) {

@@ -104,6 +104,21 @@ TEST_F(StoreTest, ValuesTooWideForTheirFieldsAreWidened) {
   EXPECT_TRUE(has_line(lines, "PRV 1 12345678.0000 0.0000 ")) << dump(lines);
 }
 
+TEST_F(StoreTest, NodesOnAnAxisKeepBothCoordinates) {
+  Harness first;
+  Lines file = store(first, with_fixed({"NODE", "1 A 100 0 0 0 0 0 500", "1 B 90 0 0 0 0 250 0",
+                                        "1 C 80", "PIPES"}));
+  EXPECT_TRUE(has_line(file, "1 A 100.00 0.0000E+00 0.0000E+00 0.0000E+00 0.0000E+00 0.0000E+00 500.00 "))
+      << dump(file);
+  EXPECT_TRUE(has_line(file, "1 C 80.00 0.0000E+00 0.0000E+00 0.0000E+00 0.0000E+00 ")) << dump(file);
+  Harness second;
+  ASSERT_EQ(read_network(second, file), testing::RETURNED);
+  const Model& m = second.session.model;
+  EXPECT_FLOAT_EQ(m.nodes[1].node_y, 500.0f);
+  EXPECT_FLOAT_EQ(m.nodes[2].node_x, 250.0f);
+  EXPECT_FLOAT_EQ(m.nodes[2].node_y, 0.0f);
+}
+
 TEST_F(StoreTest, EmptyNetworkAndManningLayout) {
   Model m;
   m.friction_formula = 2;

@@ -170,11 +170,12 @@ bool convert_field_real(std::string_view item, float& value) {
     text.append(item.substr(significant, i - significant));
     if (i == significant) text.push_back('0');
   }
+  // Converted straight to the nearest single-precision real: going through a double
+  // first would round twice and can miss the nearest real by one unit.
   char* end = nullptr;
-  double d = std::strtod(text.c_str(), &end);
-  if (end == nullptr || *end != '\0' || !std::isfinite(d)) return false;
-  if (std::fabs(d) > std::numeric_limits<float>::max()) return false;
-  value = static_cast<float>(d);
+  const float f = std::strtof(text.c_str(), &end);
+  if (end == nullptr || *end != '\0' || !std::isfinite(f)) return false;
+  value = f;
   return true;
 }
 

@@ -205,7 +205,10 @@ std::vector<std::string> system_description_lines(const Model& m) {
     const Prv& prv = m.prvs[v];
     Record r;
     r.text("PRV ").I(prv.prv_pipe, 5).F(prv.prv_setting, 10, 4).F(prv.prv_loss_coef, 10, 4);
-    const int16_t source = prv_source_node(m, prv);
+    // With one source the reader's default is that source, so a PRV on the reference
+    // source keeps an empty name; with more, the name keeps the PRV on its source.
+    const int16_t source =
+        prv.prv_reservoir_node == 0 && m.reservoir_count <= 1 ? 0 : prv_source_node(m, prv);
     if (source >= 1 && source <= NODE_CAPACITY && !is_blank(m.nodes[source].node_name))
       r.blanks(1).A(m.nodes[source].node_name, NAME_LENGTH);
     out.push_back(r.squeezed());

@@ -223,6 +223,8 @@ TEST(FieldConversion, Reals) {
       {"1.5EE5", false, 0},       {"1.2.3", false, 0},       {"INF", false, 0},
       {"NAN", false, 0},          {"0X10", false, 0},        {"1,5", false, 0},
       {"1E5X", false, 0},
+      // Rounded once, to the nearest single-precision real (1 + 2^-23).
+      {"1.000000059604644776", true, 1.00000012f},
   };
   for (const auto& c : cases) {
     float v = -1.0f;

@@ -104,6 +104,38 @@ TEST_F(StoreTest, ValuesTooWideForTheirFieldsAreWidened) {
   EXPECT_TRUE(has_line(lines, "PRV 1 12345678.0000 0.0000 ")) << dump(lines);
 }
 
+TEST_F(StoreTest, PrvOfTheReferenceNamesItOnlyWhenThereAreOtherSources) {
+  Model m;
+  m.node_count = m.node_slots = 3;
+  for (int k = 1; k <= 3; ++k) {
+    m.nodes[k].node_name = std::string(7, ' ') + static_cast<char>('A' + k - 1);
+    m.nodes[k].node_class = 1;
+  }
+  m.pipe_count = m.pipe_slots = 1;
+  m.pipes[1].pipe_from_node = 1;
+  m.pipes[1].pipe_to_node = 2;
+  m.pipes[1].pipe_diameter = 8.0f;
+  m.pipes[1].pipe_rc = 130.0f;
+  m.pipes[1].pipe_length = 100.0f;
+  m.reservoir_count = 1;
+  m.reservoirs[1].reservoir_node = 1;
+  m.reservoirs[1].reservoir_hgl = 100.0f;
+  m.reservoirs[1].reservoir_curve_slot = 1;
+  m.curves[RESERVOIR_CURVE][1].curve_point_count = 0;
+  m.prv_count = 1;
+  m.prvs[1].prv_pipe = 1;
+  m.prvs[1].prv_setting = 40.0f;
+  // One source: the reader's default is that source, the name stays empty.
+  EXPECT_TRUE(has_line(system_description_lines(m), "PRV 1 40.0000 0.0000 "));
+  m.reservoir_count = 2;
+  m.reservoirs[2].reservoir_node = 3;
+  m.reservoirs[2].reservoir_hgl = 90.0f;
+  m.reservoirs[2].reservoir_curve_slot = 2;
+  m.curves[RESERVOIR_CURVE][2].curve_point_count = 0;
+  // Two: the default would be the last source read, so the reference is named.
+  EXPECT_TRUE(has_line(system_description_lines(m), "PRV 1 40.0000 0.0000 A "));
+}
+
 TEST_F(StoreTest, NodesOnAnAxisKeepBothCoordinates) {
   Harness first;
   Lines file = store(first, with_fixed({"NODE", "1 A 100 0 0 0 0 0 500", "1 B 90 0 0 0 0 250 0",

@@ -116,7 +116,13 @@ bool Iteration::sources() {
     const float pumps = source.source_pump_count > 0.0f ? source.source_pump_count : 1.0f;
     const float x = a_.node_net_demand[n] / pumps;
     const auto& c = source.source_curve;
-    float head = ((c[3] * x + c[2]) * x + c[1]) * x + c[0];
+    // A source that receives water (x > 0) pushes it back through its pump, which then
+    // holds its shut-off head, as a booster with reverse flow does and as the grades of
+    // the results take it: the curve is fitted to supplies only.
+    const bool receiving = x > 0.0f;
+    float head = receiving ? c[0] : ((c[3] * x + c[2]) * x + c[1]) * x + c[0];
+    // Beyond its run-out flow the pump adds nothing, whatever the supply.
+    const bool flat = receiving || head <= 0.0f;
     if (head < 0.0f) head = 0.0f;
     const float grade = source.reservoir_hgl + head;
     a_.node_hgl[n] = grade;
@@ -129,7 +135,9 @@ bool Iteration::sources() {
       s_.out.line(SLOPE_WARNING_2);
     }
     if (!(std::fabs(g) <= DIVERGED) || !(std::fabs(x) <= DIVERGED)) return false;
-    slope_[r] = g < 0.0f ? 0.0f : g;
+    // Where the grade does not change with the supply its slope is 0: any other slope
+    // would hold the supply back from where the grades balance.
+    slope_[r] = flat || g < 0.0f ? 0.0f : g;
   }
   return true;
 }

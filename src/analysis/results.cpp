@@ -27,13 +27,12 @@ double factor_for(const double (&table)[N], int16_t code) {
 }
 
 // The grade a source's pump adds when its node takes x per pump: the shut-off head
-// when it receives water, else the curve's head, never below 0.
+// when it receives water, else the curve's head, never below 0 (as in the iteration).
 float source_head(const Reservoir& source, float demand) {
   const float pumps = source.source_pump_count > 0.0f ? source.source_pump_count : 1.0f;
   const float x = demand / pumps;
   const auto& a = source.source_curve;
-  if (x > 0.0f) return a[0];
-  const float h = ((a[3] * x + a[2]) * x + a[1]) * x + a[0];
+  const float h = x > 0.0f ? a[0] : ((a[3] * x + a[2]) * x + a[1]) * x + a[0];
   return h < 0.0f ? 0.0f : h;
 }
 

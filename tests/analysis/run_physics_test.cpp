@@ -227,6 +227,53 @@ TEST(RunPhysics, ASecondReservoirThatReceivesWater) {
   EXPECT_NEAR(t.a.node_net_demand[r2], 20.0f, 0.05f);
 }
 
+// A pumped source that receives water stands at its grade plus the pump's shut-off
+// head, as a booster with reverse flow does; the iteration and the grades of the
+// results must agree on it, whether it is the reference source or another.
+TEST(RunPhysics, APumpedSourceThatReceivesWaterStandsAtItsShutOffHead) {
+  for (const bool pumped_reference : {true, false}) {
+    SCOPED_TRACE(pumped_reference);
+    RunFixture t;
+    const int16_t low = t.net.node("LOW");
+    const int16_t j = t.net.node("J", 100.0f);
+    const int16_t high = t.net.node("HIGH");
+    if (pumped_reference) {
+      t.source(low, 100.0f, 0.5f);
+      t.source(high, 200.0f, 0.5f);
+    } else {
+      t.source(high, 200.0f, 0.5f);
+      t.source(low, 100.0f, 0.5f);
+    }
+    Reservoir& pumped = t.m.reservoirs[pumped_reference ? 1 : 2];
+    pumped.source_curve = {20.0f, 0.0f, -1e-3f, 0.0f};
+    t.net.pipe(high, j, 2e-3f);
+    const int16_t in = t.net.pipe(j, low, 2e-3f);
+    t.run();
+    t.expect_physical();
+    ASSERT_GT(t.a.pipe_flow[in], 1.0f) << "LOW receives water";
+    EXPECT_NEAR(t.a.node_hgl[low], 120.0f, 0.02f);
+    EXPECT_NEAR(t.a.node_hgl[high], 200.0f, 0.02f);
+  }
+}
+
+// Beyond the flow at which its pump's head falls to 0 a source stands at its own grade;
+// there the grade no longer changes with the supply, and the iteration must see that.
+TEST(RunPhysics, ASourceBeyondItsPumpsRunOutStandsAtItsGrade) {
+  RunFixture t;
+  const int16_t r1 = t.net.node("R1");
+  const int16_t j = t.net.node("J", 300.0f);
+  const int16_t r2 = t.net.node("R2");
+  t.source(r1, 200.0f, 0.5f);
+  t.source(r2, 199.0f, 0.5f);
+  t.m.reservoirs[2].source_curve = {10.0f, 0.0f, -1.0f, 0.0f};  // no head beyond 3.2
+  t.net.pipe(r1, j, 1e-3f);
+  const int16_t p2 = t.net.pipe(r2, j, 1e-3f);
+  t.run();
+  t.expect_physical();
+  ASSERT_GT(t.a.pipe_flow[p2], 100.0f) << "R2 supplies beyond its pump's run-out";
+  EXPECT_NEAR(t.a.node_hgl[r2], 199.0f, 0.02f);
+}
+
 // S feeds A and B (10 each); the check valve on p3 between them lets water pass only
 // from B to A, while the water would rather run from A to B.
 struct CheckValveLoop : RunFixture {

@@ -339,6 +339,25 @@ void ProtectiveCopy::restore(Model& m) const {
   }
 }
 
+// A pipe whose two ends are one node closes on itself: no head difference can drive
+// water round it, so it carries no flow and has no head loss whatever stands on it.
+// It is taken out of the network for the analysis (the protective copy puts it back).
+static void set_aside_closed_pipes(Session& s) {
+  Model& m = s.model;
+  AnalysisState& a = s.analysis;
+  for (int16_t p = 1; p <= m.pipe_slots; ++p) {
+    Pipe& pipe = m.pipes[p];
+    if (pipe.pipe_from_node == 0 || pipe.pipe_from_node != pipe.pipe_to_node) continue;
+    m.nodes[pipe.pipe_from_node].node_pipe_count -= 2;
+    pipe.pipe_from_node = 0;
+    pipe.pipe_to_node = 0;
+    --m.pipe_count;
+    a.pipe_flow[p] = 0.0f;
+    a.pipe_headloss[p] = 0.0f;
+    a.pipe_velocity[p] = 0.0f;
+  }
+}
+
 void run_command(Session& s) {
   Model& m = s.model;
   AnalysisState& a = s.analysis;
@@ -372,6 +391,7 @@ void run_command(Session& s) {
   a.analysis_status = ANALYSIS_NONE;
   ProtectiveCopy copy;
   copy.take(m);
+  set_aside_closed_pipes(s);
 
   prepare_valves(s);
 

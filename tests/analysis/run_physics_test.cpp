@@ -182,6 +182,38 @@ TEST(RunPhysics, TreeFlowsFollowTheDemandsWithoutIterating) {
   EXPECT_EQ(t.a.pipe_gradient[p3], 0.0f);
 }
 
+TEST(RunPhysics, APipeFromANodeToItselfCarriesNoFlow) {
+  // A pipe whose two ends are one node closes on itself: no head can drive water round
+  // it, so it carries nothing whatever stands on it, and the rest is analysed as usual.
+  RunFixture t;
+  const int16_t s = t.net.node("S");
+  const int16_t a = t.net.node("A", 100.0f);
+  t.source(s, 200.0f, 1.0f);
+  const int16_t p1 = t.net.pipe(s, a, 1e-3f);
+  const int16_t loop = t.net.pipe(a, a, 1e-3f);
+  const int16_t loop_with_valves = t.net.pipe(a, a, 1e-3f);
+  Model& m = t.h.session.model;
+  m.check_count = 1;
+  m.check_pipe[1] = loop_with_valves;
+  m.booster_count = 1;
+  m.boosters[1].booster_pipe = loop_with_valves;
+  m.boosters[1].booster_curve = {50.0f, -0.01f, 0.0f, 0.0f, 0.0f};
+  m.boosters[1].booster_curve_slot = 1;
+  m.curves[BOOSTER_CURVE][1].curve_point_count = 0;
+  t.prv(loop_with_valves, 20.0f, 1.0f, s);
+  t.run();
+  t.expect_physical();
+  EXPECT_EQ(t.a.analysis_status, ANALYSIS_CONVERGED);
+  EXPECT_NEAR(t.a.pipe_flow[p1], 100.0f, 1e-3f);
+  for (int16_t p : {loop, loop_with_valves}) {
+    EXPECT_EQ(t.a.pipe_flow[p], 0.0f);
+    EXPECT_EQ(t.a.pipe_headloss[p], 0.0f);
+    EXPECT_EQ(m.pipes[p].pipe_from_node, a);
+    EXPECT_EQ(m.pipes[p].pipe_to_node, a);
+  }
+  EXPECT_EQ(m.nodes[a].node_pipe_count, 5);
+}
+
 TEST(RunPhysics, ParallelPipesShareByTheirResistances) {
   RunFixture t;
   const int16_t s = t.net.node("S");

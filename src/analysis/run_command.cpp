@@ -27,8 +27,6 @@ constexpr const char* HALTED = " EXECUTION OF KORVAN HALTED.";
 constexpr const char* RUN_CANCELLED = " RUN COMMAND CANCELLED.";
 constexpr const char* HAZEN_WILLIAMS = " HAZEN-WILLIAMS FORMULA USED";
 constexpr const char* MANNING = " MANNING FORMULA USED";
-constexpr const char* COLUMN_HEADING =
-    "        LENGTH  DIAMETER   FLOW    HEADLOSS    ELEV  PRESSURE   VELOC";
 constexpr const char* CONFIRM_REFERENCE = " CONFIRM WITH YES OR CHOOSE ONE OF THE FOLLOWING:";
 constexpr const char* TYPE_HELP = " TYPE HELP FOR MORE INFORMATION.";
 constexpr std::array<const char*, 14> REFERENCE_HELP = {
@@ -59,10 +57,6 @@ constexpr std::array<const char*, 5> NO_CONVERGENCE = {
     " USE LIST OR BATCH COMMANDS TO INSPECT RESULTS, BUT UNLESS THE SYSTEM",
     "  WAS NEAR CONVERGENCE OR EPS WAS TOO SMALL, THE RESULTS WILL PROBABLY",
     "  HAVE LITTLE MEANING."};
-
-std::string unit_name_of(const Model& m, Quantity q) {
-  return std::string(unit_name(q, m.unit_codes[q]));
-}
 
 // Diameter unit to feet, by diameter code.
 constexpr std::array<double, 4> DIAMETER_TO_FEET = {0.08333, 1.0, 0.032808, 3.2808};
@@ -96,11 +90,8 @@ void write_header(Session& s) {
   out.line(" ");
   out.line(m.friction_formula == 2 ? MANNING : HAZEN_WILLIAMS);
   out.line(" ");
-  out.line(COLUMN_HEADING);
-  out.line(" UNITS " + A(unit_name_of(m, LENGTH), 7) + " " + A(unit_name_of(m, DIAMETER), 7) + "   " +
-           A(unit_name_of(m, FLOW), 7) + "   " + A(unit_name_of(m, HEADLOSS), 8) + "  " +
-           A(unit_name_of(m, ELEV), 6) + "  " + A(unit_name_of(m, PRESSURE), 8) + "  " +
-           A(unit_name_of(m, VELOCITY), 8));
+  out.line(UNIT_COLUMN_HEADING);
+  out.line(unit_names_line(m));
   out.line(" ");
   out.line(" THERE ARE " + I(m.pipe_count, 3) + " PIPES, " + I(m.node_count, 3) + " NODES, " +
            I(m.booster_count, 2) + " BOOSTER PUMP(S),");

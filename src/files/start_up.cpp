@@ -50,8 +50,6 @@ constexpr const char* BAD_UNITS_1 =
 constexpr const char* BAD_UNITS_2 = " UNITS TO BE USED.  EXECUTION TERMINATED.";
 constexpr const char* UNITS_FATAL_1 = " KORVAN CONSIDERS ABOVE ERROR(S) FATAL, BUT WILL CHECK ";
 constexpr const char* UNITS_FATAL_2 = "  REST OF INPUT FOR ERRORS.";
-constexpr const char* UNIT_HEADER =
-    "        LENGTH  DIAMETER   FLOW    HEADLOSS    ELEV  PRESSURE   VELOC";
 constexpr const char* SHORT_FILE_1 = " SYSTEM DESCRIPTION FILE ENDS BEFORE ITS FOURTH RECORD.";
 constexpr const char* SHORT_FILE_2 = "  READ IN ANOTHER FILE BEFORE ATTEMPTING ANALYSIS.";
 constexpr const char* SHORT_FILE_BATCH = "   EXECUTION TERMINATED.";
@@ -241,12 +239,9 @@ void read_fixed_records(Session& s) {
     s.out.line(UNITS_FATAL_1);
     s.out.line(UNITS_FATAL_2);
   } else {
-    auto name = [&](Quantity q) { return std::string(unit_name(q, m.unit_codes[q])); };
     s.out.line(" ");
-    s.out.line(UNIT_HEADER);
-    s.out.line(" UNITS " + A(name(LENGTH), 7) + " " + A(name(DIAMETER), 7) + "   " +
-               A(name(FLOW), 7) + "   " + A(name(HEADLOSS), 8) + "  " + A(name(ELEV), 6) + "  " +
-               A(name(PRESSURE), 8) + "  " + A(name(VELOCITY), 8));
+    s.out.line(UNIT_COLUMN_HEADING);
+    s.out.line(unit_names_line(m));
     derive_unit_factors(m);
   }
   read_records(s);

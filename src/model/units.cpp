@@ -1,6 +1,8 @@
 // Unit names, conversion factors and the derived unit factors of a job.
 #include "model/units.h"
 
+#include "dialogue/layout.h"
+
 #include <array>
 #include <cmath>
 
@@ -86,6 +88,14 @@ void derive_unit_factors(Model& model) {
   model.psi_per_foot = 0.4329004f;
   model.friction_power_inverse = formula == 1 ? 0.5400151f : 0.5f;
   model.friction_power_less_one = formula == 1 ? 0.8518f : 1.0f;
+}
+
+std::string unit_names_line(const Model& m) {
+  using layout::A;
+  auto name = [&](Quantity q) { return unit_name(q, m.unit_codes[q]); };
+  return " UNITS " + A(name(LENGTH), 7) + " " + A(name(DIAMETER), 7) + "   " + A(name(FLOW), 7) +
+         "   " + A(name(HEADLOSS), 8) + "  " + A(name(ELEV), 6) + "  " + A(name(PRESSURE), 8) +
+         "  " + A(name(VELOCITY), 8);
 }
 
 }  // namespace korvan

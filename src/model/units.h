@@ -5,6 +5,9 @@
 
 #include <string_view>
 
+#include <string>
+#include <string_view>
+
 #include "model/network.h"
 
 namespace korvan {
@@ -22,5 +25,11 @@ float default_epsi(int flow_code);
 // friction_formula and unit_codes. A code outside its quantity's range is taken as
 // code 1, and a formula other than 2 as Hazen-Williams, so every factor stays finite.
 void derive_unit_factors(Model& model);
+
+// The two lines that show the job's units, as start-up and RUN write them: the
+// column heading and " UNITS " with the seven unit names.
+constexpr const char* UNIT_COLUMN_HEADING =
+    "        LENGTH  DIAMETER   FLOW    HEADLOSS    ELEV  PRESSURE   VELOC";
+std::string unit_names_line(const Model& model);
 
 }  // namespace korvan

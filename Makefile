@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all build test run bench asan clean
+.PHONY: all build test run bench asan fuzz clean
 
 all: build
 
@@ -22,8 +22,14 @@ bench:
 	./build-bench/korvan_bench
 
 clean:
-	rm -rf build build-asan build-bench
+	rm -rf build build-asan build-bench build-fuzz
 asan:
 	cmake -S . -B build-asan -DKORVAN_SANITIZE=ON >/dev/null
 	cmake --build build-asan -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-asan --output-on-failure -j $(JOBS)
+
+fuzz:
+	CXX=clang++ cmake -S . -B build-fuzz -DKORVAN_FUZZ=ON -DKORVAN_SANITIZE=ON >/dev/null
+	cmake --build build-fuzz -j $(JOBS) --target korvan_file_fuzz
+	mkdir -p build-fuzz/corpus && cp examples/*.dat build-fuzz/corpus/
+	cd build-fuzz && ./korvan_file_fuzz -max_total_time=$${FUZZ_SECONDS:-60} corpus

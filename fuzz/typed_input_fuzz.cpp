@@ -1,0 +1,46 @@
+// Coverage-guided fuzzing of typed input: each input is a transcript of typed lines,
+// given to the whole program after it has read an example network. Every dialogue must
+// answer and end when the input ends. Build with `make fuzz`.
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dialogue/main_loop.h"
+#include "main/session.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  // File names typed by the fuzzer stay in the folder the fuzzer runs in: STORE and
+  // the batch file would otherwise write wherever a path points.
+  for (size_t i = 0; i < size; ++i)
+    if (data[i] == '/' || data[i] == '\\') return 0;
+  static const bool copied = [] {
+    for (const char* name : {"looped.dat", "pumped.dat", "metric.dat"})
+      std::filesystem::copy_file(std::filesystem::path(KORVAN_SOURCE_DIR) / "examples" / name,
+                                 name, std::filesystem::copy_options::overwrite_existing);
+    return true;
+  }();
+  (void)copied;
+  std::vector<std::string> lines = {"I", size % 2 ? "pumped.dat" : "looped.dat"};
+  std::string line;
+  for (size_t i = 0; i < size; ++i) {
+    const char c = static_cast<char>(data[i]);
+    if (c == '\n') {
+      lines.push_back(line);
+      line.clear();
+    } else {
+      line.push_back(c);
+    }
+  }
+  lines.push_back(line);
+  korvan::ScriptedConsole console(lines);
+  auto session = std::make_unique<korvan::Session>(console);
+  session->digitizer_declared = size % 3 == 0;
+  session->model.digitizer_attached = session->digitizer_declared;
+  try {
+    korvan::main_command_loop(*session);
+  } catch (const korvan::ProgramExit&) {
+  }
+  return 0;
+}

@@ -21,6 +21,8 @@ struct SolveCase {
   std::vector<float> solution;   // expected rhs on return
 };
 
+void PrintTo(const SolveCase& c, std::ostream* os) { *os << c.name; }
+
 class BandSolveCases : public ::testing::TestWithParam<SolveCase> {};
 
 TEST_P(BandSolveCases, FactorsAndSolves) {

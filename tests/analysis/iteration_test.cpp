@@ -142,6 +142,8 @@ struct LimitCase {
   const char* warning;
 };
 
+void PrintTo(const LimitCase& c, std::ostream* os) { *os << c.name; }
+
 class IterationLimit : public ::testing::TestWithParam<LimitCase> {};
 
 // A criterion that is never met stops at 60 iterations, or 120 with PRVs, also when
@@ -251,6 +253,8 @@ struct CheckCase {
   bool against;     // the valve pipe is drawn against the flow
   bool action;
 };
+
+void PrintTo(const CheckCase& c, std::ostream* os) { *os << c.name; }
 
 class CheckValves : public ::testing::TestWithParam<CheckCase> {};
 

@@ -24,6 +24,8 @@ struct VelocityCase {
   double per_flow_over_d2;   // velocity of unit flow in a pipe of unit diameter
 };
 
+void PrintTo(const VelocityCase& c, std::ostream* os) { *os << c.name; }
+
 class Velocities : public ::testing::TestWithParam<VelocityCase> {};
 
 TEST_P(Velocities, FollowTheUnitSystem) {

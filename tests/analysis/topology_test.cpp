@@ -69,6 +69,8 @@ struct NetworkCase {
   std::function<void(NetworkBuilder&)> build;
 };
 
+void PrintTo(const NetworkCase& c, std::ostream* os) { *os << c.name; }
+
 class LoopSets : public ::testing::TestWithParam<NetworkCase> {};
 
 // Loops are closed, independent and number pipes - nodes + 1; initial flows balance
@@ -207,6 +209,8 @@ struct StarterCase {
   bool spokes;         // a dead-end pipe at every ring node
   bool starter;
 };
+
+void PrintTo(const StarterCase& c, std::ostream* os) { *os << c.name; }
 
 class StarterLoops : public ::testing::TestWithParam<StarterCase> {};
 

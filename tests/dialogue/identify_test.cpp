@@ -73,6 +73,10 @@ struct NodeCase {
   Records records;
 };
 
+void PrintTo(const NodeCase& c, std::ostream* os) {
+  for (const auto& line : c.typed) *os << '[' << line << ']';
+}
+
 class IdentifyNode : public ::testing::TestWithParam<NodeCase> {};
 
 TEST_P(IdentifyNode, Dialogue) {
@@ -117,6 +121,11 @@ struct PipeCase {
   int16_t pipe;
   Records records;
 };
+
+void PrintTo(const PipeCase& c, std::ostream* os) {
+  *os << "mode " << c.mode << ' ';
+  for (const auto& line : c.typed) *os << '[' << line << ']';
+}
 
 class IdentifyPipe : public ::testing::TestWithParam<PipeCase> {};
 

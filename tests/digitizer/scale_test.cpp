@@ -55,6 +55,8 @@ struct ScaleCase {
   bool cancelled;
 };
 
+void PrintTo(const ScaleCase& c, std::ostream* os) { *os << c.what; }
+
 class ScaleDialogue : public ::testing::TestWithParam<ScaleCase> {};
 
 TEST_P(ScaleDialogue, Dialogue) {

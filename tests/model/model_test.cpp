@@ -45,6 +45,11 @@ struct FactorCase {
   float unit_factor, elev, head, pressure, epsi, power_inverse, power_less_one;
 };
 
+void PrintTo(const FactorCase& c, std::ostream* os) {
+  *os << "formula " << c.formula << " codes ";
+  for (int16_t code : c.codes) *os << code;
+}
+
 class DerivedFactors : public ::testing::TestWithParam<FactorCase> {};
 
 TEST_P(DerivedFactors, FromFormulaAndCodes) {

@@ -220,6 +220,8 @@ struct KeyCase {
   const char* key;
 };
 
+void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
+
 class SortKeyTest : public ::testing::TestWithParam<KeyCase> {};
 
 TEST_P(SortKeyTest, Layout) {

@@ -153,6 +153,8 @@ struct PipeSelectionCase {
   std::vector<int> pipes;
 };
 
+void PrintTo(const PipeSelectionCase& c, std::ostream* os) { *os << c.answer; }
+
 class PipeSelectionTest : public ::testing::TestWithParam<PipeSelectionCase> {};
 
 TEST_P(PipeSelectionTest, ListsThePipesChosen) {
@@ -228,6 +230,8 @@ struct LimitCase {
   Records nodes;
 };
 
+void PrintTo(const LimitCase& c, std::ostream* os) { *os << c.answer; }
+
 class LimitTest : public ::testing::TestWithParam<LimitCase> {};
 
 TEST_P(LimitTest, NodesByPressure) {
@@ -279,6 +283,8 @@ struct PagingCase {
   int per_page;
   bool trailing_empty_line;
 };
+
+void PrintTo(const PagingCase& c, std::ostream* os) { *os << c.what; }
 
 class PagingTest : public ::testing::TestWithParam<PagingCase> {};
 

@@ -51,6 +51,8 @@ struct FlowUnitCase {
   const char* pipe_line;
 };
 
+void PrintTo(const FlowUnitCase& c, std::ostream* os) { *os << c.node_line; }
+
 class FlowFieldTest : public ::testing::TestWithParam<FlowUnitCase> {};
 
 TEST_P(FlowFieldTest, OutputLinesTakeTheDecimalsOfTheFlowUnit) {
@@ -208,6 +210,10 @@ struct SingleKindCase {
   ListingForm form;
   Records records;
 };
+
+void PrintTo(const SingleKindCase& c, std::ostream* os) {
+  *os << "kind " << static_cast<int>(c.kind) << " form " << static_cast<int>(c.form);
+}
 
 class SingleKindTest : public ::testing::TestWithParam<SingleKindCase> {};
 

@@ -25,8 +25,6 @@ constexpr const char* NO_SOURCE =
     "THERE ARE NO RESERVOIRS OR OTHER NODES AT WHICH DEMANDS ARE NOT FIXED.";
 constexpr const char* HALTED = " EXECUTION OF KORVAN HALTED.";
 constexpr const char* RUN_CANCELLED = " RUN COMMAND CANCELLED.";
-constexpr const char* HAZEN_WILLIAMS = " HAZEN-WILLIAMS FORMULA USED";
-constexpr const char* MANNING = " MANNING FORMULA USED";
 constexpr const char* CONFIRM_REFERENCE = " CONFIRM WITH YES OR CHOOSE ONE OF THE FOLLOWING:";
 constexpr const char* TYPE_HELP = " TYPE HELP FOR MORE INFORMATION.";
 constexpr std::array<const char*, 14> REFERENCE_HELP = {
@@ -88,7 +86,7 @@ void write_header(Session& s) {
   out.line(" ");
   out.line(" " + padded(m.network_title, TITLE_LENGTH));
   out.line(" ");
-  out.line(m.friction_formula == 2 ? MANNING : HAZEN_WILLIAMS);
+  out.line(formula_line(m));
   out.line(" ");
   out.line(UNIT_COLUMN_HEADING);
   out.line(unit_names_line(m));

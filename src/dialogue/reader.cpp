@@ -154,13 +154,6 @@ int classify_token(std::string_view t) {
   return exponent_part(i);
 }
 
-std::string Reader::rest_of_line() const {
-  if (scan_position_ >= LINE_LENGTH) return {};
-  std::string rest = input_line_.substr(scan_position_);
-  std::size_t last = rest.find_last_not_of(' ');
-  return last == std::string::npos ? std::string() : rest.substr(0, last + 1);
-}
-
 void Reader::new_line(LineSource& source) {
   std::string line = source.next_line_after_prompt();
   if (line.size() > LINE_LENGTH) line.resize(LINE_LENGTH);

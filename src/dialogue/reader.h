@@ -77,8 +77,6 @@ class Reader {
   const std::string& token_text() const { return token_text_; }
   // The current token's first eight characters right-justified (the node-name form).
   const std::string& token_name_field() const { return token_name_field_; }
-  // The unused rest of the current line after the last token taken (may be empty).
-  std::string rest_of_line() const;
 
  private:
   void new_line(LineSource& source);

@@ -8,6 +8,7 @@
 #include "dialogue/commands.h"
 #include "dialogue/layout.h"
 #include "main/session.h"
+#include "model/units.h"
 
 namespace korvan {
 
@@ -18,9 +19,6 @@ using Factors = Table<Table<float, 4>, MAX_CLASSES>;
 // Names of the kinds of call, as the cancellation message shows them.
 constexpr const char* KIND_NAMES[] = {"EPSI", "PERC", "MULT", "RUN "};
 // Flow unit names by flow unit code 1..6.
-constexpr const char* FLOW_UNIT_NAMES[] = {"IMP MGD ", " US MGD ", "  CFS   ",
-                                           "IMP GPM ", " US GPM ", " L./SEC "};
-
 constexpr const char* CONFIRM_TAIL = "  CONFIRM WITH YES; OR ENTER A NEW VALUE.";
 constexpr const char* FACTORS_TITLE = " MULTIPLICATIVE FACTORS FOR SYSTEM ARE";
 constexpr const char* FACTORS_HEADING = "          A      B      C      D";
@@ -52,8 +50,7 @@ int max_class_in_use(const Model& model) {
 }
 
 std::string flow_unit_name(const Model& model) {
-  const int code = model.unit_codes[FLOW];
-  return code >= 1 && code <= 6 ? FLOW_UNIT_NAMES[code - 1] : std::string(8, ' ');
+  return std::string(unit_name(FLOW, model.unit_codes[FLOW]));
 }
 
 void write_factor_table(Output& out, const Factors& factors, int classes) {

@@ -57,11 +57,6 @@ constexpr const char* QUANTITY_NAMES[QUANTITY_COUNT] = {"LENGTH  ", "DIAMETER", 
                                                         "HEADLOSS", "ELEV    ", "PRESSURE",
                                                         "VELOCITY"};
 
-std::string trimmed(const std::string& text) {
-  std::size_t end = text.find_last_not_of(' ');
-  return end == std::string::npos ? std::string() : text.substr(0, end + 1);
-}
-
 bool answer_is(const FileState& f, const char* word) {
   std::string padded(word);
   padded.resize(20, ' ');
@@ -213,7 +208,7 @@ void read_fixed_records(Session& s) {
     for (int k = 0; k < 3; ++k) s.out.line(" ");
   }
   s.out.line(" ");
-  s.out.line(m.friction_formula == 2 ? " MANNING FORMULA USED" : " HAZEN-WILLIAMS FORMULA USED");
+  s.out.line(formula_line(m));
 
   if (!file.read_line(record)) return short_file(s);
   record.resize(QUANTITY_COUNT, ' ');

@@ -29,11 +29,6 @@ constexpr const char* CONFIRM = " INDICATE YES TO CONFIRM, NO TO CANCEL STORE CO
 constexpr const char* CANCELLED = " STORE COMMAND CANCELLED.";
 constexpr const char* BAD_NAME = " BAD OR ILLEGAL FILE NAME.  STORE COMMAND CANCELLED.";
 
-std::string trimmed(const std::string& text) {
-  std::size_t end = text.find_last_not_of(' ');
-  return end == std::string::npos ? std::string() : text.substr(0, end + 1);
-}
-
 // Writes the lines to a temporary file beside `name` and renames it over `name`.
 // False when anything fails; the temporary file is then removed and `name` untouched.
 bool replace_file(const std::string& name, const std::vector<std::string>& lines) {

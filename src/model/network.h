@@ -35,6 +35,11 @@ inline std::string blank_name() { return std::string(NAME_LENGTH, ' '); }
 inline bool is_blank(const std::string& text) {
   return text.find_first_not_of(' ') == std::string::npos;
 }
+// The text without its trailing blanks (a file name as typed, from its 20 columns).
+inline std::string trimmed(const std::string& text) {
+  const std::size_t end = text.find_last_not_of(' ');
+  return end == std::string::npos ? std::string() : text.substr(0, end + 1);
+}
 
 struct NetworkLimits {
   int16_t max_nodes = 400;

@@ -90,6 +90,10 @@ void derive_unit_factors(Model& model) {
   model.friction_power_less_one = formula == 1 ? 0.8518f : 1.0f;
 }
 
+std::string formula_line(const Model& m) {
+  return m.friction_formula == 2 ? " MANNING FORMULA USED" : " HAZEN-WILLIAMS FORMULA USED";
+}
+
 std::string unit_names_line(const Model& m) {
   using layout::A;
   auto name = [&](Quantity q) { return unit_name(q, m.unit_codes[q]); };

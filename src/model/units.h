@@ -31,5 +31,7 @@ void derive_unit_factors(Model& model);
 constexpr const char* UNIT_COLUMN_HEADING =
     "        LENGTH  DIAMETER   FLOW    HEADLOSS    ELEV  PRESSURE   VELOC";
 std::string unit_names_line(const Model& model);
+// " HAZEN-WILLIAMS FORMULA USED" or " MANNING FORMULA USED".
+std::string formula_line(const Model& model);
 
 }  // namespace korvan

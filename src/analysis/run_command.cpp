@@ -2,15 +2,16 @@
 // reference source, confirms the solution parameters, prepares demands and PRVs, runs
 // the analysis on a protected network and reports how it ended.
 #include "analysis/run_command.h"
+#include "dialogue/solution_parameters.h"
 
 #include <array>
 #include <cmath>
 #include <string>
 
 #include "analysis/passes.h"
-#include "dialogue/commands.h"
-#include "dialogue/layout.h"
-#include "main/session.h"
+#include "base/layout.h"
+#include "base/program_exit.h"
+#include "analysis/analysis_state.h"
 #include "model/units.h"
 
 namespace korvan {
@@ -80,7 +81,7 @@ std::string padded(std::string_view text, std::size_t width) {
   return s;
 }
 
-void write_header(Session& s) {
+void write_header(RunContext& s) {
   const Model& m = s.model;
   auto& out = s.out;
   out.line(" ");
@@ -109,7 +110,7 @@ void make_reference(Model& m, int k) {
 }
 
 // The reference-source question. False when the user ended RUN with CANC or ERRO.
-bool choose_reference_source(Session& s) {
+bool choose_reference_source(RunContext& s) {
   Model& m = s.model;
   auto& out = s.out;
   const std::string yes_short = padded("Y", 20);
@@ -149,22 +150,22 @@ bool choose_reference_source(Session& s) {
   }
 }
 
-void write_page_eject(Session& s) {
-  const std::string name = padded(s.model.batch_file_name, FILE_NAME_LENGTH);
+void write_page_eject(RunContext& s) {
+  const std::string name = padded(s.term.job.batch_file_name, FILE_NAME_LENGTH);
   bool device = false;
   for (const char* d : {"LPT1:", "COM1:", "LPT2:", "COM2:"})
     if (name == padded(d, FILE_NAME_LENGTH)) device = true;
   s.out.line(device ? "1" : "\f");
 }
 
-void write_demand_sum(Session& s, float total) {
+void write_demand_sum(RunContext& s, float total) {
   s.out.line(DEMAND_SUM_1);
   s.out.line(DEMAND_SUM_2 + F(total, 12, 2));
 }
 
 // Check-valve pipes first, then the PRVs: their associated sources, their PRV marks and
 // their pipes.
-void prepare_valves(Session& s) {
+void prepare_valves(RunContext& s) {
   Model& m = s.model;
   AnalysisState& a = s.analysis;
   a.test_pipe_count = 0;
@@ -197,11 +198,11 @@ void prepare_valves(Session& s) {
   }
 }
 
-void report_outcome(Session& s) {
+void report_outcome(RunContext& s) {
   auto& out = s.out;
   switch (s.analysis.analysis_status) {
     case ANALYSIS_NONE:
-      if (!s.model.batch_job) {
+      if (!s.term.job.batch_job) {
         out.line(" ");
         out.line(SUCCESS);
       }
@@ -222,7 +223,7 @@ void report_outcome(Session& s) {
 }
 
 // Head loss per unit length; a pipe without length has none.
-void set_gradients(Session& s) {
+void set_gradients(RunContext& s) {
   const Model& m = s.model;
   for (int p = 1; p <= m.pipe_slots; ++p) {
     const Pipe& pipe = m.pipes[p];
@@ -234,7 +235,7 @@ void set_gradients(Session& s) {
 
 }  // namespace
 
-float set_net_demands(Session& s) {
+float set_net_demands(RunContext& s) {
   Model& m = s.model;
   AnalysisState& a = s.analysis;
   for (int n = 1; n <= m.node_slots; ++n) a.node_net_demand[n] = 0.0f;
@@ -279,7 +280,7 @@ float set_net_demands(Session& s) {
   return total;
 }
 
-void convert_prv_data(Session& s) {
+void convert_prv_data(RunContext& s) {
   Model& m = s.model;
   const double fd = factor_by_code(DIAMETER_TO_FEET, m.unit_codes[DIAMETER]);
   const double fq = factor_by_code(FLOW_PER_CFS, m.unit_codes[FLOW]);
@@ -331,7 +332,7 @@ void ProtectiveCopy::restore(Model& m) const {
 // A pipe whose two ends are one node closes on itself: no head difference can drive
 // water round it, so it carries no flow and has no head loss whatever stands on it.
 // It is taken out of the network for the analysis (the protective copy puts it back).
-static void set_aside_closed_pipes(Session& s) {
+static void set_aside_closed_pipes(RunContext& s) {
   Model& m = s.model;
   AnalysisState& a = s.analysis;
   for (int16_t p = 1; p <= m.pipe_slots; ++p) {
@@ -347,14 +348,14 @@ static void set_aside_closed_pipes(Session& s) {
   }
 }
 
-void run_command(Session& s) {
+void run_command(RunContext& s) {
   Model& m = s.model;
   AnalysisState& a = s.analysis;
 
   if (m.reservoir_count < 1) {
     s.out.line(" ");
     s.out.line(" " + s.alert() + NO_SOURCE);
-    if (m.batch_job) {
+    if (s.term.job.batch_job) {
       s.out.line(HALTED);
       throw ProgramExit{EXIT_FATAL};
     }
@@ -363,16 +364,16 @@ void run_command(Session& s) {
     return;
   }
 
-  if (!m.batch_job) {
+  if (!s.term.job.batch_job) {
     write_header(s);
     if (m.reservoir_count > 2 && !choose_reference_source(s)) return;
   }
   a.reference_node = m.reservoirs[1].reservoir_node;
 
-  solution_parameters(s, PARAM_RUN);
-  if (m.cancelled()) return;
+  solution_parameters(s, ParameterKind::RUN);
+  if (s.term.cancelled()) return;
 
-  if (m.batch_job) write_page_eject(s);
+  if (s.term.job.batch_job) write_page_eject(s);
 
   const float total = set_net_demands(s);
   write_demand_sum(s, total);

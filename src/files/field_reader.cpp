@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <limits>
 
-#include "dialogue/reader.h"
-#include "main/session.h"
+#include "io/reader.h"
+#include "files/file_state.h"
 
 namespace korvan {
 
@@ -14,7 +14,6 @@ namespace {
 
 constexpr const char* SEEKING_INTEGER = " KORVAN SEEKING AN INTEGER.  MUST BE LESS THAN 32000.";
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_sign(char c) { return c == '+' || c == '-'; }
 
 // Puts a line read from the source into field_line: 120 columns, blank-padded, a tab
@@ -26,7 +25,7 @@ void set_line(FileState& f, const std::string& line) {
 }
 
 // Reads the next line from the source; false at the end of the file.
-bool next_line(Session& s) {
+bool next_line(FileContext& s) {
   FileState& f = s.files;
   f.field_line.assign(FIELD_LINE_LENGTH, ' ');
   std::string line;
@@ -195,7 +194,7 @@ void restart_field_line(FileState& f) {
 
 std::string field_line_75(const FileState& f) { return f.field_line.substr(0, 75); }
 
-bool read_field(Session& s, int16_t& number, float& value, int request,
+bool read_field(FileContext& s, int16_t& number, float& value, int request,
                 std::string_view words, int policy) {
   FileState& f = s.files;
   if (request == DISCARD_LINE) {

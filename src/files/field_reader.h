@@ -11,14 +11,12 @@
 
 namespace korvan {
 
-class Session;
-
 // Reads one item. request: KEYWORD (number in: how many 4-character words in `words`,
 // out: the 1-based position of the match), INTEGER (number out), REAL (value out), TEXT
 // (field_text and field_name), ANY (skips the item), DISCARD_LINE (drops the rest of the
 // line; policy ECHO_LINE shows it on the console first). Returns true when accepted; a
 // refused call leaves number and value as they were. The outcome is in field_status.
-bool read_field(Session& session, int16_t& number, float& value, int request,
+bool read_field(FileContext& session, int16_t& number, float& value, int request,
                 std::string_view words, int policy);
 
 // Makes the keyboard or the open system description file the source of new lines; the

@@ -6,6 +6,11 @@
 #include <fstream>
 #include <string>
 
+#include "analysis/analysis_state.h"
+#include "io/terminal.h"
+#include "model/map.h"
+#include "model/network.h"
+
 namespace korvan {
 
 // Where the field reader takes new lines from.
@@ -67,6 +72,21 @@ struct FileState {
 
   // The system description file read last.
   SystemFile system_file;
+};
+
+// What start-up, READ, STORE and the file readers work on: the terminal, the network they
+// fill or write, the results and map that a new network clears, and the file state.
+struct FileContext : TerminalAccess {
+  FileContext(Terminal& terminal, Model& model, AnalysisState& analysis, MapState& map,
+              FileState& files, const bool& digitizer_declared)
+      : TerminalAccess(terminal), model(model), analysis(analysis), map(map), files(files),
+        digitizer_declared(digitizer_declared) {}
+  Model& model;
+  AnalysisState& analysis;
+  MapState& map;
+  FileState& files;
+  // A digitizer was declared attached on the command line.
+  const bool& digitizer_declared;
 };
 
 }  // namespace korvan

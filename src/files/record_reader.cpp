@@ -11,11 +11,12 @@
 #include <cstdint>
 #include <string>
 
-#include "dialogue/layout.h"
-#include "dialogue/reader.h"
+#include "base/layout.h"
+#include "base/program_exit.h"
+#include "io/reader.h"
 #include "editing/pump_curve.h"
 #include "files/field_reader.h"
-#include "main/session.h"
+#include "files/file_state.h"
 #include "model/elements.h"
 #include "model/hydraulics.h"
 #include "model/node_names.h"
@@ -116,7 +117,7 @@ struct Curve {
 
 class RecordReader {
  public:
-  explicit RecordReader(Session& s) : s_(s), m_(s.model), f_(s.files) {}
+  explicit RecordReader(FileContext& s) : s_(s), m_(s.model), f_(s.files) {}
 
   void run() {
     if (!header_section()) return early_end(true);
@@ -886,7 +887,7 @@ class RecordReader {
     }
     m_.node_slots = m_.node_count;
     fatal_error_ending();
-    if (m_.batch_job) throw ProgramExit{EXIT_FATAL};
+    if (s_.term.job.batch_job) throw ProgramExit{EXIT_FATAL};
   }
 
   void summary() {
@@ -905,7 +906,7 @@ class RecordReader {
     blank();
     blank();
     line(FATAL_1);
-    if (!m_.batch_job) {
+    if (!s_.term.job.batch_job) {
       line(FATAL_INTERACTIVE);
       return;
     }
@@ -913,7 +914,7 @@ class RecordReader {
     throw ProgramExit{EXIT_FATAL};
   }
 
-  Session& s_;
+  FileContext& s_;
   Model& m_;
   FileState& f_;
   int record_number_ = 0;
@@ -926,8 +927,8 @@ class RecordReader {
 
 }  // namespace
 
-void read_records(Session& session) {
-  session.model.node_order_valid = false;
+void read_records(FileContext& session) {
+  ++session.model.name_revision;
   RecordReader(session).run();
 }
 

@@ -11,7 +11,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "dialogue/layout.h"
+#include "base/layout.h"
 #include "model/elements.h"
 #include "model/hydraulics.h"
 

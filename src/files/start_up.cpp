@@ -6,13 +6,13 @@
 #include <string>
 #include <system_error>
 
-#include "dialogue/commands.h"
-#include "dialogue/layout.h"
-#include "dialogue/main_loop.h"
-#include "dialogue/reader.h"
+#include "base/layout.h"
+#include "base/program_exit.h"
+#include "files/start_up.h"
+#include "io/reader.h"
 #include "files/field_reader.h"
 #include "files/record_reader.h"
-#include "main/session.h"
+#include "files/file_state.h"
 #include "model/network_reset.h"
 #include "model/units.h"
 
@@ -64,7 +64,7 @@ bool answer_is(const FileState& f, const char* word) {
 }
 
 // One answer item from a new keyboard line into field_text.
-void read_answer(Session& s) {
+void read_answer(FileContext& s) {
   int16_t unused = 0;
   float unused_value = 0.0f;
   read_field(s, unused, unused_value, TEXT, "", FRESH_LINE);
@@ -82,7 +82,7 @@ bool same_file(const std::string& a, const std::string& b) {
   return exists(a) && exists(b) && std::filesystem::equivalent(a, b, ec);
 }
 
-void banners(Session& s) {
+void banners(FileContext& s) {
   const NetworkLimits& limits = s.model.limits;
   for (int k = 0; k < 3; ++k) s.out.line(" ");
   std::string bells = s.alert() + s.alert() + s.alert();
@@ -98,7 +98,7 @@ void banners(Session& s) {
 }
 
 // True when the user wants to keep the current network (YES).
-bool store_first(Session& s) {
+bool store_first(FileContext& s) {
   for (;;) {
     s.out.line(STORE_FIRST_1);
     s.out.line(STORE_FIRST_2);
@@ -109,7 +109,7 @@ bool store_first(Session& s) {
   }
 }
 
-void file_question(Session& s) {
+void file_question(FileContext& s) {
   s.out.line(" ");
   s.out.line(FILE_QUESTION_1);
   s.out.line(FILE_QUESTION_2);
@@ -117,7 +117,7 @@ void file_question(Session& s) {
 }
 
 // The batch output file dialogue, on the console. False when the user cancels it.
-bool open_batch_file(Session& s) {
+bool open_batch_file(FileContext& s) {
   Model& m = s.model;
   for (;;) {
     s.out.console_line(" ");
@@ -125,12 +125,12 @@ bool open_batch_file(Session& s) {
     s.out.console_line(BATCH_QUESTION_2);
     s.out.console_line(BATCH_QUESTION_3);
     s.out.prompt(" I>");
-    m.batch_file_name = std::string(FILE_NAME_LENGTH, ' ');
+    s.term.job.batch_file_name = std::string(FILE_NAME_LENGTH, ' ');
     read_answer(s);
     if (answer_is(s.files, "CANC") || answer_is(s.files, "ERRO")) return false;
-    m.batch_file_name = s.files.field_text;
-    const std::string name = trimmed(m.batch_file_name);
-    if (same_file(name, trimmed(m.system_file_name))) {
+    s.term.job.batch_file_name = s.files.field_text;
+    const std::string name = trimmed(s.term.job.batch_file_name);
+    if (same_file(name, trimmed(s.term.job.system_file_name))) {
       s.out.console_line(SAME_FILE_1);
       s.out.console_line(SAME_FILE_2);
       continue;
@@ -157,7 +157,7 @@ bool open_batch_file(Session& s) {
       if (f->is_open()) sink = std::move(f);
     }
     if (!sink) {
-      s.out.console_line(" COULD NOT SUCCESSFULLY OPEN FILE " + A(m.batch_file_name, 20));
+      s.out.console_line(" COULD NOT SUCCESSFULLY OPEN FILE " + A(s.term.job.batch_file_name, 20));
       s.out.console_line(NOT_OPENED_2);
       continue;
     }
@@ -170,18 +170,18 @@ bool open_batch_file(Session& s) {
 }
 
 // The file ended before the unit record: nothing of it can be used.
-void short_file(Session& s) {
+void short_file(FileContext& s) {
   s.model.input_has_fatal_errors = true;
   s.out.line(SHORT_FILE_1);
   s.out.line(SHORT_FILE_2);
-  if (s.model.batch_job) {
+  if (s.term.job.batch_job) {
     s.out.line(SHORT_FILE_BATCH);
     throw ProgramExit{EXIT_FATAL};
   }
 }
 
 // Records 2 to 4 and the unit system, then the rest of the file.
-void read_fixed_records(Session& s) {
+void read_fixed_records(FileContext& s) {
   Model& m = s.model;
   SystemFile& file = s.files.system_file;
   std::string record;
@@ -203,7 +203,7 @@ void read_fixed_records(Session& s) {
   s.out.line(" ");
   s.out.line(" TITLE FOR THIS DATA SET IS");
   s.out.line(" " + m.network_title.substr(0, 72));
-  if (m.batch_job) {
+  if (s.term.job.batch_job) {
     s.out.line(" " + std::string(120, '*'));
     for (int k = 0; k < 3; ++k) s.out.line(" ");
   }
@@ -244,16 +244,36 @@ void read_fixed_records(Session& s) {
 
 }  // namespace
 
-void read_system_file(Session& s) {
+void ask_job_kind(FileContext& s) {
+  for (;;) {
+    s.out.line(" ");
+    s.out.line(" DO YOU WISH THIS JOB TO BE INTERACTIVE OR BATCH? ");
+    s.out.prompt(" TYPE 'I' FOR INTERACTIVE OR 'B' FOR BATCH :  ");
+    std::string answer = s.read_console_line();
+    char first = answer.empty() ? ' ' : answer[0];
+    if (first == 'B' || first == 'b') {
+      s.term.job.batch_job = true;
+      return;
+    }
+    if (first == 'I' || first == 'i') {
+      s.term.job.batch_job = false;
+      return;
+    }
+    s.out.line(" ");
+    s.out.line(" INVALID INPUT. TRY AGAIN");
+  }
+}
+
+void read_system_file(FileContext& s) {
   Model& m = s.model;
   FileState& f = s.files;
-  const bool first_call = is_blank(m.system_file_name);
-  m.map_scaled = 2;
+  const bool first_call = is_blank(s.term.job.system_file_name);
+  s.map.map_scaled = false;
   s.analysis.analysis_status = ANALYSIS_NONE;
-  m.node_order_valid = false;
-  if (first_call) m.verbose_mode = true;
+  ++m.name_revision;
+  if (first_call) s.term.job.verbose_mode = true;
   m.limits = NetworkLimits{};
-  m.alert_char = '\a';
+  s.term.job.alert_char = '\a';
   if (first_call) banners(s);
 
   enum Step { JOB_KIND, STORE_FIRST, FILE_QUESTION, FILE_NAME, OPENED };
@@ -274,7 +294,7 @@ void read_system_file(Session& s) {
         step = FILE_QUESTION;
         break;
       case FILE_QUESTION:
-        if (m.verbose_mode || is_blank(m.system_file_name)) {
+        if (s.term.job.verbose_mode || is_blank(s.term.job.system_file_name)) {
           file_question(s);
         } else {
           s.out.prompt(" I>");
@@ -288,14 +308,14 @@ void read_system_file(Session& s) {
           break;
         }
         if (answer_is(f, "CANC") || answer_is(f, "ERRO")) {
-          if (is_blank(m.system_file_name)) {
+          if (is_blank(s.term.job.system_file_name)) {
             step = JOB_KIND;
             break;
           }
           return;
         }
-        m.system_file_name = f.field_text;
-        const std::string name = trimmed(m.system_file_name);
+        s.term.job.system_file_name = f.field_text;
+        const std::string name = trimmed(s.term.job.system_file_name);
         if (!exists(name)) {
           s.out.line(" " + s.alert() + NO_SUCH_FILE);
           step = FILE_QUESTION;
@@ -308,7 +328,7 @@ void read_system_file(Session& s) {
         if (!std::filesystem::is_regular_file(name, ec) || !f.system_file.open(name)) {
           s.out.line(" " + s.alert() + CANNOT_OPEN);
           s.out.line(SHORT_FILE_2);
-          if (m.batch_job) {
+          if (s.term.job.batch_job) {
             s.out.line(SHORT_FILE_BATCH);
             throw ProgramExit{EXIT_FATAL};
           }
@@ -321,17 +341,21 @@ void read_system_file(Session& s) {
           s.out.line(NOT_KORVAN_2);
           break;
         }
-        empty_network(m, s.analysis);
+        empty_network(m);
+        s.analysis.node_pressure.fill(0.0f);
+        s.analysis.analysis_status = ANALYSIS_NONE;
+        s.map.map_scaled = false;
+        s.map.digitizer_attached = false;
         m.perc = 1.0f;
         step = OPENED;
         break;
       }
       case OPENED:
-        if (m.batch_job && !open_batch_file(s)) {
+        if (s.term.job.batch_job && !open_batch_file(s)) {
           step = FILE_QUESTION;
           break;
         }
-        m.digitizer_attached = s.digitizer_declared;
+        s.map.digitizer_attached = s.digitizer_declared;
         read_fixed_records(s);
         return;
     }

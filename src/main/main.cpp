@@ -6,8 +6,9 @@
 #include <cstring>
 #include <iostream>
 
-#include "dialogue/main_loop.h"
-#include "main/session.h"
+#include "base/program_exit.h"
+#include "session/main_loop.h"
+#include "session/session.h"
 
 int main(int argc, char** argv) {
   bool digitizer = false;
@@ -22,7 +23,7 @@ int main(int argc, char** argv) {
   korvan::StdConsole console(std::cin, std::cout, isatty(STDIN_FILENO) != 0);
   korvan::Session session(console);
   session.digitizer_declared = digitizer;
-  session.model.digitizer_attached = digitizer;
+  session.map.digitizer_attached = digitizer;
   int status = korvan::EXIT_NORMAL;
   try {
     korvan::main_command_loop(session);

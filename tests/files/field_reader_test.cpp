@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "dialogue/reader.h"
+#include "io/reader.h"
 #include "files/file_fixture.h"
 #include "support/session_harness.h"
 

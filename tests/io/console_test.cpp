@@ -3,8 +3,9 @@
 
 #include <sstream>
 
-#include "dialogue/console.h"
-#include "dialogue/output.h"
+#include "io/console.h"
+#include "support/scripted_console.h"
+#include "io/output.h"
 
 namespace korvan {
 namespace {

@@ -9,8 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "dialogue/main_loop.h"
-#include "main/session.h"
+#include "session/main_loop.h"
+#include "session/session.h"
+#include "base/program_exit.h"
+#include "support/scripted_console.h"
 
 namespace korvan {
 namespace {
@@ -102,7 +104,7 @@ TEST_F(TypedInputFuzz, RandomSessionsEndWhenTheInputEnds) {
     GuardedConsole console(lines);
     Session session(console);
     session.digitizer_declared = session_number % 3 == 0;
-    session.model.digitizer_attached = session.digitizer_declared;
+    session.map.digitizer_attached = session.digitizer_declared;
     int status = -1;
     try {
       main_command_loop(session);

@@ -1,5 +1,7 @@
 // The console token reader and its keyword table.
-#include "dialogue/reader.h"
+#include "io/reader.h"
+
+#include "base/text.h"
 
 #include <array>
 #include <cmath>
@@ -25,7 +27,6 @@ constexpr std::array<Keyword, KEYWORD_SLOTS> KEYWORDS = {{
     {"    ", 0},  {"    ", 0},  {"    ", 0},
 }};
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_sign(char c) { return c == '+' || c == '-'; }
 bool is_numeric_start(char c) { return is_digit(c) || is_sign(c) || c == '.'; }
 

@@ -14,9 +14,6 @@ void main_command_loop(Session& session);
 // The loop of main commands, from the main prompt on; ends only by a ProgramExit.
 void command_loop(Session& session);
 
-// The job-kind question of the start-up dialogue: sets batch_job.
-void ask_job_kind(Session& session);
-
 // Runs one main command given its code (1-22). Returns true when the command is an
 // element-editing command (NODE, PIPE, RESERVOIR, PRV, BOOSTER, CHECK, REVISE, DELETE).
 bool run_main_command(Session& session, int code);

@@ -7,7 +7,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace korvan {
 
@@ -41,30 +40,6 @@ class StdConsole : public Console {
   std::ostream& out_;
   bool input_is_terminal_;
   bool cursor_after_prompt_ = false;
-};
-
-// A console for tests: typed lines come from a script, everything written is kept.
-class ScriptedConsole : public Console {
- public:
-  explicit ScriptedConsole(std::vector<std::string> lines = {});
-  void add_lines(const std::vector<std::string>& lines);
-  std::optional<std::string> read_line() override;
-  void write_record(std::string_view record) override;
-  void write_prompt(std::string_view prompt) override;
-
-  // Records and prompts in the order written; a prompt is kept as written.
-  const std::vector<std::string>& transcript() const { return transcript_; }
-  // The records only (prompts left out).
-  std::vector<std::string> records() const;
-  void clear_transcript() { transcript_.clear(); prompts_.clear(); }
-  std::size_t unread_lines() const { return lines_.size() - next_; }
-  bool is_prompt(std::size_t index) const;
-
- private:
-  std::vector<std::string> lines_;
-  std::size_t next_ = 0;
-  std::vector<std::string> transcript_;
-  std::vector<bool> prompts_;
 };
 
 }  // namespace korvan

@@ -2,7 +2,8 @@
 // way the program ends.
 #include <gtest/gtest.h>
 
-#include "dialogue/main_loop.h"
+#include "files/start_up.h"
+#include "session/main_loop.h"
 #include "support/session_harness.h"
 
 namespace korvan {
@@ -24,14 +25,14 @@ TEST(MainLoop, PromptIsTheSameInVerboseAndNoverbose) {
   EXPECT_EQ(loop(h), EXIT_NORMAL);  // the input ends at the main prompt
   EXPECT_EQ(h.records(), (std::vector<std::string>{" ", MAIN_PROMPT, " ", MAIN_PROMPT, " ",
                                                    MAIN_PROMPT}));
-  EXPECT_TRUE(h.session.model.verbose_mode);
+  EXPECT_TRUE(h.session.term.job.verbose_mode);
 }
 
 TEST(MainLoop, RefusalDropsTheLineWithoutPrompt) {
   Harness h({"CLAS NOVERBOSE", "X"});
   loop(h);
   EXPECT_EQ(h.records(), (std::vector<std::string>{" ", MAIN_PROMPT, REFUSAL, REFUSAL}));
-  EXPECT_TRUE(h.session.model.verbose_mode);  // NOVERBOSE was dropped with its line
+  EXPECT_TRUE(h.session.term.job.verbose_mode);  // NOVERBOSE was dropped with its line
 }
 
 TEST(MainLoop, SeveralCommandsOnOneLine) {
@@ -42,7 +43,7 @@ TEST(MainLoop, SeveralCommandsOnOneLine) {
   EXPECT_EQ(r[4], " " + A1 + "PERMITTED MAIN COMMANDS ARE ");
   EXPECT_EQ(r[5], "       BATCH     BOOSTER       CHECK      DELETE        EPSI");
   EXPECT_EQ(r[10], " USER MANUAL DETAILS EACH OF THESE.");
-  EXPECT_TRUE(h.session.model.verbose_mode);
+  EXPECT_TRUE(h.session.term.job.verbose_mode);
 }
 
 TEST(MainLoop, Halt) {
@@ -112,7 +113,7 @@ TEST(MainLoop, ScaleWithoutDigitizerDropsTheLine) {
                 " ", MAIN_PROMPT,
                 " " + A1 + "WITHOUT A DIGITIZER SCALE COMMAND CAN NOT BE USED.  TRY AGAIN.", " ",
                 MAIN_PROMPT}));
-  EXPECT_TRUE(h.session.model.verbose_mode);
+  EXPECT_TRUE(h.session.term.job.verbose_mode);
 }
 
 TEST(MainLoop, EndOfInputInsideADialogueIsAFatalStop) {
@@ -127,16 +128,16 @@ TEST(JobKind, AcceptsEitherCaseAndAsksAgain) {
       " ", " DO YOU WISH THIS JOB TO BE INTERACTIVE OR BATCH? "};
   Harness h({"X", "b"});
   EXPECT_EQ(h.run([](Session& s) { ask_job_kind(s); }), testing::RETURNED);
-  EXPECT_TRUE(h.session.model.batch_job);
+  EXPECT_TRUE(h.session.term.job.batch_job);
   const auto& tr = h.console.transcript();
   ASSERT_EQ(tr.size(), 8u);
   EXPECT_EQ(tr[2], " TYPE 'I' FOR INTERACTIVE OR 'B' FOR BATCH :  ");
   EXPECT_TRUE(h.console.is_prompt(2));
   EXPECT_EQ(tr[4], " INVALID INPUT. TRY AGAIN");
   Harness i({"interactive"});
-  i.session.model.batch_job = true;
+  i.session.term.job.batch_job = true;
   i.run([](Session& s) { ask_job_kind(s); });
-  EXPECT_FALSE(i.session.model.batch_job);
+  EXPECT_FALSE(i.session.term.job.batch_job);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // Field layouts, rounded as formatted Fortran output rounds them: the exact binary value of
 // the number is rounded to the digits shown, an exact tie going to the even digit.
-#include "dialogue/layout.h"
+#include "base/layout.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,5 +1,5 @@
 // Record sinks for files and devices, and the routing of the output destination.
-#include "dialogue/output.h"
+#include "io/output.h"
 
 namespace korvan {
 

@@ -1,7 +1,7 @@
 // The field layouts: every expected string is what formatted Fortran output writes for the
 // same descriptor applied to a single-precision value, except where the general layout's
 // own rule differs (zero, magnitudes just below 0.1) and for NaN and infinity (asterisks).
-#include "dialogue/layout.h"
+#include "base/layout.h"
 
 #include <gtest/gtest.h>
 

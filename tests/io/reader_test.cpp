@@ -22,7 +22,7 @@ class ClassifyTest : public ::testing::TestWithParam<ClassCase> {};
 TEST_P(ClassifyTest, TokenClassCodeAndValue) {
   const ClassCase& c = GetParam();
   Harness h({c.token});
-  Token t = h.session.read_token(ANY);
+  Token t = h.session.term.read_token(ANY);
   ASSERT_TRUE(t.accepted);
   EXPECT_EQ(t.token_class, c.cls) << c.token;
   EXPECT_EQ(t.token_code, c.code) << c.token;
@@ -69,7 +69,7 @@ TEST(Reader, RealIsTheNearestSingleFloat) {
                {"3.4028234E38", 3.4028234e38f}};
   for (const auto& c : cases) {
     Harness h({c.token});
-    Token t = h.session.read_token(REAL);
+    Token t = h.session.term.read_token(REAL);
     ASSERT_TRUE(t.accepted) << c.token;
     EXPECT_EQ(t.token_value, c.value) << c.token;
   }
@@ -77,39 +77,39 @@ TEST(Reader, RealIsTheNearestSingleFloat) {
 
 TEST(Reader, WordKeepsFourCharactersAndNameFields) {
   Harness h({"A12 ABCDEFGHIJKLMNOPQRSTUVWXYZ PUMPHOUSE"});
-  Token t = h.session.read_token(ANY);
+  Token t = h.session.term.read_token(ANY);
   EXPECT_EQ(t.token_class, TEXT);
   EXPECT_EQ(t.word, "A12 ");
-  EXPECT_EQ(h.session.reader.token_name_field(), "     A12");
-  EXPECT_EQ(h.session.reader.token_text(), "A12                 ");
-  t = h.session.read_token(ANY);
-  EXPECT_EQ(h.session.reader.token_text(), "ABCDEFGHIJKLMNOPQRST");
-  EXPECT_EQ(h.session.reader.token_name_field(), "ABCDEFGH");
-  t = h.session.read_token(ANY);
+  EXPECT_EQ(h.session.term.reader.token_name_field(), "     A12");
+  EXPECT_EQ(h.session.term.reader.token_text(), "A12                 ");
+  t = h.session.term.read_token(ANY);
+  EXPECT_EQ(h.session.term.reader.token_text(), "ABCDEFGHIJKLMNOPQRST");
+  EXPECT_EQ(h.session.term.reader.token_name_field(), "ABCDEFGH");
+  t = h.session.term.read_token(ANY);
   EXPECT_EQ(t.token_class, TEXT);
   EXPECT_EQ(t.word, "PUMP");
 }
 
 TEST(Reader, AcceptanceRules) {
   Harness h({"7 7.5 YES"});
-  Token t = h.session.read_token(REAL);
+  Token t = h.session.term.read_token(REAL);
   EXPECT_TRUE(t.accepted);
   EXPECT_EQ(t.token_class, INTEGER);
   EXPECT_EQ(t.token_code, 7);
   EXPECT_FLOAT_EQ(t.token_value, 7.0f);
 
-  t = h.session.read_token(INTEGER);
+  t = h.session.term.read_token(INTEGER);
   EXPECT_FALSE(t.accepted);
   EXPECT_EQ(t.token_class, REFUSED);
   EXPECT_EQ(t.token_code, 0);
-  EXPECT_TRUE(h.session.reader.token_pending());
-  t = h.session.read_token(REAL);
+  EXPECT_TRUE(h.session.term.reader.token_pending());
+  t = h.session.term.read_token(REAL);
   EXPECT_TRUE(t.accepted);
   EXPECT_FLOAT_EQ(t.token_value, 7.5f);
 
-  t = h.session.read_token(WORD, "NO  ");
+  t = h.session.term.read_token(WORD, "NO  ");
   EXPECT_FALSE(t.accepted);
-  t = h.session.read_token(WORD, "YES ");
+  t = h.session.term.read_token(WORD, "YES ");
   EXPECT_TRUE(t.accepted);
   // Matched when pending: it keeps the class it was given first.
   EXPECT_EQ(t.token_class, KEYWORD);
@@ -118,22 +118,22 @@ TEST(Reader, AcceptanceRules) {
 
 TEST(Reader, WordRequestMatchingFreshTokenGivesClassWord) {
   Harness h({"YES ERRORS"});
-  Token t = h.session.read_token(WORD, "YES");
+  Token t = h.session.term.read_token(WORD, "YES");
   EXPECT_TRUE(t.accepted);
   EXPECT_EQ(t.token_class, WORD);
   EXPECT_EQ(t.token_code, 0);
   EXPECT_TRUE(t.is("YES"));
-  t = h.session.read_token(WORD, "ERRO");
+  t = h.session.term.read_token(WORD, "ERRO");
   EXPECT_EQ(t.token_class, WORD);
 }
 
 TEST(Reader, PromptOnlyWhenANewLineIsNeeded) {
   Harness h({"NODE A1", "   ", "B2"});
-  EXPECT_EQ(h.session.read_token(KEYWORD).token_code, 1);
-  h.session.read_token(ANY);
-  EXPECT_EQ(h.session.reader.token_name_field(), "      A1");
-  h.session.read_token(ANY);  // the blank line prompts again
-  EXPECT_EQ(h.session.reader.token_name_field(), "      B2");
+  EXPECT_EQ(h.session.term.read_token(KEYWORD).token_code, 1);
+  h.session.term.read_token(ANY);
+  EXPECT_EQ(h.session.term.reader.token_name_field(), "      A1");
+  h.session.term.read_token(ANY);  // the blank line prompts again
+  EXPECT_EQ(h.session.term.reader.token_name_field(), "      B2");
   const auto& tr = h.console.transcript();
   ASSERT_EQ(tr.size(), 3u);
   for (std::size_t i = 0; i < tr.size(); ++i) {
@@ -144,10 +144,10 @@ TEST(Reader, PromptOnlyWhenANewLineIsNeeded) {
 
 TEST(Reader, PendingTokenBlocksUntilDiscarded) {
   Harness h({"X 5", "6"});
-  EXPECT_FALSE(h.session.read_token(INTEGER).accepted);
-  EXPECT_FALSE(h.session.read_token(INTEGER).accepted);  // X still blocks 5
-  h.session.discard_line();
-  Token t = h.session.read_token(INTEGER);
+  EXPECT_FALSE(h.session.term.read_token(INTEGER).accepted);
+  EXPECT_FALSE(h.session.term.read_token(INTEGER).accepted);  // X still blocks 5
+  h.session.term.discard_line();
+  Token t = h.session.term.read_token(INTEGER);
   EXPECT_TRUE(t.accepted);
   EXPECT_EQ(t.token_code, 6);
 }
@@ -156,18 +156,18 @@ TEST(Reader, LineIsCutAtColumn120) {
   std::string line(118, ' ');
   line += "ABCDEF";
   Harness h({line, "NEXT"});
-  Token t = h.session.read_token(ANY);
+  Token t = h.session.term.read_token(ANY);
   EXPECT_EQ(t.word, "AB  ");
-  EXPECT_EQ(h.session.reader.token_text().substr(0, 3), "AB ");
-  t = h.session.read_token(ANY);
+  EXPECT_EQ(h.session.term.reader.token_text().substr(0, 3), "AB ");
+  t = h.session.term.read_token(ANY);
   EXPECT_EQ(t.word, "NEXT");
 }
 
 TEST(Reader, EndOfInputStopsTheProgram) {
   Harness h;
-  EXPECT_EQ(h.run([](Session& s) { s.read_token(ANY); }), EXIT_FATAL);
-  h.session.awaiting_main_command = true;
-  EXPECT_EQ(h.run([](Session& s) { s.read_token(ANY); }), EXIT_NORMAL);
+  EXPECT_EQ(h.run([](Session& s) { s.term.read_token(ANY); }), EXIT_FATAL);
+  h.session.term.awaiting_main_command = true;
+  EXPECT_EQ(h.run([](Session& s) { s.term.read_token(ANY); }), EXIT_NORMAL);
 }
 
 TEST(Reader, KeywordTable) {

@@ -1,5 +1,5 @@
 // Console rendering of the first column, the standard console and the scripted one.
-#include "dialogue/console.h"
+#include "io/console.h"
 
 #include <istream>
 #include <ostream>
@@ -53,38 +53,6 @@ void StdConsole::write_prompt(std::string_view prompt) {
   out_ << text;
   out_.flush();
   cursor_after_prompt_ = true;
-}
-
-ScriptedConsole::ScriptedConsole(std::vector<std::string> lines) : lines_(std::move(lines)) {}
-
-void ScriptedConsole::add_lines(const std::vector<std::string>& lines) {
-  lines_.insert(lines_.end(), lines.begin(), lines.end());
-}
-
-std::optional<std::string> ScriptedConsole::read_line() {
-  if (next_ >= lines_.size()) return std::nullopt;
-  return lines_[next_++];
-}
-
-void ScriptedConsole::write_record(std::string_view record) {
-  transcript_.emplace_back(record);
-  prompts_.push_back(false);
-}
-
-void ScriptedConsole::write_prompt(std::string_view prompt) {
-  transcript_.emplace_back(prompt);
-  prompts_.push_back(true);
-}
-
-std::vector<std::string> ScriptedConsole::records() const {
-  std::vector<std::string> out;
-  for (std::size_t i = 0; i < transcript_.size(); ++i)
-    if (!prompts_[i]) out.push_back(transcript_[i]);
-  return out;
-}
-
-bool ScriptedConsole::is_prompt(std::size_t index) const {
-  return index < prompts_.size() && prompts_[index];
 }
 
 }  // namespace korvan

@@ -1,7 +1,5 @@
 // The similarity transform from digitizer units to map coordinates.
-#include "digitizer/map_transform.h"
-
-#include "main/session.h"
+#include "model/map.h"
 
 namespace korvan {
 
@@ -13,10 +11,6 @@ MapPoint map_transform(const MapState& map, const std::array<int16_t, 2>& axes,
   const float v = map.rotation_cos * dy - map.rotation_sin * dx;
   return MapPoint{axes[0] * map.map_scale_factor * u + map.map_x0,
                   axes[1] * map.map_scale_factor * v + map.map_y0};
-}
-
-MapPoint map_transform(const Session& session, int digitizer_x, int digitizer_y) {
-  return map_transform(session.map, session.model.map_axes, digitizer_x, digitizer_y);
 }
 
 }  // namespace korvan

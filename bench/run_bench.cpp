@@ -8,7 +8,7 @@
 
 #include "support/commands.h"
 #include "session/session.h"
-#include "model/hydraulics.h"
+#include "model/laws.h"
 #include "model/units.h"
 
 namespace korvan {

@@ -12,6 +12,7 @@
 #include "base/layout.h"
 #include "base/program_exit.h"
 #include "analysis/analysis_state.h"
+#include "model/laws.h"
 
 namespace korvan {
 
@@ -109,49 +110,37 @@ class Iteration {
 
 // Grades and slopes of the sources from their pump curves; false when they diverged.
 bool Iteration::sources() {
-  const float inverse = m_.friction_power_inverse;
   for (int16_t r = 1; r <= m_.reservoir_count; ++r) {
     const Reservoir& source = m_.reservoirs[r];
     const int16_t n = source.reservoir_node;
     if (a_.source_fixed[n] == 1) continue;
-    const float pumps = source.source_pump_count > 0.0f ? source.source_pump_count : 1.0f;
-    const float x = a_.node_net_demand[n] / pumps;
-    const auto& c = source.source_curve;
-    // A source that receives water (x > 0) pushes it back through its pump, which then
-    // holds its shut-off head, as a booster with reverse flow does and as the grades of
-    // the results take it: the curve is fitted to supplies only.
-    const bool receiving = x > 0.0f;
-    float head = receiving ? c[0] : ((c[3] * x + c[2]) * x + c[1]) * x + c[0];
-    // Beyond its run-out flow the pump adds nothing, whatever the supply.
-    const bool flat = receiving || head <= 0.0f;
-    if (head < 0.0f) head = 0.0f;
-    const float grade = source.reservoir_hgl + head;
+    const SourcePumpHead pump = source_pump_head(m_, source, a_.node_net_demand[n]);
+    const float grade = source.reservoir_hgl + pump.head;
     a_.node_hgl[n] = grade;
     if (first_round_)
-      s_.out.line("  " + layout::A(m_.nodes[n].node_name, 8) + layout::F(head, 10, 2) +
+      s_.out.line("  " + layout::A(m_.nodes[n].node_name, 8) + layout::F(pump.head, 10, 2) +
                   layout::F(grade, 16, 2) + layout::F(a_.node_net_demand[n], 14, 2));
-    const float g = ((3.0f * c[3] * x + 2.0f * c[2]) * x + c[1]) * inverse;
+    const float g = pump.curve_slope;
+    const float x = pump.per_pump;
     if (g < 0.0f && x < 0.0f) {
       s_.out.line(" WARNING - DH/DQ NOT NEGATIVE AT NODE " + layout::A(m_.nodes[n].node_name, 8));
       s_.out.line(SLOPE_WARNING_2);
     }
     if (!(std::fabs(g) <= DIVERGED) || !(std::fabs(x) <= DIVERGED)) return false;
-    // Where the grade does not change with the supply its slope is 0: any other slope
-    // would hold the supply back from where the grades balance.
-    slope_[r] = flat || g < 0.0f ? 0.0f : g;
+    slope_[r] = pump.slope;
   }
   return true;
 }
 
 // Head losses and slopes of every pipe, into the right-hand side and the band.
 bool Iteration::pipes() {
-  const float less_one = m_.friction_power_less_one;
   for (int16_t p = 1; p <= m_.pipe_slots; ++p) {
     const Pipe& pipe = m_.pipes[p];
     if (pipe.pipe_from_node == 0) continue;
     const float q = a_.pipe_flow[p];
-    float slope = pipe.pipe_resistance * std::pow(std::fabs(q), less_one);
-    float loss = slope * q;
+    const HeadSlope friction = friction_loss(m_, pipe.pipe_resistance, q);
+    float slope = friction.slope;
+    float loss = friction.head;
     a_.pipe_headloss[p] = loss;
 
     if (has_booster_[p]) {
@@ -164,23 +153,14 @@ bool Iteration::pipes() {
         s_.out.line(BAD_PUMP_2);
         throw ProgramExit{EXIT_BOOSTER_MARK};
       }
-      const BoosterStation& booster = m_.boosters[b];
-      const auto& c = booster.booster_curve;
-      const float pumps = booster.booster_pump_count > 0.0f ? booster.booster_pump_count : 1.0f;
-      const float per_pump = q / pumps;
-      float gain = c[0];
-      float gain_slope = -1.0f;
-      if (per_pump > 0.0f) {
-        gain = (((c[4] * per_pump + c[3]) * per_pump + c[2]) * per_pump + c[1]) * per_pump + c[0];
-        if (gain > 0.0f) {
-          gain_slope = ((4.0f * c[4] * per_pump + 3.0f * c[3]) * per_pump + 2.0f * c[2]) * per_pump + c[1];
-          if (iterations_ > BOOSTER_SCALING_AFTER) gain_slope *= m_.friction_power_inverse;
-        }
-      }
-      a_.pipe_headloss[p] -= gain;
-      loss -= gain;
-      slope -= gain_slope;
-      if (first_round_) s_.out.line(booster_line(p, gain, per_pump, gain_slope));
+      const BoosterPumpHead pump =
+          booster_pump_head(m_, m_.boosters[b], q,
+                            iterations_ > BOOSTER_SCALING_AFTER ? BoosterSlope::SCALED
+                                                                : BoosterSlope::CURVE);
+      a_.pipe_headloss[p] -= pump.gain;
+      loss -= pump.gain;
+      slope -= pump.slope;
+      if (first_round_) s_.out.line(booster_line(p, pump.gain, pump.per_pump, pump.slope));
     }
 
     if (a_.prv_present && pipe.pipe_has_prv) {
@@ -193,11 +173,10 @@ bool Iteration::pipes() {
         return false;
       }
       Prv& prv = m_.prvs[i];
-      // Minor loss in the direction of the flow.
-      const float minor = prv.prv_loss_coef * q * std::fabs(q);
-      a_.pipe_headloss[p] += minor;
-      loss += minor;
-      slope += 2.0f * prv.prv_loss_coef * std::fabs(q);
+      const HeadSlope minor = prv_minor_loss(prv.prv_loss_coef, q);
+      a_.pipe_headloss[p] += minor.head;
+      loss += minor.head;
+      slope += minor.slope;
       if (valves_testable_ || prv.prv_active) {
         float upstream = 0.0f;
         if (pipe.pipe_from_node != a_.source_nodes[a_.prv_source[i]]) {
@@ -230,7 +209,7 @@ bool Iteration::pipes() {
           }
         }
         if (prv.prv_active) {
-          loss = upstream - prv.prv_setting;
+          loss = prv_held_loss(upstream, prv.prv_setting);
           a_.pipe_headloss[p] = loss;
         }
       }

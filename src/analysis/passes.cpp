@@ -8,6 +8,7 @@
 #include "base/layout.h"
 #include "base/program_exit.h"
 #include "analysis/analysis_state.h"
+#include "model/elements.h"
 
 namespace korvan {
 
@@ -43,12 +44,6 @@ int pipe_end(const RunContext& s, int pipe, bool to_end) {
     if (a.test_pipes[r.test_index] == pipe) return to_end ? r.to_node : r.from_node;
   }
   return 0;
-}
-
-bool is_source(const Model& m, int node) {
-  for (int r = 1; r <= m.reservoir_count; ++r)
-    if (m.reservoirs[r].reservoir_node == node) return true;
-  return false;
 }
 
 // Moves the circulation c around loop L: every pipe's flow is lowered by c in the
@@ -108,7 +103,7 @@ void fix_source(RunContext& s, int x, int loop, float c, int p) {
   a.source_fixed[x] = 1;
   float total = 0.0f;
   for (int n = 1; n <= m.node_slots; ++n)
-    if (!is_source(m, n) || a.source_fixed[n] == 1) total += a.node_net_demand[n];
+    if (reservoir_entry_at(m, n) == 0 || a.source_fixed[n] == 1) total += a.node_net_demand[n];
   s.out.line(DEMAND_SUM_1);
   s.out.line(DEMAND_SUM_2 + F(total, 12, 2));
   --a.pseudo_loop_count;

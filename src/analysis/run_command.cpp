@@ -12,6 +12,8 @@
 #include "base/layout.h"
 #include "base/program_exit.h"
 #include "analysis/analysis_state.h"
+#include "model/elements.h"
+#include "model/laws.h"
 #include "model/units.h"
 
 namespace korvan {
@@ -56,18 +58,6 @@ constexpr std::array<const char*, 5> NO_CONVERGENCE = {
     " USE LIST OR BATCH COMMANDS TO INSPECT RESULTS, BUT UNLESS THE SYSTEM",
     "  WAS NEAR CONVERGENCE OR EPS WAS TOO SMALL, THE RESULTS WILL PROBABLY",
     "  HAVE LITTLE MEANING."};
-
-// Diameter unit to feet, by diameter code.
-constexpr std::array<double, 4> DIAMETER_TO_FEET = {0.08333, 1.0, 0.032808, 3.2808};
-// Flow units per cubic foot per second, by flow code.
-constexpr std::array<double, 6> FLOW_PER_CFS = {0.539, 0.64631, 1.0, 374.0, 448.83, 28.317};
-// g times pi squared, g in feet per second squared.
-constexpr double G_PI_SQUARED = 317.5066;
-
-template <std::size_t N>
-double factor_by_code(const std::array<double, N>& factors, int code) {
-  return code >= 1 && code <= static_cast<int>(N) ? factors[code - 1] : 1.0;
-}
 
 bool valid_node(int node) { return node >= 1 && node <= NODE_CAPACITY; }
 
@@ -179,10 +169,7 @@ void prepare_valves(RunContext& s) {
     if (v.prv_reservoir_node == 0) {
       v.prv_reservoir_node = static_cast<int16_t>(reference);
     } else {
-      bool found = false;
-      for (int r = 1; r <= m.reservoir_count; ++r)
-        if (m.reservoirs[r].reservoir_node == v.prv_reservoir_node) found = true;
-      if (!found) {
+      if (reservoir_entry_at(m, v.prv_reservoir_node) == 0) {
         s.out.line(" WARNING--ASSOCIATED RESERVOIR FOR PRV ON PIPE" + I(v.prv_pipe, 4) +
                    "STORED IN DATA BASE");
         s.out.line("  AS THAT AT NODE " + A(node_name_of(m, v.prv_reservoir_node), 8) +
@@ -250,15 +237,11 @@ float set_net_demands(RunContext& s) {
   for (int n = 1; n <= m.node_slots; ++n) {
     const Node& node = m.nodes[n];
     if (is_blank(node.node_name) || a.node_net_demand[n] == SOURCE_DEMAND_MARKER) continue;
-    // A class outside 1..10 never reaches the multipliers: its demands are not scaled
-    // by class.
-    const bool class_ok = node.node_class >= 1 && node.node_class <= MAX_CLASSES;
     float demand = 0.0f;
     for (int j = 1; j <= 4; ++j) {
       const float d = node.node_demand[j - 1];
       if (d > 0.0f) {
-        const float multiplier = class_ok ? m.demand_multiplier[node.node_class][j] : 1.0f;
-        demand += d * multiplier * m.perc;
+        demand += d * m.class_multiplier(node.node_class, j) * m.perc;
       } else {
         demand += d;
       }
@@ -282,20 +265,16 @@ float set_net_demands(RunContext& s) {
 
 void convert_prv_data(RunContext& s) {
   Model& m = s.model;
-  const double fd = factor_by_code(DIAMETER_TO_FEET, m.unit_codes[DIAMETER]);
-  const double fq = factor_by_code(FLOW_PER_CFS, m.unit_codes[FLOW]);
   for (int i = 1; i <= m.prv_count; ++i) {
     Prv& v = m.prvs[i];
     if (v.prv_pipe < 1 || v.prv_pipe > PIPE_CAPACITY) continue;
     const Pipe& pipe = m.pipes[v.prv_pipe];
     const int b = pipe.pipe_to_node;
     const float elevation = valid_node(b) ? m.nodes[b].node_elevation : 0.0f;
-    v.prv_setting = elevation * (m.elev_to_feet / m.head_to_feet) +
-                    v.prv_setting / (m.psi_per_foot * m.pressure_factor * m.head_to_feet);
-    const double d4 = std::pow(static_cast<double>(pipe.pipe_diameter), 4);
-    const double scale = G_PI_SQUARED * std::pow(fd, 4) * fq * fq * m.head_to_feet * d4;
-    // A valve on a pipe without diameter gets no minor loss rather than an infinite one.
-    v.prv_loss_coef = scale > 0.0 ? static_cast<float>(v.prv_loss_coef * 8.0 / scale) : 0.0f;
+    const PrvInHeads heads =
+        prv_in_heads(m, v.prv_setting, v.prv_loss_coef, elevation, pipe.pipe_diameter);
+    v.prv_setting = heads.setting_grade;
+    v.prv_loss_coef = heads.q2_coefficient;
   }
 }
 

@@ -19,6 +19,7 @@
 #include "files/file_state.h"
 #include "model/elements.h"
 #include "model/hydraulics.h"
+#include "model/laws.h"
 #include "model/node_names.h"
 
 namespace korvan {
@@ -331,7 +332,7 @@ class RecordReader {
     if (!real(THIS_LINE, pressure) || node == 0 ||
         find_elements_on_pipe(m_, FIND_RESERVOIR, node).reservoir != 0)
       return reject_node(1);
-    const float hgl = pressure_node_hgl(m_, m_.nodes[node].node_elevation, pressure);
+    const float hgl = grade_from_pressure(m_, m_.nodes[node].node_elevation, pressure);
     if (!std::isfinite(hgl)) return reject_node(1);
     const std::string& name = m_.nodes[node].node_name;
     if (m_.reservoir_count >= m_.limits.max_reservoirs) {

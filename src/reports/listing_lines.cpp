@@ -7,6 +7,8 @@
 #include <string>
 
 #include "base/layout.h"
+#include "model/elements.h"
+#include "model/laws.h"
 #include "reports/report_state.h"
 
 namespace korvan {
@@ -90,20 +92,11 @@ bool has_results(const ReportContext& s) { return s.analysis.analysis_status >= 
 // Entries in use of a table, never more than its capacity.
 int entries(int16_t count, int capacity) { return std::clamp<int>(count, 0, capacity); }
 
-// The reservoir entry of a node, 0 when it has none.
-int reservoir_entry_of(const Model& model, int16_t node) {
-  const int count = entries(model.reservoir_count, RESERVOIR_CAPACITY);
-  for (int j = 1; j <= count; ++j)
-    if (model.reservoirs[j].reservoir_node == node) return j;
-  return 0;
-}
-
 float entry_set_pressure(const Model& m, int entry) {
   const Reservoir& r = m.reservoirs[entry];
   const float elevation =
       node_in_range(r.reservoir_node) ? m.nodes[r.reservoir_node].node_elevation : 0.0f;
-  return (r.reservoir_hgl * m.head_to_feet - elevation * m.elev_to_feet) * m.psi_per_foot *
-         m.pressure_factor;
+  return pressure_from_grade(m, elevation, r.reservoir_hgl);
 }
 
 // A stored pump curve, or nullptr for a slot outside the store.
@@ -295,8 +288,7 @@ bool prv_section(const SectionWriter& w) {
       float lost = 0.0f;
       if (flow > 0.0f) {
         const float resistance = pipe_in_range(pipe) ? m.pipes[pipe].pipe_resistance : 0.0f;
-        lost = value_at(s.analysis.node_hgl, from) -
-               resistance * std::pow(flow, m.friction_power_less_one + 1.0f) -
+        lost = value_at(s.analysis.node_hgl, from) - friction_loss(m, resistance, flow).head -
                value_at(s.analysis.node_hgl, to);
       }
       w.line(" " + I(pipe, 4) + " " + flow_field(m, flow) + F(lost, 15, 2) + X(8) +
@@ -342,7 +334,7 @@ std::string flow_field(const Model& model, double flow) {
 }
 
 bool set_pressure(const Model& model, int16_t node, float& pressure) {
-  const int entry = reservoir_entry_of(model, node);
+  const int entry = reservoir_entry_at(model, node);
   if (entry == 0) return false;
   pressure = entry_set_pressure(model, entry);
   return true;

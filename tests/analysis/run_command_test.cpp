@@ -9,7 +9,7 @@
 
 #include "analysis/run_command.h"
 #include "support/commands.h"
-#include "model/hydraulics.h"
+#include "model/laws.h"
 #include "model/units.h"
 #include "support/session_harness.h"
 

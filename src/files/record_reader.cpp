@@ -14,12 +14,12 @@
 #include "base/layout.h"
 #include "base/program_exit.h"
 #include "io/reader.h"
-#include "editing/pump_curve.h"
 #include "files/field_reader.h"
 #include "files/file_state.h"
 #include "model/elements.h"
 #include "model/hydraulics.h"
 #include "model/laws.h"
+#include "model/pump_curve_fit.h"
 #include "model/node_names.h"
 
 namespace korvan {
@@ -679,12 +679,17 @@ class RecordReader {
       if (points < 2) {
         line(" LESS THAN TWO POINTS INDICATED FOR RESERVOIR AT NODE " + A(name, 8));
         line(CURVE_DISREGARDED);
-      } else if (!fit_pump_curve(s_.out, RESERVOIR_PUMP, curve.head.data(), curve.flow.data(),
-                                 points, coefficients.data())) {
-        line(" ERROR WHILE COMPUTING PUMP CURVE FOR RESERVOIR AT NODE " + A(name, 8));
-        line(FIT_DISREGARDED);
-        points = 0;
-        coefficients.fill(0.0f);
+      } else {
+        const CurveFit fit =
+            fit_pump_curve(RESERVOIR_PUMP, curve.head.data(), curve.flow.data(), points);
+        if (fit.poor()) s_.out.console_line(poor_fit_warning(fit));
+        if (fit.computed) {
+          std::copy_n(fit.coefficients.begin(), RESERVOIR_PUMP, coefficients.begin());
+        } else {
+          line(" ERROR WHILE COMPUTING PUMP CURVE FOR RESERVOIR AT NODE " + A(name, 8));
+          line(FIT_DISREGARDED);
+          points = 0;
+        }
       }
     }
     if (pressure_node) {
@@ -799,9 +804,9 @@ class RecordReader {
     if (!curve_values(points, curve)) return reject_booster(4, pipe, points);
     if (out_of_order(curve, points))
       order_warning(" " + s_.alert() + "WARNING -- FOR BOOSTER ON PIPE " + I(pipe, 4));
-    std::array<float, 5> coefficients{};
-    if (!fit_pump_curve(s_.out, BOOSTER_PUMP, curve.head.data(), curve.flow.data(), points,
-                        coefficients.data())) {
+    const CurveFit fit = fit_pump_curve(BOOSTER_PUMP, curve.head.data(), curve.flow.data(), points);
+    if (fit.poor()) s_.out.console_line(poor_fit_warning(fit));
+    if (!fit.computed) {
       line(" ERROR WHILE CALCULATING PUMP CURVE FOR BOOSTER   STATION ON PIPE " + I(pipe, 3));
       line(BOOS_FIT_2);
       return NEXT_LINE;
@@ -815,7 +820,7 @@ class RecordReader {
     BoosterStation& booster = m_.boosters[b];
     booster.booster_pipe = pipe;
     booster.booster_pump_count = std::max<float>(pumps, 1.0f);
-    booster.booster_curve = coefficients;
+    booster.booster_curve = fit.coefficients;
     booster.booster_curve_slot = b;
     store_curve(m_.curves[BOOSTER_CURVE][b], curve, points);
     m_.booster_count = b;

@@ -8,7 +8,12 @@
 #include <span>
 #include <string>
 
-#include "analysis/analysis_steps.h"
+#include "analysis/iteration.h"
+#include "analysis/lines.h"
+#include "analysis/ordering.h"
+#include "analysis/results.h"
+#include "analysis/topology.h"
+#include "analysis/working_network.h"
 #include "analysis/band_solver.h"
 #include "analysis/passes.h"
 #include "session/session.h"
@@ -80,6 +85,7 @@ void build_network(Session& s) {
   a.pseudo_loop_count = 2;
   a.reference_node = sources[0];
   m.epsi = 1.0e-4f;
+  load_working_network(m, a.network);
 }
 
 struct Fixture {

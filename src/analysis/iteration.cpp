@@ -7,7 +7,8 @@
 #include <span>
 #include <string>
 
-#include "analysis/analysis_steps.h"
+#include "analysis/iteration.h"
+#include "analysis/results.h"
 #include "analysis/band_solver.h"
 #include "base/layout.h"
 #include "base/program_exit.h"
@@ -73,7 +74,7 @@ std::string prv_switch(int pipe, const char* state, int iteration) {
 
 class Iteration {
  public:
-  explicit Iteration(RunContext& s) : s_(s), m_(s.model), a_(s.analysis) {}
+  explicit Iteration(AnalysisContext& s) : s_(s), m_(s.model), net_(s.net), a_(s.analysis) {}
 
   bool run();
 
@@ -88,8 +89,9 @@ class Iteration {
   float step_share(float largest) const;
   bool continuity_kept();
 
-  RunContext& s_;
-  Model& m_;
+  AnalysisContext& s_;
+  const Model& m_;
+  WorkingNetwork& net_;
   AnalysisState& a_;
 
   bool valves_testable_ = false;
@@ -136,7 +138,8 @@ bool Iteration::sources() {
 bool Iteration::pipes() {
   for (int16_t p = 1; p <= m_.pipe_slots; ++p) {
     const Pipe& pipe = m_.pipes[p];
-    if (pipe.pipe_from_node == 0) continue;
+    const PipeEnds& ends = net_.pipes[p];
+    if (ends.from_node == 0) continue;
     const float q = a_.pipe_flow[p];
     const HeadSlope friction = friction_loss(m_, pipe.pipe_resistance, q);
     float slope = friction.slope;
@@ -163,7 +166,7 @@ bool Iteration::pipes() {
       if (first_round_) s_.out.line(booster_line(p, pump.gain, pump.per_pump, pump.slope));
     }
 
-    if (a_.prv_present && pipe.pipe_has_prv) {
+    if (a_.prv_present && net_.has_prv[p]) {
       int16_t i = 0;
       for (int16_t k = 1; k <= m_.prv_count && i == 0; ++k)
         if (m_.prvs[k].prv_pipe == p) i = k;
@@ -172,14 +175,14 @@ bool Iteration::pipes() {
         a_.analysis_status = ANALYSIS_FAILED;
         return false;
       }
-      Prv& prv = m_.prvs[i];
-      const HeadSlope minor = prv_minor_loss(prv.prv_loss_coef, q);
+      WorkingPrv& prv = net_.prvs[i];
+      const HeadSlope minor = prv_minor_loss(prv.loss_coef, q);
       a_.pipe_headloss[p] += minor.head;
       loss += minor.head;
       slope += minor.slope;
-      if (valves_testable_ || prv.prv_active) {
+      if (valves_testable_ || prv.active) {
         float upstream = 0.0f;
-        if (pipe.pipe_from_node != a_.source_nodes[a_.prv_source[i]]) {
+        if (ends.from_node != a_.source_nodes[a_.prv_source[i]]) {
           const int16_t line = a_.prv_line[i];
           for (int k = a_.line_start[line]; k < a_.line_start[line + 1]; ++k) {
             const int16_t entry = a_.line_pipes[k];
@@ -189,27 +192,27 @@ bool Iteration::pipes() {
               upstream += a_.pipe_headloss[-entry];
           }
         }
-        upstream += a_.node_hgl[prv.prv_reservoir_node];
+        upstream += a_.node_hgl[prv.source_node];
         const float open_grade = upstream - std::fabs(loss);
-        if (!prv.prv_active) {
-          if (prv.prv_setting <= open_grade) {
-            prv.prv_active = true;
+        if (!prv.active) {
+          if (prv.setting <= open_grade) {
+            prv.active = true;
             prv_changed_ = true;
             s_.out.line(prv_switch(p, "ON", iterations_));
           }
         } else if (valves_testable_) {
           // Without loop equations the flows never change, so a setting exactly at the
           // open-valve grade would switch the valve on and off for ever: it stays on.
-          const bool off = a_.equation_count == 0 ? prv.prv_setting > open_grade
-                                                  : prv.prv_setting >= open_grade;
+          const bool off = a_.equation_count == 0 ? prv.setting > open_grade
+                                                  : prv.setting >= open_grade;
           if (off) {
-            prv.prv_active = false;
+            prv.active = false;
             prv_changed_ = true;
             s_.out.line(prv_switch(p, "OFF", iterations_));
           }
         }
-        if (prv.prv_active) {
-          loss = prv_held_loss(upstream, prv.prv_setting);
+        if (prv.active) {
+          loss = prv_held_loss(upstream, prv.setting);
           a_.pipe_headloss[p] = loss;
         }
       }
@@ -281,11 +284,11 @@ void Iteration::regularise() {
 bool Iteration::valve_reverse_flow() {
   for (int16_t k = 1; k <= m_.check_count; ++k) {
     const int16_t p = m_.check_pipe[k];
-    if (p >= 1 && m_.pipes[p].pipe_from_node != 0 && a_.pipe_flow[p] < 0.0f) return true;
+    if (p >= 1 && net_.in_network(p) && a_.pipe_flow[p] < 0.0f) return true;
   }
   for (int16_t k = 1; k <= m_.prv_count; ++k) {
     const int16_t p = m_.prvs[k].prv_pipe;
-    if (p >= 1 && m_.pipes[p].pipe_from_node != 0 && a_.pipe_flow[p] < 0.0f) return true;
+    if (p >= 1 && net_.in_network(p) && a_.pipe_flow[p] < 0.0f) return true;
   }
   return false;
 }
@@ -298,7 +301,7 @@ bool Iteration::valve_reverse_flow() {
 float Iteration::step_share(float largest) const {
   float largest_flow = 0.0f;
   for (int16_t p = 1; p <= m_.pipe_slots; ++p)
-    if (m_.pipes[p].pipe_from_node != 0)
+    if (net_.in_network(p))
       largest_flow = std::max(largest_flow, std::fabs(a_.pipe_flow[p]));
   const float safe = m_.epsi > 0.0f ? std::ldexp(m_.epsi, STEP_ROUNDING_BITS) : 0.0f;
   const float allowed = std::max(largest_flow, safe);
@@ -467,18 +470,18 @@ bool Iteration::run() {
 
 }  // namespace
 
-void node_balances(const RunContext& s, Table<float, NODE_CAPACITY>& net) {
+void node_balances(const AnalysisContext& s, Table<float, NODE_CAPACITY>& net) {
   const Model& m = s.model;
   for (int16_t n = 1; n <= m.node_slots; ++n) net[n] = -s.analysis.node_net_demand[n];
   for (int16_t p = 1; p <= m.pipe_slots; ++p) {
-    const Pipe& pipe = m.pipes[p];
-    if (pipe.pipe_from_node == 0) continue;
-    net[pipe.pipe_to_node] += s.analysis.pipe_flow[p];
-    net[pipe.pipe_from_node] -= s.analysis.pipe_flow[p];
+    const PipeEnds& pipe = s.net.pipes[p];
+    if (pipe.from_node == 0) continue;
+    net[pipe.to_node] += s.analysis.pipe_flow[p];
+    net[pipe.from_node] -= s.analysis.pipe_flow[p];
   }
 }
 
-bool iterate_flows(RunContext& s) {
+bool iterate_flows(AnalysisContext& s) {
   Iteration iteration(s);
   return iteration.run();
 }

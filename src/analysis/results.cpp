@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "analysis/analysis_steps.h"
+#include "analysis/results.h"
 #include "base/layout.h"
 #include "analysis/analysis_state.h"
 #include "model/laws.h"
@@ -13,8 +13,9 @@
 
 namespace korvan {
 
-void finish_results(RunContext& s) {
+void finish_results(AnalysisContext& s) {
   const Model& model = s.model;
+  const WorkingNetwork& net = s.net;
   AnalysisState& a = s.analysis;
 
   const float velocity_factor = velocity_unit_factor(model);
@@ -34,9 +35,8 @@ void finish_results(RunContext& s) {
     const int16_t u = queue[head];
     for (int k = a.node_first_pipe[u]; k < a.node_first_pipe[u + 1]; ++k) {
       const int16_t p = a.adjacency_list[k];
-      const Pipe& pipe = model.pipes[p];
-      const bool from_u = pipe.pipe_from_node == u;
-      const int16_t w = from_u ? pipe.pipe_to_node : pipe.pipe_from_node;
+      const bool from_u = net.pipes[p].from_node == u;
+      const int16_t w = net.other_end(p, u);
       if (visited[w]) continue;
       visited[w] = true;
       queue[++tail] = w;
@@ -46,7 +46,7 @@ void finish_results(RunContext& s) {
 
   for (int16_t p = 1; p <= model.pipe_slots; ++p) {
     const Pipe& pipe = model.pipes[p];
-    if (pipe.pipe_from_node == 0) continue;
+    if (!net.in_network(p)) continue;
     const float d2 = pipe.pipe_diameter * pipe.pipe_diameter;
     // A pipe without a diameter has no meaningful velocity: it shows 0.
     a.pipe_velocity[p] = d2 > 0.0f ? a.pipe_flow[p] * velocity_factor / d2 : 0.0f;
@@ -107,16 +107,16 @@ void finish_results(RunContext& s) {
 
   for (int16_t n = 1; n <= model.node_slots; ++n) {
     if (a.node_first_pipe[n + 1] == a.node_first_pipe[n]) continue;
-    float net = 0.0f;
+    float balance = 0.0f;
     for (int k = a.node_first_pipe[n]; k < a.node_first_pipe[n + 1]; ++k) {
       const int16_t p = a.adjacency_list[k];
-      if (model.pipes[p].pipe_to_node == n) net += a.pipe_flow[p];
-      if (model.pipes[p].pipe_from_node == n) net -= a.pipe_flow[p];
+      if (net.pipes[p].to_node == n) balance += a.pipe_flow[p];
+      if (net.pipes[p].from_node == n) balance -= a.pipe_flow[p];
     }
-    net -= a.node_net_demand[n];
-    if (std::fabs(net) > model.epsi)
+    balance -= a.node_net_demand[n];
+    if (std::fabs(balance) > model.epsi)
       s.out.line(" WARNING - NET FLOW AT NODE " + layout::A(model.nodes[n].node_name, 8) + " IS" +
-                 layout::F(net, 12, 5));
+                 layout::F(balance, 12, 5));
   }
 }
 

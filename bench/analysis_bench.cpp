@@ -120,7 +120,7 @@ void BM_TopologyOrderingSolve(benchmark::State& state) {
       a.loop_rhs[i] = 1.0f;
     }
     float tolerance = 1.0e-7f;
-    band_solve(tolerance, 1, m, n, std::span<float>(&a.loop_rhs[1], n),
+    band_solve(tolerance, BandMode::FACTOR_AND_SOLVE, m, n, std::span<float>(&a.loop_rhs[1], n),
                std::span<float>(&a.band_matrix[1], n * m));
     benchmark::DoNotOptimize(a.loop_rhs[1]);
     state.counters["equations"] = n;
@@ -140,7 +140,7 @@ void BM_BandSolve(benchmark::State& state) {
     band = pristine;
     std::fill(rhs.begin(), rhs.end(), 1.0f);
     float tolerance = 1.0e-7f;
-    band_solve(tolerance, 1, m, n, rhs, band);
+    band_solve(tolerance, BandMode::FACTOR_AND_SOLVE, m, n, rhs, band);
     benchmark::DoNotOptimize(rhs.data());
   }
 }

@@ -371,7 +371,7 @@ bool Iteration::run() {
       regularise();
       float tolerance = SOLVE_TOLERANCE;
       const int failed_row =
-          band_solve(tolerance, 1, a_.bandwidth, equations,
+          band_solve(tolerance, BandMode::FACTOR_AND_SOLVE, a_.bandwidth, equations,
                      std::span<float>(&a_.loop_rhs[1], equations),
                      std::span<float>(&a_.band_matrix[1], band_size));
       if (failed_row > 0) s_.out.console_line(band_row_message(failed_row));

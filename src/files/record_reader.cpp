@@ -17,7 +17,7 @@
 #include "files/field_reader.h"
 #include "files/file_state.h"
 #include "model/elements.h"
-#include "model/hydraulics.h"
+#include "model/map_length.h"
 #include "model/laws.h"
 #include "model/pump_curve_fit.h"
 #include "model/node_names.h"

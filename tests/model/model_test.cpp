@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "model/elements.h"
-#include "model/hydraulics.h"
+#include "model/map_length.h"
 #include "model/laws.h"
 #include "model/network_reset.h"
 #include "model/node_names.h"

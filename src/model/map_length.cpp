@@ -1,5 +1,5 @@
 // Map lengths of pipes.
-#include "model/hydraulics.h"
+#include "model/map_length.h"
 
 #include <algorithm>
 #include <cmath>

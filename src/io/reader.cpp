@@ -2,6 +2,7 @@
 #include "io/reader.h"
 
 #include "base/text.h"
+#include "io/number_text.h"
 
 #include <array>
 #include <cmath>
@@ -27,7 +28,6 @@ constexpr std::array<Keyword, KEYWORD_SLOTS> KEYWORDS = {{
     {"    ", 0},  {"    ", 0},  {"    ", 0},
 }};
 
-bool is_sign(char c) { return c == '+' || c == '-'; }
 bool is_numeric_start(char c) { return is_digit(c) || is_sign(c) || c == '.'; }
 
 std::string first_four(std::string_view text) {
@@ -40,56 +40,6 @@ std::string pad4(std::string_view word) { return first_four(word); }
 
 // Longest token that is converted as a number; a longer one is text.
 constexpr std::size_t NUMBER_COLUMNS = 20;
-
-// Converts an integer token (optional sign, digits). False outside 16 bits.
-bool convert_integer(std::string_view token, long& value) {
-  std::size_t i = 0;
-  bool negative = false;
-  if (i < token.size() && is_sign(token[i])) negative = token[i++] == '-';
-  long v = 0;
-  for (; i < token.size(); ++i) {
-    v = v * 10 + (token[i] - '0');
-    if (v > 100000) return false;
-  }
-  value = negative ? -v : v;
-  return value >= -32768 && value <= 32767;
-}
-
-// Converts a real token as formatted real input reads it: a mantissa with optional
-// point, then an exponent written E, E+d, E-d, +d or -d. False when it does not
-// convert or does not fit a 32-bit real.
-bool convert_real(std::string_view token, float& value) {
-  std::size_t i = 0;
-  std::string mantissa;
-  if (i < token.size() && is_sign(token[i])) mantissa.push_back(token[i++]);
-  bool any_digit = false;
-  while (i < token.size() && (is_digit(token[i]) || token[i] == '.')) {
-    if (is_digit(token[i])) any_digit = true;
-    mantissa.push_back(token[i++]);
-  }
-  if (!any_digit) return false;
-  std::string exponent;
-  if (i < token.size()) {
-    if (token[i] == 'E') ++i;
-    if (i < token.size() && is_sign(token[i])) exponent.push_back(token[i++]);
-    bool exponent_digit = false;
-    while (i < token.size() && is_digit(token[i])) {
-      exponent.push_back(token[i++]);
-      exponent_digit = true;
-    }
-    if (!exponent_digit || i != token.size()) return false;
-    if (exponent.size() > 6) return false;
-  }
-  std::string text = mantissa;
-  if (!exponent.empty()) text += "E" + exponent;
-  // Converted straight to the nearest single-precision real: going through a double
-  // first would round twice and can miss the nearest real by one unit.
-  char* end = nullptr;
-  const float f = std::strtof(text.c_str(), &end);
-  if (end == nullptr || *end != '\0' || !std::isfinite(f)) return false;
-  value = f;
-  return true;
-}
 
 }  // namespace
 
@@ -237,15 +187,15 @@ void Reader::classify(int expected, std::string_view wanted) {
       }
       break;
     case INTEGER: {
-      long v = 0;
-      if (convert_integer(token_raw_, v)) {
-        current_code_ = static_cast<int16_t>(v);
-        current_value_ = static_cast<float>(v);
+      const Integer16 n = convert_integer16(token_raw_);
+      if (n.in_range) {
+        current_code_ = n.value;
+        current_value_ = static_cast<float>(n.value);
         break;
       }
       // Too large for a 16-bit integer: the number is kept as a real.
       float f = 0.0f;
-      if (convert_real(token_raw_, f)) {
+      if (convert_real32(token_raw_, CONSOLE_REAL_SYNTAX, f)) {
         cls = REAL;
         current_value_ = f;
         current_code_ = f > 0 ? 32767 : -32767;
@@ -256,7 +206,7 @@ void Reader::classify(int expected, std::string_view wanted) {
     }
     case REAL: {
       float f = 0.0f;
-      if (convert_real(token_raw_, f)) {
+      if (convert_real32(token_raw_, CONSOLE_REAL_SYNTAX, f)) {
         current_value_ = f;
         double truncated = std::trunc(static_cast<double>(f));
         if (truncated > 32767.0) truncated = 32767.0;
@@ -268,9 +218,7 @@ void Reader::classify(int expected, std::string_view wanted) {
       break;
     }
     case DIGITIZER_POINT: {
-      long x = 0;
-      convert_integer(std::string_view(token_raw_).substr(0, 4), x);
-      current_code_ = static_cast<int16_t>(x);
+      current_code_ = convert_integer16(std::string_view(token_raw_).substr(0, 4)).value;
       current_value_ = static_cast<float>(std::atoi(token_raw_.substr(5, 4).c_str()));
       break;
     }

@@ -118,7 +118,6 @@ void file_question(FileContext& s) {
 
 // The batch output file dialogue, on the console. False when the user cancels it.
 bool open_batch_file(FileContext& s) {
-  Model& m = s.model;
   for (;;) {
     s.out.console_line(" ");
     s.out.console_line(BATCH_QUESTION_1);

@@ -116,17 +116,36 @@ void Reader::new_line(LineSource& source) {
 }
 
 Token Reader::read(LineSource& source, int expected, std::string_view expected_word) {
-  Token result;
   if (expected == DISCARD_LINE) {
     new_line_requested_ = true;
-    return result;
+    return Token{};
   }
   const std::string wanted = pad4(expected_word);
   if (new_line_requested_) {
     new_line(source);
-  } else if (token_pending_) {
-    goto accept;
+    scan_next(source, expected, wanted);
+  } else if (!token_pending_) {
+    scan_next(source, expected, wanted);
   }
+  // A pending token is offered again as it was classified.
+  const bool accepted = current_class_ == expected || expected == ANY ||
+                        (expected == REAL && current_class_ == INTEGER) ||
+                        (expected == WORD && current_word_ == wanted);
+  if (!accepted) {
+    token_pending_ = true;
+    return Token{};
+  }
+  token_pending_ = false;
+  Token result;
+  result.accepted = true;
+  result.token_class = current_class_;
+  result.token_code = current_code_;
+  result.token_value = current_value_;
+  result.word = current_word_;
+  return result;
+}
+
+void Reader::scan_next(LineSource& source, int expected, std::string_view wanted) {
   for (;;) {
     if (scan_position_ > LINE_LENGTH - 1) {
       new_line(source);
@@ -143,30 +162,10 @@ Token Reader::read(LineSource& source, int expected, std::string_view expected_w
     scan_position_ = static_cast<int>(stop);
     break;
   }
-  token_name_field_ = std::string(8, ' ');
-  {
-    std::size_t len = std::min<std::size_t>(token_raw_.size(), 8);
-    token_name_field_.replace(8 - len, len, token_raw_.substr(0, len));
-  }
+  token_name_field_ = name_field(token_raw_);
   token_text_ = token_raw_.substr(0, 20);
   token_text_.resize(20, ' ');
   classify(expected, wanted);
-
-accept:
-  bool accepted = current_class_ == expected || expected == ANY ||
-                  (expected == REAL && current_class_ == INTEGER) ||
-                  (expected == WORD && current_word_ == wanted);
-  if (!accepted) {
-    token_pending_ = true;
-    return result;
-  }
-  token_pending_ = false;
-  result.accepted = true;
-  result.token_class = current_class_;
-  result.token_code = current_code_;
-  result.token_value = current_value_;
-  result.word = current_word_;
-  return result;
 }
 
 void Reader::classify(int expected, std::string_view wanted) {

@@ -65,7 +65,7 @@ bool Token::is(std::string_view four) const {
   return word == pad4(four);
 }
 
-int classify_token(std::string_view t) {
+TokenClass classify_token(std::string_view t) {
   const std::size_t n = t.size();
   if (n == 0) return TEXT;
   if (!is_numeric_start(t[0])) return keyword_slot(t) != 0 ? KEYWORD : TEXT;
@@ -115,7 +115,7 @@ void Reader::new_line(LineSource& source) {
   scan_position_ = 0;
 }
 
-Token Reader::read(LineSource& source, int expected, std::string_view expected_word) {
+Token Reader::read(LineSource& source, TokenClass expected, std::string_view expected_word) {
   if (expected == DISCARD_LINE) {
     new_line_requested_ = true;
     return Token{};
@@ -145,7 +145,7 @@ Token Reader::read(LineSource& source, int expected, std::string_view expected_w
   return result;
 }
 
-void Reader::scan_next(LineSource& source, int expected, std::string_view wanted) {
+void Reader::scan_next(LineSource& source, TokenClass expected, std::string_view wanted) {
   for (;;) {
     if (scan_position_ > LINE_LENGTH - 1) {
       new_line(source);
@@ -168,11 +168,11 @@ void Reader::scan_next(LineSource& source, int expected, std::string_view wanted
   classify(expected, wanted);
 }
 
-void Reader::classify(int expected, std::string_view wanted) {
+void Reader::classify(TokenClass expected, std::string_view wanted) {
   current_code_ = 0;
   current_value_ = 0.0f;
   current_word_ = first_four(token_raw_);
-  int cls = classify_token(token_raw_);
+  TokenClass cls = classify_token(token_raw_);
   if (cls == INTEGER || cls == REAL) {
     if (token_raw_.size() > NUMBER_COLUMNS) cls = TEXT;
   }

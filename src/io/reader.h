@@ -34,7 +34,7 @@ int keyword_slot(std::string_view four);
 
 struct Token {
   bool accepted = false;
-  int token_class = REFUSED;
+  TokenClass token_class = REFUSED;
   int16_t token_code = 0;
   // The number (INTEGER, REAL), or the y value of a digitizer point.
   float token_value = 0.0f;
@@ -57,7 +57,7 @@ class LineSource {
 
 class Reader {
  public:
-  Token read(LineSource& source, int expected, std::string_view expected_word = "");
+  Token read(LineSource& source, TokenClass expected, std::string_view expected_word = "");
 
   const std::string& input_line() const { return input_line_; }
   int scan_position() const { return scan_position_; }
@@ -71,8 +71,8 @@ class Reader {
   void new_line(LineSource& source);
   // Takes the next token of the line (reading new lines while the line has none) and
   // classifies it.
-  void scan_next(LineSource& source, int expected, std::string_view wanted);
-  void classify(int expected, std::string_view expected_word);
+  void scan_next(LineSource& source, TokenClass expected, std::string_view wanted);
+  void classify(TokenClass expected, std::string_view expected_word);
 
   std::string input_line_ = std::string(LINE_LENGTH, ' ');
   int scan_position_ = LINE_LENGTH;  // nothing read yet: the first call reads a line
@@ -81,7 +81,7 @@ class Reader {
   std::string token_text_ = std::string(20, ' ');
   std::string token_name_field_ = std::string(8, ' ');
   std::string token_raw_;            // the whole token as typed
-  int current_class_ = REFUSED;
+  TokenClass current_class_ = REFUSED;
   int16_t current_code_ = 0;
   float current_value_ = 0.0f;
   std::string current_word_ = "    ";
@@ -89,6 +89,6 @@ class Reader {
 
 // The class of a token as the reader first sees it, before a WORD request is matched
 // and before its number is converted; exposed for the tests.
-int classify_token(std::string_view token);
+TokenClass classify_token(std::string_view token);
 
 }  // namespace korvan

@@ -133,15 +133,15 @@ void restart_field_line(FileState& f) {
 
 std::string field_line_75(const FileState& f) { return f.field_line.substr(0, 75); }
 
-bool read_field(FileContext& s, int16_t& number, float& value, int request,
-                std::string_view words, int policy) {
+void discard_field_line(FileContext& s, LineEcho echo) {
+  s.files.field_new_line = true;
+  if (echo == LineEcho::SHOWN) s.out.console_line(" " + field_line_75(s.files));
+}
+
+bool read_field(FileContext& s, int16_t& number, float& value, TokenClass request,
+                std::string_view words, LinePolicy policy) {
   FileState& f = s.files;
-  if (request == DISCARD_LINE) {
-    f.field_new_line = true;
-    if (policy == ECHO_LINE) s.out.console_line(" " + field_line_75(f));
-    return true;
-  }
-  const int asked_policy = policy;
+  const LinePolicy asked_policy = policy;
   bool have_item = false;
   if (!f.field_new_line && policy != FRESH_LINE) {
     if (f.field_pending) {

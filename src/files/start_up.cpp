@@ -142,7 +142,7 @@ bool open_batch_file(FileContext& s) {
       int16_t k = 2;
       float unused = 0.0f;
       if (!read_field(s, k, unused, KEYWORD, "YES Y   ", FRESH_LINE)) {
-        read_field(s, k, unused, DISCARD_LINE, "", NO_ECHO);
+        discard_field_line(s, LineEcho::NONE);
         continue;
       }
     }

@@ -2,7 +2,6 @@
 #include "reports/list_command.h"
 
 #include "reports/automatic_listing.h"
-#include "reports/batch_report.h"
 
 #include <algorithm>
 #include <cmath>
@@ -581,7 +580,7 @@ class ListDialogue {
 void list_command(ReportContext& session) {
   // A batch job has no dialogue: its listing goes straight to its output.
   if (session.term.job.batch_job) {
-    print_automatic_listing(session, report_page_mark(session.term.job.batch_file_name));
+    print_automatic_listing(session, '1');
     return;
   }
   ListDialogue(session).run();

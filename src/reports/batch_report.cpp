@@ -92,7 +92,9 @@ void write_heading_block(ReportContext& s) {
   }
   out.line(" ");
   out.line(" TITLE FOR THIS DATA SET IS");
-  out.line(" " + A(m.network_title, TITLE_LENGTH));
+  std::string title = m.network_title;
+  title.resize(TITLE_LENGTH, ' ');
+  out.line(" " + title);
   out.line(STAR_LINE);
   for (int k = 0; k < 3; ++k) out.line(" ");
   out.line(formula_line(m));

@@ -64,6 +64,10 @@ constexpr int LINES_PER_PAGE = 50;
 
 const std::string STAR_LINE = " " + std::string(120, '*');
 
+// The record that starts a new page of a report: the printer control 1 for the four
+// device names, the form feed for a disk file.
+char report_page_mark(std::string_view file_name) { return is_device_name(file_name) ? '1' : '\f'; }
+
 bool has_results(const ReportContext& s) {
   return s.analysis.analysis_status >= ANALYSIS_CONVERGED;
 }
@@ -218,8 +222,6 @@ void batch_job_report(ReportContext& s) {
 }
 
 }  // namespace
-
-char report_page_mark(std::string_view file_name) { return is_device_name(file_name) ? '1' : '\f'; }
 
 void batch_command(ReportContext& s) {
   if (s.term.job.batch_job) return batch_job_report(s);

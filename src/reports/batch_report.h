@@ -1,8 +1,6 @@
 // BATCH: the batch report to a file or printer, and the report that ends a batch job.
 #pragma once
 
-#include <string_view>
-
 #include "reports/report_state.h"
 
 namespace korvan {
@@ -13,9 +11,5 @@ namespace korvan {
 // the tables and sections only, to the batch output file, which it then closes; a batch
 // output file that could not be written in full stops the program with EXIT_FATAL.
 void batch_command(ReportContext& context);
-
-// The record that starts a new page of a report: the printer control 1 for the four
-// device names, the form feed for a disk file.
-char report_page_mark(std::string_view file_name);
 
 }  // namespace korvan

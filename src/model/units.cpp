@@ -126,12 +126,12 @@ std::string formula_line(const Model& m) {
   return m.friction_formula == 2 ? " MANNING FORMULA USED" : " HAZEN-WILLIAMS FORMULA USED";
 }
 
-std::string unit_names_line(const Model& m) {
+std::string unit_names_line(const Model& m, int velocity_width) {
   using layout::A;
   auto name = [&](Quantity q) { return unit_name(q, m.unit_codes[q]); };
   return " UNITS " + A(name(LENGTH), 7) + " " + A(name(DIAMETER), 7) + "   " + A(name(FLOW), 7) +
          "   " + A(name(HEADLOSS), 8) + "  " + A(name(ELEV), 6) + "  " + A(name(PRESSURE), 8) +
-         "  " + A(name(VELOCITY), 8);
+         "  " + A(name(VELOCITY), velocity_width);
 }
 
 }  // namespace korvan

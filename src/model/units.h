@@ -37,7 +37,8 @@ float velocity_unit_factor(const Model& model);
 // column heading and " UNITS " with the seven unit names.
 constexpr const char* UNIT_COLUMN_HEADING =
     "        LENGTH  DIAMETER   FLOW    HEADLOSS    ELEV  PRESSURE   VELOC";
-std::string unit_names_line(const Model& model);
+// The VELOCITY name takes velocity_width columns (the batch report gives it seven).
+std::string unit_names_line(const Model& model, int velocity_width = 8);
 // " HAZEN-WILLIAMS FORMULA USED" or " MANNING FORMULA USED".
 std::string formula_line(const Model& model);
 

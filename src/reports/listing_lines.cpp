@@ -69,10 +69,6 @@ constexpr int CURVE_VALUES_PER_LINE = 5;
 bool node_in_range(int node) { return node >= 1 && node <= NODE_CAPACITY; }
 bool pipe_in_range(int pipe) { return pipe >= 1 && pipe <= PIPE_CAPACITY; }
 
-// The name of a node slot; eight blanks for a slot that does not exist.
-std::string name_of(const Model& model, int node) {
-  return node_in_range(node) ? model.nodes[node].node_name : blank_name();
-}
 
 float value_at(const Table<float, NODE_CAPACITY>& values, int node) {
   return node_in_range(node) ? values[node] : 0.0f;
@@ -167,12 +163,12 @@ bool reservoir_section(const SectionWriter& w) {
       const int node = r.reservoir_node;
       const bool pressure_node = node_in_range(node) && m.nodes[node].node_has_pressure;
       if (pressure_node) {
-        w.line(" PRESSURE AT NODE " + A(name_of(m, node), 8) + " SET AT " +
+        w.line(" PRESSURE AT NODE " + A(node_name_of(m, node), 8) + " SET AT " +
                F(entry_set_pressure(m, j), 5, 1) + "   (EQUIVALENT TO HGL OF " +
                F(r.reservoir_hgl, 7, 1) + ")");
       } else {
         const float fraction = node_in_range(node) ? m.nodes[node].node_supply_fraction : 0.0f;
-        w.line(" RESERVOIR AT NODE " + A(name_of(m, node), 8) + "     ,GRAD CONS=" +
+        w.line(" RESERVOIR AT NODE " + A(node_name_of(m, node), 8) + "     ,GRAD CONS=" +
                F(r.reservoir_hgl, 8, 1) + "     FRAC=" + F(fraction, 7, 3));
         const PumpCurve* curve = stored_curve(m, RESERVOIR_CURVE, r.reservoir_curve_slot);
         if (curve != nullptr && curve->curve_point_count > 0) {
@@ -200,9 +196,9 @@ bool reservoir_section(const SectionWriter& w) {
       const std::string tail = flow_field(m, supply) + F(head, 11, 2) +
                                F(total, 10, 1) + F(value_at(s.analysis.node_pressure, node), 11, 1);
       if (pressure_node) {
-        w.line(" " + A(name_of(m, node), 8) + "   " + A("PN", 2) + "   " + tail);
+        w.line(" " + A(node_name_of(m, node), 8) + "   " + A("PN", 2) + "   " + tail);
       } else {
-        w.line(" " + A(name_of(m, node), 8) + "   " + A(" R", 2) +
+        w.line(" " + A(node_name_of(m, node), 8) + "   " + A(" R", 2) +
                I(whole_pumps(r.source_pump_count), 3) + tail);
       }
     }
@@ -259,9 +255,9 @@ bool prv_section(const SectionWriter& w) {
       int from = 0, to = 0;
       end_nodes(v.prv_pipe, from, to);
       // Node 0 stands for the reference reservoir and has no name to show.
-      w.line(" " + I(v.prv_pipe, 4) + "   " + A(name_of(m, from), 8) + " " + A(name_of(m, to), 8) +
+      w.line(" " + I(v.prv_pipe, 4) + "   " + A(node_name_of(m, from), 8) + " " + A(node_name_of(m, to), 8) +
              F(v.prv_setting, 9, 1) + E(v.prv_loss_coef, 12, 3) + "   " +
-             A(name_of(m, v.prv_reservoir_node), 8));
+             A(node_name_of(m, v.prv_reservoir_node), 8));
     }
     if (w.form == ListingForm::INPUT && !w.chained) return false;
   }
@@ -300,7 +296,7 @@ void check_section(const SectionWriter& w) {
     const int pipe = m.check_pipe[j];
     const int from = pipe_in_range(pipe) ? m.pipes[pipe].pipe_from_node : 0;
     const int to = pipe_in_range(pipe) ? m.pipes[pipe].pipe_to_node : 0;
-    std::string record = " " + I(pipe, 7) + " " + A(name_of(m, from), 8) + " " + A(name_of(m, to), 8);
+    std::string record = " " + I(pipe, 7) + " " + A(node_name_of(m, from), 8) + " " + A(node_name_of(m, to), 8);
     if (with_flow) record += G(pipe_value(s.analysis.pipe_flow, pipe), 14, 6);
     w.line(record);
   }
@@ -317,6 +313,10 @@ int kind_count(const Model& m, SectionKind kind) {
 }
 
 }  // namespace
+
+std::string node_name_of(const Model& model, int node) {
+  return node_in_range(node) ? model.nodes[node].node_name : blank_name();
+}
 
 std::string flow_field(const Model& model, double flow) {
   const int code = model.unit_codes[FLOW];
@@ -369,7 +369,7 @@ void pipe_line(ReportContext& s, ListingForm form, int16_t pipe) {
   const Model& m = s.model;
   const Pipe& p = m.pipes[pipe];
   const std::string start =
-      " " + I(pipe, 4) + " " + A(name_of(m, p.pipe_from_node), 8) + " " + A(name_of(m, p.pipe_to_node), 8);
+      " " + I(pipe, 4) + " " + A(node_name_of(m, p.pipe_from_node), 8) + " " + A(node_name_of(m, p.pipe_to_node), 8);
   if (form == ListingForm::INPUT) {
     s.out.line(start + F(p.pipe_length, 9, 1) + F(p.pipe_diameter, 7, 1) + F(p.pipe_rc, 11, 4));
     return;

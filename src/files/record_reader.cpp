@@ -136,29 +136,25 @@ class RecordReader {
 
  private:
   // --- field reader calls -------------------------------------------------------
-  bool keyword(const char* words, int policy, int16_t& k) {
+  bool keyword(const char* words, LinePolicy policy, int16_t& k) {
     k = static_cast<int16_t>(std::string_view(words).size() / 4);
     float unused = 0.0f;
     return read_field(s_, k, unused, KEYWORD, words, policy);
   }
-  bool integer(int policy, int16_t& v) {
+  bool integer(LinePolicy policy, int16_t& v) {
     float unused = 0.0f;
     return read_field(s_, v, unused, INTEGER, "", policy);
   }
-  bool real(int policy, float& v) {
+  bool real(LinePolicy policy, float& v) {
     int16_t unused = 0;
     return read_field(s_, unused, v, REAL, "", policy);
   }
-  bool text(int policy) {
+  bool text(LinePolicy policy) {
     int16_t unused = 0;
     float unused_value = 0.0f;
     return read_field(s_, unused, unused_value, TEXT, "", policy);
   }
-  void drop_line(int echo = NO_ECHO) {
-    int16_t unused = 0;
-    float unused_value = 0.0f;
-    read_field(s_, unused, unused_value, DISCARD_LINE, "", echo);
-  }
+  void drop_line(LineEcho echo = LineEcho::NONE) { discard_field_line(s_, echo); }
   int status() const { return f_.field_status; }
   // An optional item that is absent ends its record normally; a malformed one does not.
   bool missing() const { return status() == FIELD_NONE; }
@@ -184,7 +180,7 @@ class RecordReader {
         if (end_of_file()) return false;
         line(NOT_A_HEADER_1);
         line(NOT_A_HEADER_2);
-        drop_line(ECHO_LINE);
+        drop_line(LineEcho::SHOWN);
         continue;
       }
       bool good = true;
@@ -220,7 +216,7 @@ class RecordReader {
       }
       if (!good) {
         line(ILLEGAL_HEADER);
-        drop_line(ECHO_LINE);
+        drop_line(LineEcho::SHOWN);
       }
     }
   }
@@ -361,7 +357,7 @@ class RecordReader {
       ++record_number_;
       int16_t number = 0;
       // A line handed back by a pseudo-node record is read again from its first item.
-      const int policy = reread_line_ ? THIS_LINE : LINE_START;
+      const LinePolicy policy = reread_line_ ? THIS_LINE : LINE_START;
       reread_line_ = false;
       if (!integer(policy, number)) {
         if (end_of_file()) return END_OF_FILE;

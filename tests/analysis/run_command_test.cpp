@@ -11,6 +11,7 @@
 #include "support/commands.h"
 #include "model/hydraulics.h"
 #include "model/units.h"
+#include "support/records.h"
 #include "support/session_harness.h"
 
 namespace korvan {
@@ -82,9 +83,7 @@ void star(Model& m, int count) {
   }
 }
 
-bool has(const std::vector<std::string>& records, const std::string& line) {
-  return std::find(records.begin(), records.end(), line) != records.end();
-}
+using testing::has_line;
 long count_of(const std::vector<std::string>& records, const std::string& line) {
   return std::count(records.begin(), records.end(), line);
 }
@@ -157,11 +156,11 @@ TEST(RunCommand, BatchJobWritesNoHeaderButAPageEjectAndTheDemandSum) {
     h.session.term.job.batch_file_name.resize(FILE_NAME_LENGTH, ' ');
     EXPECT_EQ(h.run([](Session& s) { run_command(s); }), RETURNED);
     const auto r = h.take_records();
-    EXPECT_TRUE(has(r, c.eject)) << c.batch_file;
-    EXPECT_FALSE(has(r, " HAZEN-WILLIAMS FORMULA USED"));
-    EXPECT_FALSE(has(r, " CONFIRM WITH YES OR CHOOSE ONE OF THE FOLLOWING:"));
-    EXPECT_TRUE(has(r, "  WHICH DO NOT HAVE RESERVOIRS IS       100.00"));
-    EXPECT_FALSE(has(r, " FLOW ANALYSIS SUCCESSFUL.  USE LIST OR BATCH COMMANDS TO INSPECT RESULTS."));
+    EXPECT_TRUE(has_line(r, c.eject)) << c.batch_file;
+    EXPECT_FALSE(has_line(r, " HAZEN-WILLIAMS FORMULA USED"));
+    EXPECT_FALSE(has_line(r, " CONFIRM WITH YES OR CHOOSE ONE OF THE FOLLOWING:"));
+    EXPECT_TRUE(has_line(r, "  WHICH DO NOT HAVE RESERVOIRS IS       100.00"));
+    EXPECT_FALSE(has_line(r, " FLOW ANALYSIS SUCCESSFUL.  USE LIST OR BATCH COMMANDS TO INSPECT RESULTS."));
   }
 }
 
@@ -199,8 +198,8 @@ TEST(RunCommand, ReferenceSourceQuestion) {
     for (const auto& n : c.order) expected.push_back(name8(n));
     EXPECT_EQ(source_names(m), expected) << c.typed[0];
     EXPECT_EQ(count_of(r, " REFERENCE RESERVOIR IS         S1"), c.questions) << c.typed[0];
-    EXPECT_EQ(has(r, "  WHICH DO NOT HAVE RESERVOIRS IS       100.00"), c.analysed) << c.typed[0];
-    EXPECT_EQ(has(r, "  TO ACHIEVE CONVERGENCE (ASSUMING NO ERRORS IN THE SYSTEM DESCRIPTION AND"),
+    EXPECT_EQ(has_line(r, "  WHICH DO NOT HAVE RESERVOIRS IS       100.00"), c.analysed) << c.typed[0];
+    EXPECT_EQ(has_line(r, "  TO ACHIEVE CONVERGENCE (ASSUMING NO ERRORS IN THE SYSTEM DESCRIPTION AND"),
               c.help);
     if (c.analysed) {
       EXPECT_EQ(h.session.analysis.reference_node, m.reservoirs[1].reservoir_node);
@@ -229,7 +228,7 @@ TEST(RunCommand, NoQuestionWithOneOrTwoSources) {
     Harness h({"YES YES YES"});
     star(h.session.model, sources);
     h.run([](Session& s) { run_command(s); });
-    EXPECT_FALSE(has(h.take_records(), " CONFIRM WITH YES OR CHOOSE ONE OF THE FOLLOWING:"));
+    EXPECT_FALSE(has_line(h.take_records(), " CONFIRM WITH YES OR CHOOSE ONE OF THE FOLLOWING:"));
     EXPECT_EQ(h.session.analysis.reference_node, h.session.model.reservoirs[1].reservoir_node);
   }
 }
@@ -242,7 +241,7 @@ TEST(RunCommand, CancelledParametersEndRunWithoutAnalysis) {
   h.run([](Session& s) { run_command(s); });
   const auto r = h.take_records();
   EXPECT_TRUE(h.session.term.cancelled());
-  EXPECT_FALSE(has(r, " THE SUM OF DEMANDS FROM NODES WHICH ARE NOT PRESSURE NODES AND "));
+  EXPECT_FALSE(has_line(r, " THE SUM OF DEMANDS FROM NODES WHICH ARE NOT PRESSURE NODES AND "));
   EXPECT_EQ(h.session.analysis.analysis_status, ANALYSIS_FAILED);
 }
 
@@ -361,9 +360,9 @@ TEST(RunCommand, PrvsAndCheckValvesAreTestedAndTheUserValuesComeBack) {
   m.prvs[2].prv_active = true;
   h.run([](Session& s) { run_command(s); });
   const auto r = h.take_records();
-  EXPECT_TRUE(has(r, " WARNING--ASSOCIATED RESERVOIR FOR PRV ON PIPE   3STORED IN DATA BASE"));
-  EXPECT_TRUE(has(r, "  AS THAT AT NODE        B, WHICH DOES NOT EXIST."));
-  EXPECT_TRUE(has(r, "  RESERVOIR OR PRESSURE NODE AT        S TO BE USED INSTEAD."));
+  EXPECT_TRUE(has_line(r, " WARNING--ASSOCIATED RESERVOIR FOR PRV ON PIPE   3STORED IN DATA BASE"));
+  EXPECT_TRUE(has_line(r, "  AS THAT AT NODE        B, WHICH DOES NOT EXIST."));
+  EXPECT_TRUE(has_line(r, "  RESERVOIR OR PRESSURE NODE AT        S TO BE USED INSTEAD."));
   const AnalysisState& st = h.session.analysis;
   EXPECT_TRUE(st.prv_present);
   ASSERT_EQ(st.test_pipe_count, 3);

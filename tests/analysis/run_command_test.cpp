@@ -11,6 +11,7 @@
 #include "support/commands.h"
 #include "model/hydraulics.h"
 #include "model/units.h"
+#include "support/network_builder.h"
 #include "support/records.h"
 #include "support/session_harness.h"
 
@@ -23,52 +24,30 @@ using testing::RETURNED;
 
 std::string name8(const std::string& name) { return std::string(8 - name.size(), ' ') + name; }
 
-// Builds a network straight into the model: units 1000 FT, INCHES, US GPM, FEET.
+// Builds a network through the model builder: units 1000 FT, INCHES, US GPM, FEET.
 struct Net {
   Model& m;
+  testing::ModelBuilder build{m};
   explicit Net(Model& model) : m(model) {
     m.unit_codes = {1, 1, 5, 1, 1, 1, 1};
     derive_unit_factors(m);
   }
   int node(const std::string& name, float elevation = 0.0f, std::array<float, 4> demand = {},
            int16_t cls = 1) {
-    const int n = ++m.node_slots;
-    ++m.node_count;
-    Node& node = m.nodes[n];
-    node.node_name = name8(name);
-    node.node_elevation = elevation;
-    node.node_demand = demand;
-    node.node_class = cls;
-    return n;
+    NodeValues values;
+    values.elevation = elevation;
+    values.demand = demand;
+    values.node_class = cls;
+    return build.node(name, values);
   }
   int pipe(int from, int to, float length = 1.0f, float diameter = 12.0f, float c = 100.0f) {
-    const int p = ++m.pipe_slots;
-    ++m.pipe_count;
-    Pipe& pipe = m.pipes[p];
-    pipe.pipe_from_node = static_cast<int16_t>(from);
-    pipe.pipe_to_node = static_cast<int16_t>(to);
-    pipe.pipe_length = length;
-    pipe.pipe_diameter = diameter;
-    pipe.pipe_rc = c;
-    pipe.pipe_resistance = pipe_resistance(m, pipe);
-    ++m.nodes[from].node_pipe_count;
-    ++m.nodes[to].node_pipe_count;
-    return p;
+    return build.pipe(static_cast<int16_t>(from), static_cast<int16_t>(to), length, diameter, c);
   }
   void source(int node, float hgl, float fraction) {
-    Reservoir& r = m.reservoirs[++m.reservoir_count];
-    r.reservoir_node = static_cast<int16_t>(node);
-    r.reservoir_hgl = hgl;
-    r.reservoir_curve_slot = m.reservoir_count;
-    m.nodes[node].node_supply_fraction = fraction;
+    build.reservoir(static_cast<int16_t>(node), hgl, fraction);
   }
   int prv(int pipe, float setting, float k, int source_node) {
-    Prv& v = m.prvs[++m.prv_count];
-    v.prv_pipe = static_cast<int16_t>(pipe);
-    v.prv_setting = setting;
-    v.prv_loss_coef = k;
-    v.prv_reservoir_node = static_cast<int16_t>(source_node);
-    return m.prv_count;
+    return build.prv(static_cast<int16_t>(pipe), setting, k, static_cast<int16_t>(source_node));
   }
 };
 
@@ -254,7 +233,8 @@ TEST(RunDemands, ClassMultipliersPercAndInflows) {
   const int k = net.node("K", 0.0f, {2.0f, 3.0f, 0.0f, -1.0f}, 1);
   const int free_slot = net.node("FREE", 0.0f, {50.0f, 0.0f, 0.0f, 0.0f});
   m.nodes[free_slot].node_name = blank_name();
-  const int odd_class = net.node("X", 0.0f, {1.0f, 0.0f, 0.0f, 0.0f}, 0);
+  const int odd_class = net.node("X", 0.0f, {1.0f, 0.0f, 0.0f, 0.0f});
+  m.nodes[odd_class].node_class = 0;  // a class the editing operations refuse
   net.source(s, 100.0f, 1.0f);
   m.demand_multiplier[2][1] = 1.5f;
   m.demand_multiplier[1][2] = 2.0f;

@@ -271,8 +271,7 @@ TEST_P(CheckValves, ReverseFlowHandsBack) {
   b.source(r1, 100.0f);
   b.source(r2, 120.0f);
   Session& s = h.session;
-  s.model.check_count = 1;
-  s.model.check_pipe[1] = valve_pipe;
+  b.check_valve(valve_pipe);
   b.share_supply();
   ASSERT_TRUE(analyse_once(s));
   EXPECT_EQ(s.analysis.check_action, c.action);
@@ -298,12 +297,8 @@ TEST(Iteration, BoosterGainOnATree) {
   const int16_t p1 = b.pipe(r, a, 0.5f);
   const int16_t p2 = b.pipe(a, c, 0.5f);
   b.source(r, 100.0f);
-  Model& m = h.session.model;
-  m.booster_count = 2;
-  m.boosters[1].booster_pipe = p1;
-  m.boosters[1].booster_curve = {50.0f, -1.0f, 0.0f, 0.0f, 0.0f};
-  m.boosters[2].booster_pipe = p2;
-  m.boosters[2].booster_curve = {30.0f, -1.0f, 0.0f, 0.0f, 0.0f};
+  b.booster(p1, {50.0f, -1.0f, 0.0f, 0.0f, 0.0f});
+  b.booster(p2, {30.0f, -1.0f, 0.0f, 0.0f, 0.0f});
   b.share_supply();
   Session& s = h.session;
   ASSERT_TRUE(analyse_once(s));
@@ -320,10 +315,7 @@ TEST(Iteration, FailedSolveIsRetriedWithAStrongerDiagonal) {
   NetworkBuilder b(h.session);
   const int16_t g = b.grid(2, 3, 1.0f);
   b.source(g, 100.0f);
-  Model& m = h.session.model;
-  m.booster_count = 1;
-  m.boosters[1].booster_pipe = 1;
-  m.boosters[1].booster_curve = {10.0f, 30.0f, 0.0f, 0.0f, 0.0f};
+  b.booster(1, {10.0f, 30.0f, 0.0f, 0.0f, 0.0f});
   b.share_supply();
   Session& s = h.session;
   ASSERT_TRUE(analyse_once(s));

@@ -3,6 +3,7 @@
 // analysis state an analysis would have made of them.
 #pragma once
 
+#include <array>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -50,6 +51,15 @@ class NetworkBuilder {
     s_.analysis.prv_present = true;
     s_.analysis.test_pipes[++s_.analysis.test_pipe_count] = p;
     return i;
+  }
+
+  // A check valve on pipe p, and a booster station on it with the given pump law.
+  int16_t check_valve(int16_t p) { return build_.check_valve(p); }
+  int16_t booster(int16_t p, const std::array<float, 5>& coefficients) {
+    BoosterValues values;
+    values.coefficients = coefficients;
+    values.curve.curve_point_count = 0;
+    return build_.booster(p, values);
   }
 
   // Every source supplies an equal share of the total demand of the other nodes; PRVs

@@ -18,7 +18,6 @@ namespace {
 using testing::Harness;
 using testing::RETURNED;
 
-
 // A network with its loop tables filled in as the pass would leave them; rows are the
 // loop numbers.
 struct LoopTables {

@@ -100,7 +100,7 @@ TEST(RunCommand, InteractiveHeader) {
   m.unit_codes = {2, 1, 5, 1, 1, 1, 1};
   m.network_title = "TEST TITLE";
   m.network_title.resize(TITLE_LENGTH, ' ');
-  m.check_pipe[++m.check_count] = 1;
+  ASSERT_TRUE(add_check_valve(m, 1).done());
   h.run([](Session& s) { run_command(s); });
   const auto r = h.take_records();
   const std::vector<std::string> header = {

@@ -134,17 +134,11 @@ struct RunFixture {
   int16_t source(int16_t n, float hgl, float fraction) {
     const int16_t r = net.source(n, hgl);
     m.nodes[n].node_supply_fraction = fraction;
-    m.reservoirs[r].reservoir_curve_slot = r;
     return r;
   }
-  void check_valve(int16_t p) { m.check_pipe[++m.check_count] = p; }
+  void check_valve(int16_t p) { net.check_valve(p); }
   int prv(int16_t p, float setting_psi, float k, int16_t source_node) {
-    Prv& v = m.prvs[++m.prv_count];
-    v.prv_pipe = p;
-    v.prv_setting = setting_psi;
-    v.prv_loss_coef = k;
-    v.prv_reservoir_node = source_node;
-    return m.prv_count;
+    return testing::ModelBuilder(m).prv(p, setting_psi, k, source_node);
   }
   // Runs RUN and checks that the description comes back unchanged.
   void run() {
@@ -191,13 +185,8 @@ TEST(RunPhysics, APipeFromANodeToItselfCarriesNoFlow) {
   const int16_t loop = t.net.pipe(a, a, 1e-3f);
   const int16_t loop_with_valves = t.net.pipe(a, a, 1e-3f);
   Model& m = t.h.session.model;
-  m.check_count = 1;
-  m.check_pipe[1] = loop_with_valves;
-  m.booster_count = 1;
-  m.boosters[1].booster_pipe = loop_with_valves;
-  m.boosters[1].booster_curve = {50.0f, -0.01f, 0.0f, 0.0f, 0.0f};
-  m.boosters[1].booster_curve_slot = 1;
-  m.curves[BOOSTER_CURVE][1].curve_point_count = 0;
+  t.check_valve(loop_with_valves);
+  t.net.booster(loop_with_valves, {50.0f, -0.01f, 0.0f, 0.0f, 0.0f});
   t.prv(loop_with_valves, 20.0f, 1.0f, s);
   t.run();
   t.expect_physical();

@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all build program test run bench asan fuzz clean
+.PHONY: all build program release test run bench callgrind asan fuzz clean
 
 all: build
 
@@ -22,6 +22,11 @@ program:
 	cmake -S . -B $(BUILD) >/dev/null
 	cmake --build $(BUILD) -j $(JOBS) --target korvan
 
+# The release executable: optimised, without index checks, its C++ runtime linked in.
+release:
+	cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DKORVAN_CHECKED=OFF -DKORVAN_STATIC_RUNTIME=ON >/dev/null
+	cmake --build build-release -j $(JOBS) --target korvan korvan_bench_network
+
 run: program
 	cd examples && ../$(BUILD)/korvan
 
@@ -30,8 +35,13 @@ bench:
 	cmake --build build-bench -j $(JOBS) --target korvan_bench
 	./build-bench/korvan_bench
 
+# Instructions executed by whole batch jobs of the release executable (valgrind's callgrind,
+# the whole process): the benchmark ladder, then RUN alone on grids of growing size.
+callgrind: release
+	scripts/callgrind-batch.sh build-release
+
 clean:
-	rm -rf build build-asan build-bench build-fuzz
+	rm -rf build build-asan build-bench build-fuzz build-release
 asan:
 	scripts/install-build-tools.sh
 	cmake -S . -B build-asan -DKORVAN_SANITIZE=ON >/dev/null

@@ -5,7 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <limits>
+#include <random>
 #include <string>
 
 namespace korvan {
@@ -168,6 +173,80 @@ const RealCase kGeneralCases[] = {
     {1.0f, 4, 1, "****"},
     {1.0f, 10, 0, "**********"}};
 INSTANTIATE_TEST_SUITE_P(Cases, GeneralLayout, ::testing::ValuesIn(kGeneralCases));
+
+// The digits of Fw.d and Ew.d are those of C's "%.*f" and "%.*e" on the same double (the
+// exact binary value rounded, ties to even), whichever way the formatter works them out:
+// compared here on random reals of every kind, wide fields so that nothing is dropped.
+std::string trimmed(const std::string& field) { return field.substr(field.find_first_not_of(' ')); }
+
+std::string printf_fixed(double v, int decimals) {
+  char text[400];
+  std::snprintf(text, sizeof text, "%.*f", decimals, std::fabs(v));
+  return (std::signbit(v) ? "-" : "") + std::string(text) + (decimals == 0 ? "." : "");
+}
+
+std::string printf_exponent(double v, int decimals) {
+  std::string digits(decimals, '0');
+  int exponent = 0;
+  if (v != 0.0) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*e", decimals - 1, std::fabs(v));
+    digits.clear();
+    const char* e = std::strchr(text, 'e');
+    for (const char* c = text; c < e; ++c)
+      if (*c != '.') digits.push_back(*c);
+    exponent = std::atoi(e + 1) + 1;
+  }
+  const int magnitude = std::abs(exponent);
+  if (magnitude > 999) return "";
+  char tail[8];
+  std::snprintf(tail, sizeof tail, magnitude <= 99 ? "E%c%02d" : "%c%03d", exponent < 0 ? '-' : '+',
+                magnitude);
+  return (std::signbit(v) ? "-" : "") + ("0." + digits) + tail;
+}
+
+TEST(Layout, DigitsAreThoseOfPrintfOnRandomReals) {
+  std::mt19937_64 random(18);
+  int compared = 0;
+  for (int k = 0; k < 300000; ++k) {
+    double v = 0.0;
+    switch (k % 4) {
+      case 0: {  // any single-precision real
+        const uint32_t bits = static_cast<uint32_t>(random());
+        float f;
+        std::memcpy(&f, &bits, sizeof f);
+        v = f;
+        break;
+      }
+      case 1:  // decimals that sit near ties once rounded to a real
+        v = static_cast<float>(static_cast<double>(random() % 20000001) / std::pow(10.0, random() % 9));
+        break;
+      case 2:  // exact binary fractions: true ties
+        v = std::ldexp(static_cast<double>(random() % 100000), -static_cast<int>(random() % 12));
+        break;
+      default: {  // any double
+        const uint64_t bits = random();
+        std::memcpy(&v, &bits, sizeof v);
+        break;
+      }
+    }
+    if (!std::isfinite(v)) continue;
+    if (k % 2 == 0) v = -v;
+    for (int decimals = 0; decimals <= 7; ++decimals) {
+      if (std::fabs(v) < 1e30) {
+        ASSERT_EQ(trimmed(layout::F(v, 60, decimals)), printf_fixed(v, decimals)) << std::hexfloat << v;
+      }
+      if (decimals > 0) {
+        const std::string expected = printf_exponent(v, decimals);
+        if (!expected.empty()) {
+          ASSERT_EQ(trimmed(layout::E(v, 40, decimals)), expected) << std::hexfloat << v;
+        }
+      }
+      ++compared;
+    }
+  }
+  EXPECT_GT(compared, 1000000);
+}
 
 TEST(Layout, NanAndInfinityFillTheField) {
   const double specials[] = {std::numeric_limits<double>::quiet_NaN(),

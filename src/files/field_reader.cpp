@@ -3,8 +3,10 @@
 
 #include "io/number_text.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 
 #include "io/reader.h"
@@ -20,19 +22,21 @@ constexpr const char* SEEKING_INTEGER = " KORVAN SEEKING AN INTEGER.  MUST BE LE
 // Puts a line read from the source into field_line: 120 columns, blank-padded, a tab
 // counting as a blank.
 void set_line(FileState& f, const std::string& line) {
-  f.field_line.assign(FIELD_LINE_LENGTH, ' ');
-  for (std::size_t i = 0; i < line.size() && i < FIELD_LINE_LENGTH; ++i)
-    f.field_line[i] = line[i] == '\t' ? ' ' : line[i];
+  const std::size_t n = line.size() < FIELD_LINE_LENGTH ? line.size() : FIELD_LINE_LENGTH;
+  f.field_line.resize(FIELD_LINE_LENGTH);
+  char* column = f.field_line.data();
+  for (std::size_t i = 0; i < n; ++i) column[i] = line[i] == '\t' ? ' ' : line[i];
+  for (std::size_t i = n; i < FIELD_LINE_LENGTH; ++i) column[i] = ' ';
 }
 
 // Reads the next line from the source; false at the end of the file.
 bool next_line(FileContext& s) {
   FileState& f = s.files;
-  f.field_line.assign(FIELD_LINE_LENGTH, ' ');
-  std::string line;
+  std::string& line = f.field_source_line;
   if (f.field_source == KEYBOARD_SOURCE) {
     line = s.read_console_line();
   } else if (f.field_at_end || !f.system_file.read_line(line)) {
+    f.field_line.assign(FIELD_LINE_LENGTH, ' ');
     f.field_at_end = true;
     return false;
   }
@@ -102,19 +106,37 @@ bool SystemFile::open(const std::string& path) {
 void SystemFile::close() {
   if (file_.is_open()) file_.close();
   file_.clear();
+  buffer_next_ = 0;
+  buffer_end_ = 0;
+}
+
+bool SystemFile::refill() {
+  buffer_next_ = 0;
+  buffer_end_ = 0;
+  if (!file_.is_open()) return false;
+  const std::streamsize got = file_.rdbuf()->sgetn(buffer_.data(), buffer_.size());
+  if (got <= 0) return false;
+  buffer_end_ = static_cast<std::size_t>(got);
+  return true;
 }
 
 bool SystemFile::read_line(std::string& line) {
   line.clear();
   if (!file_.is_open()) return false;
-  std::streambuf* buffer = file_.rdbuf();
+  // One column more than a line holds is kept, so that a CR there is still recognised.
+  constexpr std::size_t KEPT = FIELD_LINE_LENGTH + 1;
   bool any = false;
   for (;;) {
-    int c = buffer->sbumpc();
-    if (c == std::char_traits<char>::eof()) break;
+    if (buffer_next_ == buffer_end_ && !refill()) break;
     any = true;
-    if (c == '\n') break;
-    if (line.size() <= FIELD_LINE_LENGTH) line.push_back(static_cast<char>(c));
+    const char* start = buffer_.data() + buffer_next_;
+    const std::size_t available = buffer_end_ - buffer_next_;
+    const void* found = std::memchr(start, '\n', available);
+    const std::size_t length =
+        found != nullptr ? static_cast<std::size_t>(static_cast<const char*>(found) - start) : available;
+    if (line.size() < KEPT) line.append(start, std::min(length, KEPT - line.size()));
+    buffer_next_ += found != nullptr ? length + 1 : length;
+    if (found != nullptr) break;
   }
   // A line end written as CR LF; a last line without its line end still counts.
   if (!line.empty() && line.back() == '\r') line.pop_back();

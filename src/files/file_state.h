@@ -3,6 +3,7 @@
 // READ leaves open until STORE or the next READ replaces it.
 #pragma once
 
+#include <array>
 #include <fstream>
 #include <string>
 
@@ -51,12 +52,20 @@ class SystemFile {
   bool read_line(std::string& line);
 
  private:
+  // Takes the next block of the file into buffer_; false at its end.
+  bool refill();
+
   std::ifstream file_;
+  // The file is read a block at a time and its lines found in the block.
+  std::array<char, 16384> buffer_;
+  std::size_t buffer_next_ = 0;
+  std::size_t buffer_end_ = 0;
 };
 
 struct FileState {
   // Field reader. Columns are 1-based, as in the line layouts.
   std::string field_line = std::string(FIELD_LINE_LENGTH, ' ');
+  std::string field_source_line;  // the line as read, kept to reuse its storage
   int field_start = 1;
   int field_end = 1;   // column after the current item; the next search starts here
   int field_last = 0;  // column of the current item's last character

@@ -1,6 +1,7 @@
 // Number text to 16-bit integers and 32-bit reals.
 #include "io/number_text.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -8,6 +9,35 @@
 #include "base/text.h"
 
 namespace korvan {
+
+namespace {
+
+// Longer number texts than this are normalised in a string of their own, not on the stack.
+constexpr std::size_t MAX_REAL_TEXT = 64;
+
+// The normalised text converted straight to the nearest single-precision real: going
+// through a double first would round twice and can miss the nearest real by one unit.
+// std::from_chars rounds exactly as strtof does (it takes no '+', which is skipped); a
+// value it does not give (out of range, or too small for a normal real) goes to strtof.
+bool nearest_real32(const char* normal, std::size_t length, float& value) {
+  const char* first = length > 0 && normal[0] == '+' ? normal + 1 : normal;
+  {
+    float f = 0.0f;
+    const auto result = std::from_chars(first, normal + length, f, std::chars_format::general);
+    if (result.ec == std::errc() && result.ptr == normal + length && std::isfinite(f)) {
+      value = f;
+      return true;
+    }
+  }
+  const std::string text(normal, length);
+  char* end = nullptr;
+  const float f = std::strtof(text.c_str(), &end);
+  if (end == nullptr || *end != '\0' || !std::isfinite(f)) return false;
+  value = f;
+  return true;
+}
+
+}  // namespace
 
 Integer16 convert_integer16(std::string_view text) {
   Integer16 result;
@@ -30,19 +60,25 @@ Integer16 convert_integer16(std::string_view text) {
 }
 
 bool convert_real32(std::string_view text, const RealSyntax& syntax, float& value) {
+  // The text is normalised (mantissa as written, "E", the exponent's sign and its digits
+  // after leading zeros), which needs at most its own length plus two.
   const std::size_t n = text.size();
+  char buffer[MAX_REAL_TEXT + 3];
+  std::string long_text;
+  if (n > MAX_REAL_TEXT) long_text.resize(n + 3);
+  char* const normal = n > MAX_REAL_TEXT ? long_text.data() : buffer;
+  std::size_t length = 0;
   std::size_t i = 0;
-  std::string normal;
-  if (i < n && is_sign(text[i])) normal.push_back(text[i++]);
+  if (i < n && is_sign(text[i])) normal[length++] = text[i++];
   bool digits = false;
   while (i < n && is_digit(text[i])) {
-    normal.push_back(text[i++]);
+    normal[length++] = text[i++];
     digits = true;
   }
   if (i < n && text[i] == '.') {
-    normal.push_back(text[i++]);
+    normal[length++] = text[i++];
     while (i < n && is_digit(text[i])) {
-      normal.push_back(text[i++]);
+      normal[length++] = text[i++];
       digits = true;
     }
   }
@@ -54,8 +90,8 @@ bool convert_real32(std::string_view text, const RealSyntax& syntax, float& valu
     } else if (!is_sign(text[i])) {
       return false;
     }
-    normal.push_back('E');
-    if (i < n && is_sign(text[i])) normal.push_back(text[i++]);
+    normal[length++] = 'E';
+    if (i < n && is_sign(text[i])) normal[length++] = text[i++];
     const std::size_t first_digit = i;
     while (i < n && text[i] == '0') ++i;
     const std::size_t significant = i;
@@ -68,16 +104,10 @@ bool convert_real32(std::string_view text, const RealSyntax& syntax, float& valu
     if (syntax.max_significant > 0 &&
         i - significant > static_cast<std::size_t>(syntax.max_significant))
       return false;
-    normal.append(text.substr(significant, i - significant));
-    if (i == significant) normal.push_back('0');
+    for (std::size_t k = significant; k < i; ++k) normal[length++] = text[k];
+    if (i == significant) normal[length++] = '0';
   }
-  // Converted straight to the nearest single-precision real: going through a double
-  // first would round twice and can miss the nearest real by one unit.
-  char* end = nullptr;
-  const float f = std::strtof(normal.c_str(), &end);
-  if (end == nullptr || *end != '\0' || !std::isfinite(f)) return false;
-  value = f;
-  return true;
+  return nearest_real32(normal, length, value);
 }
 
 }  // namespace korvan

@@ -2,11 +2,14 @@
 // the number is rounded to the digits shown, an exact tie going to the even digit.
 #include "base/layout.h"
 
+#include <algorithm>
 #include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace korvan::layout {
@@ -15,11 +18,6 @@ namespace {
 
 std::string stars(int width) { return std::string(width > 0 ? width : 0, '*'); }
 
-std::string fit(const std::string& text, int width) {
-  if (width <= 0) return {};
-  if (static_cast<int>(text.size()) > width) return stars(width);
-  return std::string(width - text.size(), ' ') + text;
-}
 
 constexpr uint64_t POW10[20] = {1ull,
                                 10ull,
@@ -117,125 +115,162 @@ char* write_digits(char* out, uint64_t q, int digits) {
   return out;
 }
 
-// printf conversion of a non-negative magnitude with the given precision ('f' or 'e'):
-// "%.*f" or "%.*e" exactly, rounded from the exact binary value with ties to even.
-std::string convert(char conversion, int precision, double magnitude) {
-  char buffer[64];
-  char* end = nullptr;
-  uint64_t q = 0;
-  if (conversion == 'f') {
-    if (precision <= 19 && scaled_integer(magnitude, precision, q)) {
-      const uint64_t unit = POW10[precision];
-      end = write_digits(buffer, q / unit, 1);
-      if (precision > 0) {
-        *end++ = '.';
-        end = write_digits(end, q % unit, precision);
-      }
-      return std::string(buffer, end);
-    }
-  } else if (precision <= 18 && magnitude != 0.0 && std::isfinite(magnitude)) {
-    // The decimal exponent estimated from the binary one, then corrected so that the
-    // rounded mantissa has precision + 1 digits (rounding may carry it to the next power).
-    const int binary = static_cast<int>((std::bit_cast<uint64_t>(magnitude) >> 52) & 0x7ff) - 1023;
-    int exponent = static_cast<int>(std::floor(binary * 0.30102999566398120));
-    bool done = false;
-    for (int attempt = 0; attempt < 3 && !done; ++attempt) {
-      if (!scaled_integer(magnitude, precision - exponent, q)) break;
-      if (q >= POW10[precision + 1]) {
-        ++exponent;
-      } else if (q < POW10[precision]) {
-        --exponent;
-      } else {
-        done = true;
-      }
-    }
-    if (done) {
-      char digits[24];
-      char* digits_end = write_digits(digits, q, precision + 1);
-      end = buffer;
-      *end++ = digits[0];
-      if (precision > 0) {
-        *end++ = '.';
-        for (char* d = digits + 1; d < digits_end; ++d) *end++ = *d;
-      }
-      *end++ = 'e';
-      *end++ = exponent < 0 ? '-' : '+';
-      end = write_digits(end, static_cast<uint64_t>(exponent < 0 ? -exponent : exponent), 2);
-      return std::string(buffer, end);
-    }
-  }
-  // Beyond the exact integer range: the library conversion, the same as printf's.
-  char wide[400];
-  const auto result = std::to_chars(wide, wide + sizeof wide, magnitude,
+bool is_decimal_digit(char c) { return c >= '0' && c <= '9'; }
+
+// Text of at most 400 characters built in place.
+struct Text {
+  char chars[400];
+  int length = 0;
+  void put(char c) { chars[length++] = c; }
+};
+
+// The library conversion, the same as printf's, for magnitudes beyond the integer range.
+void library_convert(Text& out, char conversion, int precision, double magnitude) {
+  const auto result = std::to_chars(out.chars, out.chars + sizeof out.chars, magnitude,
                                     conversion == 'f' ? std::chars_format::fixed
                                                       : std::chars_format::scientific,
                                     precision);
-  if (result.ec != std::errc()) {
-    const char* pattern = conversion == 'f' ? "%.*f" : "%.*e";
-    int length = std::snprintf(nullptr, 0, pattern, precision, magnitude);
-    std::string text(length, '\0');
-    std::snprintf(text.data(), text.size() + 1, pattern, precision, magnitude);
-    return text;
+  if (result.ec == std::errc()) {
+    out.length = static_cast<int>(result.ptr - out.chars);
+    return;
   }
-  return std::string(wide, result.ptr);
+  const char* pattern = conversion == 'f' ? "%.*f" : "%.*e";
+  const int length = std::snprintf(out.chars, sizeof out.chars, pattern, precision, magnitude);
+  out.length = length < 0 ? 0 : std::min(length, static_cast<int>(sizeof out.chars) - 1);
 }
 
-// The sign is written for every negative value, negative zero and values that round to zero
-// included ("-0.00").
-std::string sign_of(double value) { return std::signbit(value) ? "-" : ""; }
-
-// Drops the optional zero before the decimal point when the field is otherwise too narrow.
-std::string fit_dropping_zero(std::string sign, std::string body, int width) {
-  if (static_cast<int>(sign.size() + body.size()) > width && body.rfind("0.", 0) == 0)
-    body.erase(0, 1);
-  return fit(sign + body, width);
+// "%.*f" of a non-negative magnitude exactly: rounded from the exact binary value with
+// ties to even.
+void fixed_text(Text& out, int precision, double magnitude) {
+  uint64_t q = 0;
+  if (precision <= 19 && scaled_integer(magnitude, precision, q)) {
+    const uint64_t unit = POW10[precision];
+    char* end = write_digits(out.chars, q / unit, 1);
+    if (precision > 0) {
+      *end++ = '.';
+      end = write_digits(end, q % unit, precision);
+    }
+    out.length = static_cast<int>(end - out.chars);
+    return;
+  }
+  library_convert(out, 'f', precision, magnitude);
 }
 
-// Decimal exponent of the magnitude once rounded to `digits` significant digits, as in
-// d.ddd x 10^exponent; the rounding may carry it up to the next power of ten.
-int rounded_exponent(double magnitude, int digits, std::string* mantissa_digits) {
-  std::string text = convert('e', digits - 1, magnitude);
-  std::size_t e = text.find('e');
-  if (mantissa_digits != nullptr) {
-    mantissa_digits->clear();
-    for (std::size_t i = 0; i < e; ++i)
-      if (text[i] != '.') mantissa_digits->push_back(text[i]);
+// The first `digits` significant digits of a positive finite magnitude, rounded as
+// "%.*e" rounds them, and the decimal exponent of the first: d.ddd x 10^exponent (the
+// rounding may carry it up to the next power of ten).
+int significant_digits(double magnitude, int digits, char* out) {
+  uint64_t q = 0;
+  if (digits <= 19) {
+    // The exponent estimated from the binary one, then corrected until the rounded
+    // mantissa has exactly `digits` digits.
+    const int binary = static_cast<int>((std::bit_cast<uint64_t>(magnitude) >> 52) & 0x7ff) - 1023;
+    int exponent = static_cast<int>(std::floor(binary * 0.30102999566398120));
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      if (!scaled_integer(magnitude, digits - 1 - exponent, q)) break;
+      if (q >= POW10[digits]) {
+        ++exponent;
+      } else if (q < POW10[digits - 1]) {
+        --exponent;
+      } else {
+        write_digits(out, q, digits);
+        return exponent;
+      }
+    }
   }
-  return std::stoi(text.substr(e + 1));
+  Text text;
+  library_convert(text, 'e', digits - 1, magnitude);
+  int k = 0;
+  int i = 0;
+  for (; i < text.length && text.chars[i] != 'e'; ++i)
+    if (text.chars[i] != '.') out[k++] = text.chars[i];
+  // The exponent after the 'e': its sign, then digits up to the end of the text.
+  int exponent = 0;
+  bool negative = false;
+  for (++i; i < text.length; ++i) {
+    if (text.chars[i] == '-') negative = true;
+    if (is_decimal_digit(text.chars[i])) exponent = exponent * 10 + (text.chars[i] - '0');
+  }
+  return negative ? -exponent : exponent;
+}
+
+// The field: sign and body right-aligned in `width` columns, asterisks when they do not
+// fit. The optional zero before the decimal point is dropped when only that makes them fit.
+std::string field(bool negative, const char* body, int length, int width, bool zero_optional) {
+  if (width <= 0) return {};
+  if (zero_optional && negative + length > width && length >= 2 && body[0] == '0' && body[1] == '.') {
+    ++body;
+    --length;
+  }
+  const int total = negative + length;
+  if (total > width) return stars(width);
+  std::string text(width, ' ');
+  char* at = text.data() + (width - total);
+  if (negative) *at++ = '-';
+  std::memcpy(at, body, length);
+  return text;
+}
+
+// Decimal exponent of the magnitude once rounded to `digits` significant digits.
+int rounded_exponent(double magnitude, int digits) {
+  char mantissa[32];
+  return significant_digits(magnitude, digits, mantissa);
 }
 
 }  // namespace
 
-std::string I(long value, int width) { return fit(std::to_string(value), width); }
+std::string I(long value, int width) {
+  char digits[24];
+  const bool negative = value < 0;
+  const unsigned long magnitude = negative ? 0UL - static_cast<unsigned long>(value) : value;
+  char* end = write_digits(digits, magnitude, 1);
+  return field(negative, digits, static_cast<int>(end - digits), width, false);
+}
 
 std::string A(std::string_view text, int width) {
   if (width <= 0) return {};
   if (static_cast<int>(text.size()) >= width) return std::string(text.substr(0, width));
-  return std::string(width - text.size(), ' ') + std::string(text);
+  std::string field(width, ' ');
+  text.copy(field.data() + (width - text.size()), text.size());
+  return field;
 }
 
 std::string F(double value, int width, int decimals) {
   // ".d...d" alone needs decimals + 1 columns, so a wider request can never fit.
   if (!std::isfinite(value) || decimals < 0 || decimals >= width) return stars(width);
-  std::string body = convert('f', decimals, std::fabs(value));
-  // With no decimals the point is still written and the zero before it is never optional.
-  if (decimals == 0) return fit(sign_of(value) + body + ".", width);
-  return fit_dropping_zero(sign_of(value), body, width);
+  Text body;
+  fixed_text(body, decimals, std::fabs(value));
+  // The sign is written for every negative value, negative zero and values that round to
+  // zero included ("-0.00"). With no decimals the point is still written and the zero
+  // before it is never optional.
+  if (decimals == 0) {
+    body.put('.');
+    return field(std::signbit(value), body.chars, body.length, width, false);
+  }
+  return field(std::signbit(value), body.chars, body.length, width, true);
 }
 
 std::string E(double value, int width, int decimals) {
   // "0." + digits + a four-column exponent; a mantissa without digits is not a number.
   if (!std::isfinite(value) || decimals <= 0 || decimals + 5 > width) return stars(width);
-  std::string digits(decimals, '0');
+  Text body;
+  body.put('0');
+  body.put('.');
   int exponent = 0;
-  if (value != 0.0) exponent = rounded_exponent(std::fabs(value), decimals, &digits) + 1;
+  if (value != 0.0) {
+    exponent = significant_digits(std::fabs(value), decimals, body.chars + 2) + 1;
+  } else {
+    for (int k = 0; k < decimals; ++k) body.chars[2 + k] = '0';
+  }
+  body.length = 2 + decimals;
   // Two exponent digits after "E"; three digits take the letter's column; more cannot be shown.
-  int magnitude = exponent < 0 ? -exponent : exponent;
+  const int magnitude = exponent < 0 ? -exponent : exponent;
   if (magnitude > 999) return stars(width);
-  char exponent_text[8];
-  std::snprintf(exponent_text, sizeof exponent_text, magnitude <= 99 ? "E%c%02d" : "%c%03d",
-                exponent < 0 ? '-' : '+', magnitude);
-  return fit_dropping_zero(sign_of(value), "0." + digits + exponent_text, width);
+  if (magnitude <= 99) body.put('E');
+  body.put(exponent < 0 ? '-' : '+');
+  char* end = write_digits(body.chars + body.length, static_cast<uint64_t>(magnitude), magnitude <= 99 ? 2 : 3);
+  body.length = static_cast<int>(end - body.chars);
+  return field(std::signbit(value), body.chars, body.length, width, true);
 }
 
 std::string G(double value, int width, int decimals) {
@@ -245,7 +280,7 @@ std::string G(double value, int width, int decimals) {
     // The digits before the point are counted after rounding to `decimals` significant
     // digits (9.9996 in G10.3 is "10.0"); a value that rounds up to 10^decimals cannot show
     // them in fixed point and takes the exponent form.
-    int exponent = rounded_exponent(magnitude, decimals, nullptr);
+    int exponent = rounded_exponent(magnitude, decimals);
     int integer_digits = exponent < 0 ? 0 : exponent + 1;
     // Whether s or s + 1 digits stand before the point is decided by comparing the value
     // with the rounding boundary 10^s x (1 - 0.5 x 10^-d) worked out in single precision,

@@ -22,7 +22,9 @@ inline bool is_digit(char c) { return c >= '0' && c <= '9'; }
 // The first eight characters of a name, right-justified in eight columns.
 inline std::string name_field(std::string_view text) {
   if (text.size() > static_cast<std::size_t>(NAME_LENGTH)) text = text.substr(0, NAME_LENGTH);
-  return std::string(NAME_LENGTH - text.size(), ' ') + std::string(text);
+  std::string field(NAME_LENGTH, ' ');
+  text.copy(field.data() + (NAME_LENGTH - text.size()), text.size());
+  return field;
 }
 
 }  // namespace korvan

@@ -25,8 +25,14 @@ void set_line(FileState& f, const std::string& line) {
   const std::size_t n = line.size() < FIELD_LINE_LENGTH ? line.size() : FIELD_LINE_LENGTH;
   f.field_line.resize(FIELD_LINE_LENGTH);
   char* column = f.field_line.data();
-  for (std::size_t i = 0; i < n; ++i) column[i] = line[i] == '\t' ? ' ' : line[i];
+  int used = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const char c = line[i] == '\t' ? ' ' : line[i];
+    column[i] = c;
+    if (c != ' ') used = static_cast<int>(i) + 1;
+  }
   for (std::size_t i = n; i < FIELD_LINE_LENGTH; ++i) column[i] = ' ';
+  f.field_line_used = used;
 }
 
 // Reads the next line from the source; false at the end of the file.
@@ -37,6 +43,7 @@ bool next_line(FileContext& s) {
     line = s.read_console_line();
   } else if (f.field_at_end || !f.system_file.read_line(line)) {
     f.field_line.assign(FIELD_LINE_LENGTH, ' ');
+    f.field_line_used = 0;
     f.field_at_end = true;
     return false;
   }
@@ -48,13 +55,15 @@ bool next_line(FileContext& s) {
   return true;
 }
 
-// Finds the next item from field_end on; false when the rest of the line is blank.
+// Finds the next item from field_end on; false when the rest of the line is blank. The
+// columns after the last non-blank one are not looked at.
 bool find_item(FileState& f) {
+  const int used = f.field_line_used;
   int column = f.field_end;
-  while (column <= FIELD_LINE_LENGTH && f.field_line[column - 1] == ' ') ++column;
-  if (column > FIELD_LINE_LENGTH) return false;
+  while (column <= used && f.field_line[column - 1] == ' ') ++column;
+  if (column > used) return false;
   int end = column;
-  while (end <= FIELD_LINE_LENGTH && f.field_line[end - 1] != ' ') ++end;
+  while (end <= used && f.field_line[end - 1] != ' ') ++end;
   f.field_start = column;
   f.field_end = end;
   f.field_last = end - 1;

@@ -10,6 +10,7 @@
 #include "analysis/passes.h"
 #include "dialogue/commands.h"
 #include "dialogue/layout.h"
+#include "files/fatal_input.h"
 #include "main/session.h"
 #include "model/units.h"
 
@@ -351,6 +352,8 @@ void run_command(Session& s) {
   Model& m = s.model;
   AnalysisState& a = s.analysis;
 
+  // Without the unit factors of a usable file there is nothing to analyse.
+  if (refuse_after_fatal_input(s)) return;
   if (m.reservoir_count < 1) {
     s.out.line(" ");
     s.out.line(" " + s.alert() + NO_SOURCE);

@@ -2,6 +2,7 @@
 #include "dialogue/main_loop.h"
 
 #include "dialogue/commands.h"
+#include "files/fatal_input.h"
 #include "main/session.h"
 
 namespace korvan {
@@ -129,6 +130,9 @@ void main_command_loop(Session& s) {
   s.model.system_file_name = std::string(FILE_NAME_LENGTH, ' ');
   read_system_file(s);
   if (s.model.batch_job) {
+    // A file with fatal errors has already ended a batch job while it was read; should
+    // one ever get here, the job stops before anything is analysed or reported.
+    refuse_after_fatal_input(s);
     run_command(s);
     batch_command(s);
     return;

@@ -2,6 +2,7 @@
 // Usage: korvan [--digitizer]
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -19,6 +20,9 @@ int main(int argc, char** argv) {
       return korvan::EXIT_FATAL;
     }
   }
+  // A file-size limit then makes a write fail, which is reported, instead of killing
+  // the program half-way through a file.
+  std::signal(SIGXFSZ, SIG_IGN);
   korvan::StdConsole console(std::cin, std::cout, isatty(STDIN_FILENO) != 0);
   korvan::Session session(console);
   session.digitizer_declared = digitizer;
@@ -29,6 +33,11 @@ int main(int argc, char** argv) {
   } catch (const korvan::ProgramExit& stop) {
     status = stop.status;
   }
+  status = session.close_outputs(status, std::cerr);
   std::cout.flush();
+  if (!std::cout) {
+    std::cerr << "korvan: cannot write standard output" << std::endl;
+    if (status == korvan::EXIT_NORMAL) status = korvan::EXIT_FATAL;
+  }
   return status;
 }

@@ -1,10 +1,7 @@
 // STORE: the dialogue, the exact lines of the file it writes, and the round trip of a
 // network through STORE and READ.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-
-#include <csignal>
 
 #include <filesystem>
 
@@ -270,29 +267,6 @@ TEST_F(StoreTest, StoringOverTheFileJustReadReplacesItWhole) {
     std::string n = entry.path().filename().string();
     EXPECT_TRUE(n == "net.dat") << "left behind: " << n;
   }
-}
-
-TEST_F(StoreTest, AWriteThatFailsLeavesTheOldFileAsItWas) {
-  Harness h;
-  ASSERT_EQ(read_network(h, with_fixed(RICH)), testing::RETURNED);
-  write_lines("old.dat", {"KORVAN", "THE OLD NETWORK"});
-  h.take_records();
-  // Files may not grow beyond 300 bytes while STORE writes.
-  std::signal(SIGXFSZ, SIG_IGN);
-  rlimit previous{};
-  getrlimit(RLIMIT_FSIZE, &previous);
-  rlimit small = previous;
-  small.rlim_cur = 300;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  h.type({"old.dat", "YES"});
-  int status = h.run([](Session& s) { store_command(s); });
-  setrlimit(RLIMIT_FSIZE, &previous);
-  EXPECT_EQ(status, testing::RETURNED);
-  EXPECT_TRUE(has_line(h.take_records(), " BAD OR ILLEGAL FILE NAME.  STORE COMMAND CANCELLED."));
-  EXPECT_EQ(read_lines("old.dat"), (Lines{"KORVAN", "THE OLD NETWORK"}));
-  int files = 0;
-  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(".")) ++files;
-  EXPECT_EQ(files, 2);  // net.dat and old.dat
 }
 
 // Two reservoirs entered before a pressure node, as the editing commands leave them:

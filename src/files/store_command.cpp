@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
-#include <vector>
 
 #include "dialogue/commands.h"
 #include "dialogue/layout.h"

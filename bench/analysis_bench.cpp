@@ -11,7 +11,7 @@
 #include "analysis/analysis_steps.h"
 #include "analysis/band_solver.h"
 #include "analysis/passes.h"
-#include "main/session.h"
+#include "session/session.h"
 
 namespace {
 

@@ -7,6 +7,8 @@
 #include <array>
 #include <cstdint>
 
+#include "dialogue/dialogue_context.h"
+#include "io/terminal.h"
 #include "model/network.h"
 
 namespace korvan {
@@ -125,6 +127,14 @@ struct AnalysisState {
   Table<float, PIPE_CAPACITY> pipe_gradient;
   Table<float, NODE_CAPACITY> node_hgl;
   Table<float, NODE_CAPACITY> node_pressure;
+};
+
+// What RUN and the analysis steps work on: the terminal, the network, and the analysis
+// state and results.
+struct RunContext : DialogueContext {
+  RunContext(Terminal& terminal, Model& model, AnalysisState& analysis)
+      : DialogueContext(terminal, model), analysis(analysis) {}
+  AnalysisState& analysis;
 };
 
 }  // namespace korvan

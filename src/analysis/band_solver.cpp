@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "dialogue/layout.h"
+#include "base/layout.h"
 
 namespace korvan {
 

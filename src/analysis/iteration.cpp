@@ -9,8 +9,9 @@
 
 #include "analysis/analysis_steps.h"
 #include "analysis/band_solver.h"
-#include "dialogue/layout.h"
-#include "main/session.h"
+#include "base/layout.h"
+#include "base/program_exit.h"
+#include "analysis/analysis_state.h"
 
 namespace korvan {
 
@@ -71,7 +72,7 @@ std::string prv_switch(int pipe, const char* state, int iteration) {
 
 class Iteration {
  public:
-  explicit Iteration(Session& s) : s_(s), m_(s.model), a_(s.analysis) {}
+  explicit Iteration(RunContext& s) : s_(s), m_(s.model), a_(s.analysis) {}
 
   bool run();
 
@@ -86,7 +87,7 @@ class Iteration {
   float step_share(float largest) const;
   bool continuity_kept();
 
-  Session& s_;
+  RunContext& s_;
   Model& m_;
   AnalysisState& a_;
 
@@ -487,7 +488,7 @@ bool Iteration::run() {
 
 }  // namespace
 
-void node_balances(const Session& s, Table<float, NODE_CAPACITY>& net) {
+void node_balances(const RunContext& s, Table<float, NODE_CAPACITY>& net) {
   const Model& m = s.model;
   for (int16_t n = 1; n <= m.node_slots; ++n) net[n] = -s.analysis.node_net_demand[n];
   for (int16_t p = 1; p <= m.pipe_slots; ++p) {
@@ -498,7 +499,7 @@ void node_balances(const Session& s, Table<float, NODE_CAPACITY>& net) {
   }
 }
 
-bool iterate_flows(Session& s) {
+bool iterate_flows(RunContext& s) {
   Iteration iteration(s);
   return iteration.run();
 }

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "analysis/analysis_steps.h"
-#include "dialogue/layout.h"
-#include "main/session.h"
+#include "base/layout.h"
+#include "analysis/analysis_state.h"
 
 namespace korvan {
 
@@ -65,7 +65,7 @@ struct PathSearch {
 
 }  // namespace
 
-bool build_lines(Session& s) {
+bool build_lines(RunContext& s) {
   const Model& model = s.model;
   AnalysisState& a = s.analysis;
 

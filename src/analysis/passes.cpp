@@ -5,8 +5,9 @@
 #include <string>
 
 #include "analysis/analysis_steps.h"
-#include "dialogue/layout.h"
-#include "main/session.h"
+#include "base/layout.h"
+#include "base/program_exit.h"
+#include "analysis/analysis_state.h"
 
 namespace korvan {
 
@@ -33,7 +34,7 @@ std::string refusal_line(int pipe) {
 int sign_of(int entry) { return entry < 0 ? -1 : 1; }
 
 // Ends of a pipe, taken from the removal list when the pipe is out of the network.
-int pipe_end(const Session& s, int pipe, bool to_end) {
+int pipe_end(const RunContext& s, int pipe, bool to_end) {
   const Pipe& p = s.model.pipes[pipe];
   if (p.pipe_from_node != 0) return to_end ? p.pipe_to_node : p.pipe_from_node;
   const AnalysisState& a = s.analysis;
@@ -53,7 +54,7 @@ bool is_source(const Model& m, int node) {
 // Moves the circulation c around loop L: every pipe's flow is lowered by c in the
 // direction of its entry. False (with its message) when a pipe of L is out of the
 // network.
-bool move_flow_around(Session& s, int loop, float c, bool check_ends) {
+bool move_flow_around(RunContext& s, int loop, float c, bool check_ends) {
   AnalysisState& a = s.analysis;
   for (int32_t e = a.loop_start[loop]; e < a.loop_start[loop + 1]; ++e) {
     const int entry = a.loop_pipes[e];
@@ -73,7 +74,7 @@ bool move_flow_around(Session& s, int loop, float c, bool check_ends) {
 
 // Takes pipe p of test entry i out of the network through real loop L (p runs in L
 // with sign sgn).
-bool take_out_through_loop(Session& s, int i, int p, int loop, int sgn) {
+bool take_out_through_loop(RunContext& s, int i, int p, int loop, int sgn) {
   Model& m = s.model;
   AnalysisState& a = s.analysis;
   const float c = static_cast<float>(sgn) * a.pipe_flow[p];
@@ -93,7 +94,7 @@ bool take_out_through_loop(Session& s, int i, int p, int loop, int sgn) {
 
 // Makes source x a fixed-demand node with the supply it has once the reverse flow c of
 // its pseudo-loop L is taken off.
-void fix_source(Session& s, int x, int loop, float c, int p) {
+void fix_source(RunContext& s, int x, int loop, float c, int p) {
   Model& m = s.model;
   AnalysisState& a = s.analysis;
   const int reference = a.reference_node;
@@ -119,7 +120,7 @@ enum class PseudoOutcome { NEXT_PIPE, END_SWEEP };
 
 // A reverse-flow pipe on no real loop but on a pseudo-loop: the pseudo-loop's source
 // takes no more water through it.
-PseudoOutcome handle_pseudo_loop_pipe(Session& s, int p) {
+PseudoOutcome handle_pseudo_loop_pipe(RunContext& s, int p) {
   AnalysisState& a = s.analysis;
   s.out.line(removal_line(p));
   s.out.line(PSEUDO_LOOP_PIPE);
@@ -166,7 +167,7 @@ void recount_pipe_ends(Model& m) {
 }
 
 // Puts every removed pipe back with zero flow and head loss.
-void restore_removed_pipes(Session& s) {
+void restore_removed_pipes(RunContext& s) {
   Model& m = s.model;
   AnalysisState& a = s.analysis;
   for (int k = 1; k <= a.removal_count; ++k) {
@@ -183,7 +184,7 @@ void restore_removed_pipes(Session& s) {
 }
 
 // One pass of the analysis steps. False when a step failed.
-bool run_pass(Session& s, bool first_pass) {
+bool run_pass(RunContext& s, bool first_pass) {
   const auto ok = [&s](bool step_ok) {
     return step_ok && s.analysis.analysis_status != ANALYSIS_FAILED;
   };
@@ -197,7 +198,7 @@ bool run_pass(Session& s, bool first_pass) {
 
 }  // namespace
 
-bool remove_reverse_flow_pipes(Session& s) {
+bool remove_reverse_flow_pipes(RunContext& s) {
   AnalysisState& a = s.analysis;
   for (int L = 1; L <= EQUATION_CAPACITY; ++L) a.loop_missing[L] = false;
   for (int i = 1; i <= a.test_pipe_count; ++i) {
@@ -240,7 +241,7 @@ bool remove_reverse_flow_pipes(Session& s) {
   return true;
 }
 
-void analyse_network(Session& s) {
+void analyse_network(RunContext& s) {
   Model& m = s.model;
   AnalysisState& a = s.analysis;
   a.removal_count = 0;

@@ -4,17 +4,17 @@
 // fixed-demand node; afterwards the removed pipes are put back with zero flow.
 #pragma once
 
-namespace korvan {
+#include "analysis/analysis_state.h"
 
-class Session;
+namespace korvan {
 
 // Runs the passes. Reports through analysis_status and messages; stops the program
 // with EXIT_PASS_FAILURE when a pipe marked as lying on a pseudo-loop is on none.
-void analyse_network(Session& session);
+void analyse_network(RunContext& session);
 
 // One sweep over the tested pipes after a pass that asked for check-valve action:
 // every pipe with reverse flow is taken out through a loop it lies on, or its source
 // is made a fixed-demand node. False when the sweep failed (analysis_status set).
-bool remove_reverse_flow_pipes(Session& session);
+bool remove_reverse_flow_pipes(RunContext& session);
 
 }  // namespace korvan

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "analysis/analysis_steps.h"
-#include "dialogue/layout.h"
-#include "main/session.h"
+#include "base/layout.h"
+#include "analysis/analysis_state.h"
 
 namespace korvan {
 
@@ -38,7 +38,7 @@ float source_head(const Reservoir& source, float demand) {
 
 }  // namespace
 
-void finish_results(Session& s) {
+void finish_results(RunContext& s) {
   const Model& model = s.model;
   AnalysisState& a = s.analysis;
 

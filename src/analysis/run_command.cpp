@@ -2,16 +2,17 @@
 // reference source, confirms the solution parameters, prepares demands and PRVs, runs
 // the analysis on a protected network and reports how it ended.
 #include "analysis/run_command.h"
+#include "dialogue/solution_parameters.h"
 
 #include <array>
 #include <cmath>
 #include <string>
 
 #include "analysis/passes.h"
-#include "dialogue/commands.h"
-#include "dialogue/layout.h"
-#include "files/fatal_input.h"
-#include "main/session.h"
+#include "base/layout.h"
+#include "base/program_exit.h"
+#include "analysis/analysis_state.h"
+#include "dialogue/fatal_input.h"
 #include "model/units.h"
 
 namespace korvan {
@@ -81,7 +82,7 @@ std::string padded(std::string_view text, std::size_t width) {
   return s;
 }
 
-void write_header(Session& s) {
+void write_header(RunContext& s) {
   const Model& m = s.model;
   auto& out = s.out;
   out.line(" ");
@@ -110,7 +111,7 @@ void make_reference(Model& m, int k) {
 }
 
 // The reference-source question. False when the user ended RUN with CANC or ERRO.
-bool choose_reference_source(Session& s) {
+bool choose_reference_source(RunContext& s) {
   Model& m = s.model;
   auto& out = s.out;
   const std::string yes_short = padded("Y", 20);
@@ -150,22 +151,18 @@ bool choose_reference_source(Session& s) {
   }
 }
 
-void write_page_eject(Session& s) {
-  const std::string name = padded(s.model.batch_file_name, FILE_NAME_LENGTH);
-  bool device = false;
-  for (const char* d : {"LPT1:", "COM1:", "LPT2:", "COM2:"})
-    if (name == padded(d, FILE_NAME_LENGTH)) device = true;
-  s.out.line(device ? "1" : "\f");
+void write_page_eject(RunContext& s) {
+  s.out.line(is_device_name(s.term.job.batch_file_name) ? "1" : "\f");
 }
 
-void write_demand_sum(Session& s, float total) {
+void write_demand_sum(RunContext& s, float total) {
   s.out.line(DEMAND_SUM_1);
   s.out.line(DEMAND_SUM_2 + F(total, 12, 2));
 }
 
 // Check-valve pipes first, then the PRVs: their associated sources, their PRV marks and
 // their pipes.
-void prepare_valves(Session& s) {
+void prepare_valves(RunContext& s) {
   Model& m = s.model;
   AnalysisState& a = s.analysis;
   a.test_pipe_count = 0;
@@ -198,11 +195,11 @@ void prepare_valves(Session& s) {
   }
 }
 
-void report_outcome(Session& s) {
+void report_outcome(RunContext& s) {
   auto& out = s.out;
   switch (s.analysis.analysis_status) {
     case ANALYSIS_NONE:
-      if (!s.model.batch_job) {
+      if (!s.term.job.batch_job) {
         out.line(" ");
         out.line(SUCCESS);
       }
@@ -223,7 +220,7 @@ void report_outcome(Session& s) {
 }
 
 // Head loss per unit length; a pipe without length has none.
-void set_gradients(Session& s) {
+void set_gradients(RunContext& s) {
   const Model& m = s.model;
   for (int p = 1; p <= m.pipe_slots; ++p) {
     const Pipe& pipe = m.pipes[p];
@@ -235,7 +232,7 @@ void set_gradients(Session& s) {
 
 }  // namespace
 
-float set_net_demands(Session& s) {
+float set_net_demands(RunContext& s) {
   Model& m = s.model;
   AnalysisState& a = s.analysis;
   for (int n = 1; n <= m.node_slots; ++n) a.node_net_demand[n] = 0.0f;
@@ -280,7 +277,7 @@ float set_net_demands(Session& s) {
   return total;
 }
 
-void convert_prv_data(Session& s) {
+void convert_prv_data(RunContext& s) {
   Model& m = s.model;
   const double fd = factor_by_code(DIAMETER_TO_FEET, m.unit_codes[DIAMETER]);
   const double fq = factor_by_code(FLOW_PER_CFS, m.unit_codes[FLOW]);
@@ -332,7 +329,7 @@ void ProtectiveCopy::restore(Model& m) const {
 // A pipe whose two ends are one node closes on itself: no head difference can drive
 // water round it, so it carries no flow and has no head loss whatever stands on it.
 // It is taken out of the network for the analysis (the protective copy puts it back).
-static void set_aside_closed_pipes(Session& s) {
+static void set_aside_closed_pipes(RunContext& s) {
   Model& m = s.model;
   AnalysisState& a = s.analysis;
   for (int16_t p = 1; p <= m.pipe_slots; ++p) {
@@ -348,16 +345,16 @@ static void set_aside_closed_pipes(Session& s) {
   }
 }
 
-void run_command(Session& s) {
+void run_command(RunContext& s) {
   Model& m = s.model;
   AnalysisState& a = s.analysis;
 
   // Without the unit factors of a usable file there is nothing to analyse.
-  if (refuse_after_fatal_input(s)) return;
+  if (refuse_after_fatal_input(s.term, m)) return;
   if (m.reservoir_count < 1) {
     s.out.line(" ");
     s.out.line(" " + s.alert() + NO_SOURCE);
-    if (m.batch_job) {
+    if (s.term.job.batch_job) {
       s.out.line(HALTED);
       throw ProgramExit{EXIT_FATAL};
     }
@@ -366,16 +363,16 @@ void run_command(Session& s) {
     return;
   }
 
-  if (!m.batch_job) {
+  if (!s.term.job.batch_job) {
     write_header(s);
     if (m.reservoir_count > 2 && !choose_reference_source(s)) return;
   }
   a.reference_node = m.reservoirs[1].reservoir_node;
 
-  solution_parameters(s, PARAM_RUN);
-  if (m.cancelled()) return;
+  solution_parameters(s, ParameterKind::RUN);
+  if (s.term.cancelled()) return;
 
-  if (m.batch_job) write_page_eject(s);
+  if (s.term.job.batch_job) write_page_eject(s);
 
   const float total = set_net_demands(s);
   write_demand_sum(s, total);

@@ -3,13 +3,17 @@
 // alters, taken before it starts and put back when it ends.
 #pragma once
 
+#include "analysis/analysis_state.h"
+
 #include <cstdint>
 
 #include "model/network.h"
 
 namespace korvan {
 
-class Session;
+// RUN: checks that there is a source, writes the heading, confirms the solution
+// parameters, analyses the network and reports the outcome through analysis_status.
+void run_command(RunContext& context);
 
 // Marks a source's node while the demands are summed.
 constexpr float SOURCE_DEMAND_MARKER = 1.0e-10f;
@@ -18,11 +22,11 @@ constexpr float SOURCE_DEMAND_MARKER = 1.0e-10f;
 // multipliers and PERC (inflows unscaled), sources share the total by their supply
 // fractions (reset to equal shares when the fractions do not add up to one).
 // Returns the total demand of the fixed-demand nodes.
-float set_net_demands(Session& session);
+float set_net_demands(RunContext& session);
 
 // Converts every PRV setting to a grade at the valve's downstream node and its loss
 // coefficient to the coefficient of Q squared in head units.
-void convert_prv_data(Session& session);
+void convert_prv_data(RunContext& session);
 
 // The parts of the network description that the analysis changes while it works:
 // pipe ends (removed pipes), the pipe count, the per-node pipe counts, the supply

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "analysis/analysis_steps.h"
-#include "dialogue/layout.h"
-#include "main/session.h"
+#include "base/layout.h"
+#include "analysis/analysis_state.h"
 
 namespace korvan {
 
@@ -32,7 +32,7 @@ int16_t highest_live_node(const Model& model) {
   return 0;
 }
 
-void report_fragmented(Session& s, const Table<int16_t, NODE_CAPACITY>& key) {
+void report_fragmented(RunContext& s, const Table<int16_t, NODE_CAPACITY>& key) {
   const Model& model = s.model;
   s.out.line(" ");
   s.out.line(FRAGMENTED);
@@ -66,7 +66,7 @@ struct Candidate {
 
 }  // namespace
 
-void build_adjacency(Session& s) {
+void build_adjacency(RunContext& s) {
   const Model& model = s.model;
   AnalysisState& a = s.analysis;
   // Pipe ends per node, counted from the pipes themselves.
@@ -91,7 +91,7 @@ void build_adjacency(Session& s) {
   a.tree_degree.fill(0);
 }
 
-bool build_tree_flows(Session& s) {
+bool build_tree_flows(RunContext& s) {
   const Model& model = s.model;
   AnalysisState& a = s.analysis;
 
@@ -187,7 +187,7 @@ namespace {
 // nodes of degree 2.
 class CircuitSearch {
  public:
-  explicit CircuitSearch(Session& s) : model_(s.model), a_(s.analysis) {
+  explicit CircuitSearch(RunContext& s) : model_(s.model), a_(s.analysis) {
     available_.fill(true);
     for (int16_t n = 1; n <= model_.node_slots; ++n)
       degree_[n] = static_cast<int16_t>(a_.node_first_pipe[n + 1] - a_.node_first_pipe[n]);
@@ -243,7 +243,7 @@ class CircuitSearch {
 
 }  // namespace
 
-bool find_circuits(Session& s) {
+bool find_circuits(RunContext& s) {
   const Model& model = s.model;
   AnalysisState& a = s.analysis;
   CircuitSearch search(s);

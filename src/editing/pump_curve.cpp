@@ -10,8 +10,8 @@
 #include <cmath>
 #include <string>
 
-#include "dialogue/layout.h"
-#include "dialogue/output.h"
+#include "base/layout.h"
+#include "io/output.h"
 
 namespace korvan {
 

@@ -11,11 +11,12 @@
 #include <cstdint>
 #include <string>
 
-#include "dialogue/layout.h"
-#include "dialogue/reader.h"
+#include "base/layout.h"
+#include "base/program_exit.h"
+#include "io/reader.h"
 #include "editing/pump_curve.h"
 #include "files/field_reader.h"
-#include "main/session.h"
+#include "files/file_state.h"
 #include "model/elements.h"
 #include "model/hydraulics.h"
 #include "model/node_names.h"
@@ -116,7 +117,7 @@ struct Curve {
 
 class RecordReader {
  public:
-  explicit RecordReader(Session& s) : s_(s), m_(s.model), f_(s.files) {}
+  explicit RecordReader(FileContext& s) : s_(s), m_(s.model), f_(s.files) {}
 
   void run() {
     if (!header_section()) return early_end(true);
@@ -136,29 +137,25 @@ class RecordReader {
 
  private:
   // --- field reader calls -------------------------------------------------------
-  bool keyword(const char* words, int policy, int16_t& k) {
+  bool keyword(const char* words, LinePolicy policy, int16_t& k) {
     k = static_cast<int16_t>(std::string_view(words).size() / 4);
     float unused = 0.0f;
     return read_field(s_, k, unused, KEYWORD, words, policy);
   }
-  bool integer(int policy, int16_t& v) {
+  bool integer(LinePolicy policy, int16_t& v) {
     float unused = 0.0f;
     return read_field(s_, v, unused, INTEGER, "", policy);
   }
-  bool real(int policy, float& v) {
+  bool real(LinePolicy policy, float& v) {
     int16_t unused = 0;
     return read_field(s_, unused, v, REAL, "", policy);
   }
-  bool text(int policy) {
+  bool text(LinePolicy policy) {
     int16_t unused = 0;
     float unused_value = 0.0f;
     return read_field(s_, unused, unused_value, TEXT, "", policy);
   }
-  void drop_line(int echo = NO_ECHO) {
-    int16_t unused = 0;
-    float unused_value = 0.0f;
-    read_field(s_, unused, unused_value, DISCARD_LINE, "", echo);
-  }
+  void drop_line(LineEcho echo = LineEcho::NONE) { discard_field_line(s_, echo); }
   int status() const { return f_.field_status; }
   // An optional item that is absent ends its record normally; a malformed one does not.
   bool missing() const { return status() == FIELD_NONE; }
@@ -188,7 +185,7 @@ class RecordReader {
         if (end_of_file()) return false;
         line(NOT_A_HEADER_1);
         line(NOT_A_HEADER_2);
-        drop_line(ECHO_LINE);
+        drop_line(LineEcho::SHOWN);
         continue;
       }
       bool good = true;
@@ -224,7 +221,7 @@ class RecordReader {
       }
       if (!good) {
         line(ILLEGAL_HEADER);
-        drop_line(ECHO_LINE);
+        drop_line(LineEcho::SHOWN);
       }
     }
   }
@@ -391,7 +388,7 @@ class RecordReader {
       ++record_number_;
       int16_t number = 0;
       // A line handed back by a pseudo-node record is read again from its first item.
-      const int policy = reread_line_ ? THIS_LINE : LINE_START;
+      const LinePolicy policy = reread_line_ ? THIS_LINE : LINE_START;
       reread_line_ = false;
       if (!integer(policy, number)) {
         if (end_of_file()) return END_OF_FILE;
@@ -886,7 +883,7 @@ class RecordReader {
     }
     m_.node_slots = m_.node_count;
     fatal_error_ending();
-    if (m_.batch_job) throw ProgramExit{EXIT_FATAL};
+    if (s_.term.job.batch_job) throw ProgramExit{EXIT_FATAL};
   }
 
   void summary() {
@@ -905,7 +902,7 @@ class RecordReader {
     blank();
     blank();
     line(FATAL_1);
-    if (!m_.batch_job) {
+    if (!s_.term.job.batch_job) {
       line(FATAL_INTERACTIVE);
       return;
     }
@@ -913,7 +910,7 @@ class RecordReader {
     throw ProgramExit{EXIT_FATAL};
   }
 
-  Session& s_;
+  FileContext& s_;
   Model& m_;
   FileState& f_;
   int record_number_ = 0;
@@ -926,8 +923,8 @@ class RecordReader {
 
 }  // namespace
 
-void read_records(Session& session) {
-  session.model.node_order_valid = false;
+void read_records(FileContext& session) {
+  ++session.model.name_revision;
   RecordReader(session).run();
 }
 

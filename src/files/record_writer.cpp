@@ -16,7 +16,7 @@
 #include <cfloat>
 #include <cmath>
 
-#include "dialogue/layout.h"
+#include "base/layout.h"
 #include "files/field_reader.h"
 #include "model/elements.h"
 #include "model/hydraulics.h"

@@ -8,12 +8,11 @@
 #include <string>
 #include <system_error>
 
-#include "dialogue/commands.h"
-#include "dialogue/layout.h"
-#include "dialogue/reader.h"
+#include "base/layout.h"
+#include "io/reader.h"
 #include "files/record_writer.h"
+#include "files/file_state.h"
 #include "files/whole_file.h"
-#include "main/session.h"
 
 namespace korvan {
 
@@ -34,7 +33,7 @@ std::string upper_case(std::string text) {
 }
 
 // Writes the network to the file and reports what went wrong.
-void write_network(Session& s, const std::string& name) {
+void write_network(FileContext& s, const std::string& name) {
   std::string text;
   for (const std::string& line : system_description_lines(s.model)) text += line + '\n';
   const WholeFileResult result = write_whole_file(name, text);
@@ -52,14 +51,14 @@ void write_network(Session& s, const std::string& name) {
   }
 }
 
-void cancel(Session& s) {
+void cancel(FileContext& s) {
   s.out.line(" " + s.alert() + CANCELLED);
   s.mark_cancelled();
 }
 
 }  // namespace
 
-void store_command(Session& s) {
+void store_command(FileContext& s) {
   s.out.line(NAME_QUESTION);
   s.read_token(ANY);
   std::string buffer = s.reader.token_text();
@@ -80,7 +79,7 @@ void store_command(Session& s) {
     if (answer.is("NO") || answer.is("CANC") || answer.is("ERRO")) return cancel(s);
     s.discard_line();
   }
-  if (s.model.system_file_name == name20) s.files.system_file.close();
+  if (s.term.job.system_file_name == name20) s.files.system_file.close();
   write_network(s, name);
 }
 

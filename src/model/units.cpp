@@ -1,7 +1,7 @@
 // Unit names, conversion factors and the derived unit factors of a job.
 #include "model/units.h"
 
-#include "dialogue/layout.h"
+#include "base/layout.h"
 
 #include <array>
 #include <cmath>

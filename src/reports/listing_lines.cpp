@@ -6,8 +6,8 @@
 #include <cmath>
 #include <string>
 
-#include "dialogue/layout.h"
-#include "main/session.h"
+#include "base/layout.h"
+#include "reports/report_state.h"
 
 namespace korvan {
 
@@ -85,7 +85,7 @@ long whole_pumps(float count) {
   return static_cast<long>(std::trunc(std::clamp(count, -32768.0f, 32767.0f)));
 }
 
-bool has_results(const Session& s) { return s.analysis.analysis_status >= ANALYSIS_CONVERGED; }
+bool has_results(const ReportContext& s) { return s.analysis.analysis_status >= ANALYSIS_CONVERGED; }
 
 // Entries in use of a table, never more than its capacity.
 int entries(int16_t count, int capacity) { return std::clamp<int>(count, 0, capacity); }
@@ -113,7 +113,7 @@ const PumpCurve* stored_curve(const Model& m, int kind, int slot) {
 }
 
 // One row of curve values: the label, five values to a line, continued after nine blanks.
-void curve_row(Session& s, const char* label, const std::array<float, CURVE_CAPACITY>& values,
+void curve_row(ReportContext& s, const char* label, const std::array<float, CURVE_CAPACITY>& values,
                int count) {
   std::string record = label;
   for (int k = 0; k < count; ++k) {
@@ -126,7 +126,7 @@ void curve_row(Session& s, const char* label, const std::array<float, CURVE_CAPA
   s.out.line(record);
 }
 
-void curve_rows(Session& s, const PumpCurve* curve) {
+void curve_rows(ReportContext& s, const PumpCurve* curve) {
   const int count = curve == nullptr ? 0 : std::clamp<int>(curve->curve_point_count, 0, CURVE_CAPACITY);
   static const std::array<float, CURVE_CAPACITY> no_values{};
   curve_row(s, "     H   ", curve ? curve->curve_head : no_values, count);
@@ -135,7 +135,7 @@ void curve_rows(Session& s, const PumpCurve* curve) {
 
 // Writes the leading empty lines, decoration and title of a section part.
 struct SectionWriter {
-  Session& s;
+  ReportContext& s;
   ListingForm form;
   bool chained;
   char page_mark;
@@ -161,7 +161,7 @@ struct SectionWriter {
 // Each section returns false when the listing ends with it.
 
 bool reservoir_section(const SectionWriter& w) {
-  Session& s = w.s;
+  ReportContext& s = w.s;
   const Model& m = s.model;
   const int count = entries(m.reservoir_count, RESERVOIR_CAPACITY);
   if (w.input_part()) {
@@ -223,7 +223,7 @@ bool reservoir_section(const SectionWriter& w) {
 }
 
 bool booster_section(const SectionWriter& w) {
-  Session& s = w.s;
+  ReportContext& s = w.s;
   const Model& m = s.model;
   const int count = entries(m.booster_count, BOOSTER_CAPACITY);
   if (w.input_part()) {
@@ -260,7 +260,7 @@ bool booster_section(const SectionWriter& w) {
 }
 
 bool prv_section(const SectionWriter& w) {
-  Session& s = w.s;
+  ReportContext& s = w.s;
   const Model& m = s.model;
   const int count = entries(m.prv_count, VALVE_CAPACITY);
   auto end_nodes = [&](int pipe, int& from, int& to) {
@@ -307,7 +307,7 @@ bool prv_section(const SectionWriter& w) {
 }
 
 void check_section(const SectionWriter& w) {
-  Session& s = w.s;
+  ReportContext& s = w.s;
   const Model& m = s.model;
   const int count = entries(m.check_count, VALVE_CAPACITY);
   w.opening(CHECK_TITLE, true, true);
@@ -348,7 +348,7 @@ bool set_pressure(const Model& model, int16_t node, float& pressure) {
   return true;
 }
 
-void node_heading(Session& s, ListingForm form) {
+void node_heading(ReportContext& s, ListingForm form) {
   s.out.line(" ");
   if (form == ListingForm::INPUT) {
     for (const char* heading : NODE_INPUT_HEADING) s.out.line(heading);
@@ -357,7 +357,7 @@ void node_heading(Session& s, ListingForm form) {
   }
 }
 
-void node_line(Session& s, ListingForm form, int16_t node) {
+void node_line(ReportContext& s, ListingForm form, int16_t node) {
   const Model& m = s.model;
   const Node& n = m.nodes[node];
   if (form == ListingForm::INPUT) {
@@ -376,14 +376,14 @@ void node_line(Session& s, ListingForm form, int16_t node) {
              F(s.analysis.node_hgl[node], 9, 2) + F(s.analysis.node_pressure[node], 9, 2) + X(10));
 }
 
-void pipe_heading(Session& s, ListingForm form) {
+void pipe_heading(ReportContext& s, ListingForm form) {
   s.out.line(" ");
   const char* const* heading = form == ListingForm::INPUT ? PIPE_INPUT_HEADING : PIPE_OUTPUT_HEADING;
   s.out.line(heading[0]);
   s.out.line(heading[1]);
 }
 
-void pipe_line(Session& s, ListingForm form, int16_t pipe) {
+void pipe_line(ReportContext& s, ListingForm form, int16_t pipe) {
   const Model& m = s.model;
   const Pipe& p = m.pipes[pipe];
   const std::string start =
@@ -397,7 +397,7 @@ void pipe_line(Session& s, ListingForm form, int16_t pipe) {
              G(a.pipe_gradient[pipe], 11, 3) + F(a.pipe_velocity[pipe], 8, 1));
 }
 
-void print_sections(Session& s, SectionKind first, ListingForm form, SectionChain chain,
+void print_sections(ReportContext& s, SectionKind first, ListingForm form, SectionChain chain,
                     char page_mark) {
   const bool chained = chain != SectionChain::SINGLE;
   const SectionWriter w{s, form, chained, page_mark};

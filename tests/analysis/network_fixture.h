@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "analysis/analysis_steps.h"
-#include "main/session.h"
+#include "session/session.h"
 
 namespace korvan::testing {
 

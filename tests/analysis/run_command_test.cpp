@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "analysis/run_command.h"
-#include "dialogue/commands.h"
+#include "support/commands.h"
 #include "model/hydraulics.h"
 #include "model/units.h"
 #include "support/session_harness.h"
@@ -101,7 +101,7 @@ TEST(RunCommand, WithoutASourceRunIsCancelledOrTheBatchJobStops) {
     Harness h;
     Net net(h.session.model);
     net.node("A");
-    h.session.model.batch_job = batch;
+    h.session.term.job.batch_job = batch;
     h.session.analysis.analysis_status = ANALYSIS_CONVERGED;
     const int status = h.run([](Session& s) { run_command(s); });
     const std::string last = batch ? " EXECUTION OF KORVAN HALTED." : " RUN COMMAND CANCELLED.";
@@ -110,7 +110,7 @@ TEST(RunCommand, WithoutASourceRunIsCancelledOrTheBatchJobStops) {
                   " ", " " + A1 + "THERE ARE NO RESERVOIRS OR OTHER NODES AT WHICH DEMANDS ARE NOT FIXED.",
                   last}));
     EXPECT_EQ(status, batch ? EXIT_FATAL : RETURNED);
-    EXPECT_EQ(h.session.model.cancelled(), !batch);
+    EXPECT_EQ(h.session.term.cancelled(), !batch);
     EXPECT_EQ(h.session.analysis.analysis_status, ANALYSIS_CONVERGED);
   }
 }
@@ -152,9 +152,9 @@ TEST(RunCommand, BatchJobWritesNoHeaderButAPageEjectAndTheDemandSum) {
     Harness h;
     Model& m = h.session.model;
     star(m, 3);
-    m.batch_job = true;
-    m.batch_file_name = c.batch_file;
-    m.batch_file_name.resize(FILE_NAME_LENGTH, ' ');
+    h.session.term.job.batch_job = true;
+    h.session.term.job.batch_file_name = c.batch_file;
+    h.session.term.job.batch_file_name.resize(FILE_NAME_LENGTH, ' ');
     EXPECT_EQ(h.run([](Session& s) { run_command(s); }), RETURNED);
     const auto r = h.take_records();
     EXPECT_TRUE(has(r, c.eject)) << c.batch_file;
@@ -205,7 +205,7 @@ TEST(RunCommand, ReferenceSourceQuestion) {
     if (c.analysed) {
       EXPECT_EQ(h.session.analysis.reference_node, m.reservoirs[1].reservoir_node);
     }
-    EXPECT_FALSE(m.cancelled());
+    EXPECT_FALSE(h.session.term.cancelled());
   }
 }
 
@@ -241,7 +241,7 @@ TEST(RunCommand, CancelledParametersEndRunWithoutAnalysis) {
   h.session.analysis.analysis_status = ANALYSIS_FAILED;
   h.run([](Session& s) { run_command(s); });
   const auto r = h.take_records();
-  EXPECT_TRUE(m.cancelled());
+  EXPECT_TRUE(h.session.term.cancelled());
   EXPECT_FALSE(has(r, " THE SUM OF DEMANDS FROM NODES WHICH ARE NOT PRESSURE NODES AND "));
   EXPECT_EQ(h.session.analysis.analysis_status, ANALYSIS_FAILED);
 }

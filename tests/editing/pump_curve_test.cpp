@@ -41,7 +41,7 @@ TEST_P(KnownCurveTest, PointsOfAPolynomialGiveItsCoefficientsBack) {
   std::array<float, 5> fitted;
   fitted.fill(7.0f);
   const int n = static_cast<int>(c.flows.size());
-  EXPECT_TRUE(fit_pump_curve(h.session.out, c.kind, heads.data(), c.flows.data(), n,
+  EXPECT_TRUE(fit_pump_curve(h.session.term.out, c.kind, heads.data(), c.flows.data(), n,
                              fitted.data()));
   // Single precision on a centred but still ill-conditioned system: each coefficient is
   // held to what its term contributes at the largest flow, a small part of the heads.
@@ -84,7 +84,7 @@ TEST(PumpCurveFit, FlatCurveIsItsHeadWithoutWarning) {
     const float heads[] = {head, head, head, head};
     const float flows[] = {10, 20, 30, 40};
     float c[5] = {1, 1, 1, 1, 1};
-    EXPECT_TRUE(fit_pump_curve(h.session.out, BOOSTER_PUMP, heads, flows, 4, c)) << head;
+    EXPECT_TRUE(fit_pump_curve(h.session.term.out, BOOSTER_PUMP, heads, flows, 4, c)) << head;
     EXPECT_EQ(c[0], head);
     for (int j = 1; j < 5; ++j) EXPECT_EQ(c[j], 0.0f);
     EXPECT_TRUE(h.take_records().empty());
@@ -104,7 +104,7 @@ TEST(PumpCurveFit, AllFlowsEqualFailsAfterReportingZeroRSquared) {
           flows.push_back(q);
         }
         float c[5] = {1, 1, 1, 1, 1};
-        EXPECT_FALSE(fit_pump_curve(h.session.out, kind, heads.data(), flows.data(), n, c))
+        EXPECT_FALSE(fit_pump_curve(h.session.term.out, kind, heads.data(), flows.data(), n, c))
             << kind << " " << q << " " << n;
         EXPECT_EQ(c[0], FAILED_FIT);
         for (int j = 1; j < kind; ++j) EXPECT_EQ(c[j], 0.0f);
@@ -122,7 +122,7 @@ TEST(PumpCurveFit, PoorFitWarnsButIsKept) {
   const float heads[] = {60, 40, 60, 40, 60, 40};
   const float flows[] = {1, 2, 3, 4, 5, 6};
   float c[4];
-  EXPECT_TRUE(fit_pump_curve(h.session.out, RESERVOIR_PUMP, heads, flows, 6, c));
+  EXPECT_TRUE(fit_pump_curve(h.session.term.out, RESERVOIR_PUMP, heads, flows, 6, c));
   EXPECT_NE(c[0], FAILED_FIT);
   EXPECT_EQ(h.take_records(), std::vector<std::string>{" WARNING--CURVE FIT HAS R**2 OF 0.3228"});
 }
@@ -132,9 +132,9 @@ TEST(PumpCurveFit, NoPointsAndOverflowingPointsFail) {
   const float heads[] = {3e30f, 2e30f, 1e30f, 0};
   const float flows[] = {1e30f, 2e30f, 3e30f, 4e30f};
   float c[5];
-  EXPECT_FALSE(fit_pump_curve(h.session.out, BOOSTER_PUMP, heads, flows, 0, c));
+  EXPECT_FALSE(fit_pump_curve(h.session.term.out, BOOSTER_PUMP, heads, flows, 0, c));
   EXPECT_EQ(c[0], FAILED_FIT);
-  EXPECT_FALSE(fit_pump_curve(h.session.out, BOOSTER_PUMP, heads, flows, 4, c));
+  EXPECT_FALSE(fit_pump_curve(h.session.term.out, BOOSTER_PUMP, heads, flows, 4, c));
   EXPECT_EQ(c[0], FAILED_FIT);
   for (int j = 1; j < 5; ++j) EXPECT_EQ(c[j], 0.0f);
 }

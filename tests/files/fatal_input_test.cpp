@@ -2,11 +2,12 @@
 // message that points to READ, and nothing changes until a usable file is read.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
-#include "dialogue/main_loop.h"
 #include "files/network_files.h"
+#include "support/commands.h"
 
 namespace korvan {
 namespace {
@@ -75,18 +76,20 @@ TEST_F(FatalInputTest, ABatchJobStopsBeforeTheAnalysis) {
   write_lines("bad.dat", with_fixed(NETWORK, "HAZE", "9999999"));
   Harness h({"B", "bad.dat", "out.txt"});
   EXPECT_EQ(h.run([](Session& s) { main_command_loop(s); }), EXIT_FATAL);
-  h.session.out.set_destination(nullptr);
+  h.session.term.out.set_destination(nullptr);
   const Lines out = read_lines("out.txt");
   EXPECT_TRUE(has_line(out, " FATAL ERRORS IN INPUT DATA HAVE BEEN INDICATED.  ")) << dump(out);
   EXPECT_FALSE(has_line(out, " THE SUM OF DEMANDS FROM NODES WHICH ARE NOT PRESSURE NODES AND "));
 
   // Should a batch job reach RUN or BATCH with the flag set, it stops there.
-  for (auto command : {run_command, batch_command}) {
+  const std::function<void(Session&)> commands[] = {[](Session& s) { run_command(s); },
+                                                    [](Session& s) { batch_command(s); }};
+  for (const auto& command : commands) {
     Harness job;
-    job.session.model.batch_job = true;
+    job.session.term.job.batch_job = true;
     job.session.model.input_has_fatal_errors = true;
     job.session.model.reservoir_count = 1;
-    EXPECT_EQ(job.run([&](Session& s) { command(s); }), EXIT_FATAL);
+    EXPECT_EQ(job.run(command), EXIT_FATAL);
     const Lines records = job.take_records();
     EXPECT_TRUE(has_lines(records, REFUSAL)) << dump(records);
     EXPECT_TRUE(has_line(records, " EXECUTION OF KORVAN HALTED."));

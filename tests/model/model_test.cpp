@@ -188,7 +188,6 @@ TEST(Model, ClassMultiplierNeverLeavesTheTable) {
 
 TEST(Model, EmptyNetworkClearsTablesAndRunFlags) {
   Model m;
-  AnalysisState a;
   m.nodes[3].node_name = "      N3";
   m.nodes[3].node_elevation = 10.0f;
   m.nodes[3].node_class = 4;
@@ -210,15 +209,11 @@ TEST(Model, EmptyNetworkClearsTablesAndRunFlags) {
   m.demand_multiplier[10][4] = 3.0f;
   m.perc = 2.0f;
   m.map_axes = {-1, 0};
-  m.map_scaled = 1;
-  m.node_order_valid = true;
   m.input_has_fatal_errors = true;
-  m.digitizer_attached = true;
   m.network_title = "KEPT";
-  a.analysis_status = ANALYSIS_CONVERGED;
-  a.node_pressure[3] = 50.0f;
+  const uint32_t names_before = m.name_revision;
 
-  empty_network(m, a);
+  empty_network(m);
 
   EXPECT_TRUE(is_blank(m.nodes[3].node_name));
   EXPECT_EQ(m.nodes[3].node_elevation, 0.0f);
@@ -241,13 +236,9 @@ TEST(Model, EmptyNetworkClearsTablesAndRunFlags) {
   EXPECT_FLOAT_EQ(m.perc, 1.0f);
   EXPECT_EQ(m.map_axes[0], 1);
   EXPECT_EQ(m.map_axes[1], 1);
-  EXPECT_EQ(m.map_scaled, 2);
-  EXPECT_FALSE(m.node_order_valid);
+  EXPECT_NE(m.name_revision, names_before);
   EXPECT_FALSE(m.input_has_fatal_errors);
-  EXPECT_FALSE(m.digitizer_attached);
   EXPECT_EQ(m.network_title, "KEPT");
-  EXPECT_EQ(a.analysis_status, ANALYSIS_NONE);
-  EXPECT_EQ(a.node_pressure[3], 0.0f);
 }
 
 }  // namespace

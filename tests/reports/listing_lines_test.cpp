@@ -1,7 +1,7 @@
 // Node and pipe lines with their headings, and the element sections in every form.
 #include <gtest/gtest.h>
 
-#include "reports/list_command.h"
+#include "reports/automatic_listing.h"
 #include "reports/listing_lines.h"
 #include "reports/report_fixture.h"
 #include "support/session_harness.h"

@@ -1,0 +1,71 @@
+// Record sinks for files and devices, and the routing of the output destination.
+#include "io/output.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace korvan {
+
+TextFileSink::TextFileSink(const std::string& path) {
+  errno = 0;
+  file_ = std::fopen(path.c_str(), "w");
+  if (file_ == nullptr) error_ = errno != 0 ? errno : EIO;
+}
+
+TextFileSink::~TextFileSink() {
+  if (file_ != nullptr) std::fclose(file_);
+}
+
+void TextFileSink::write_text(std::string_view text) {
+  if (file_ == nullptr || error_ != 0) return;
+  errno = 0;
+  if (std::fwrite(text.data(), 1, text.size(), file_) != text.size())
+    error_ = errno != 0 ? errno : EIO;
+}
+
+bool TextFileSink::finish() {
+  if (file_ != nullptr) {
+    // The last records may still be in the buffer: the disk can refuse them only now.
+    errno = 0;
+    if (std::fflush(file_) != 0 && error_ == 0) error_ = errno != 0 ? errno : EIO;
+    errno = 0;
+    if (std::fclose(file_) != 0 && error_ == 0) error_ = errno != 0 ? errno : EIO;
+    file_ = nullptr;
+  }
+  return good();
+}
+
+std::string TextFileSink::failure() const { return error_ == 0 ? "" : std::strerror(error_); }
+
+void FileSink::write_record(std::string_view record) {
+  std::string text(record);
+  text.push_back('\n');
+  write_text(text);
+}
+
+void DeviceSink::write_record(std::string_view record) { write_text(render_record(record)); }
+
+bool is_device_name(std::string_view name) {
+  while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+  return name == "LPT1:" || name == "LPT2:" || name == "COM1:" || name == "COM2:";
+}
+
+void Output::line(std::string_view record) {
+  if (redirect_ != nullptr) {
+    redirect_->write_record(record);
+  } else if (destination_ != nullptr) {
+    destination_->write_record(record);
+  } else {
+    console_.write_record(record);
+  }
+}
+
+bool Output::close_destination(std::string& failure) {
+  if (destination_ == nullptr) return true;
+  const bool written = destination_->finish();
+  failure = destination_->failure();
+  destination_.reset();
+  return written;
+}
+
+}  // namespace korvan

@@ -1,0 +1,118 @@
+// The two sinks every message goes to: the console, and the output destination (the
+// console, or a file or device while a batch job or a report writes there).
+#pragma once
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "io/console.h"
+
+namespace korvan {
+
+// Where records can be written besides the console.
+class RecordSink {
+ public:
+  virtual ~RecordSink() = default;
+  virtual void write_record(std::string_view record) = 0;
+  // False once a write failed.
+  virtual bool good() const = 0;
+  // Ends the sink after its last record: what is still held in buffers is written out
+  // and the sink closed. False when any record could not be written, now or before.
+  virtual bool finish() { return good(); }
+  // Why a write failed, in the system's words; empty while the sink is good.
+  virtual std::string failure() const { return {}; }
+};
+
+// A file or device written through the C library, so that a failed write (a full disk,
+// a file-size limit) is noticed with its reason. Records after a failure are dropped.
+class TextFileSink : public RecordSink {
+ public:
+  explicit TextFileSink(const std::string& path);
+  ~TextFileSink() override;
+  TextFileSink(const TextFileSink&) = delete;
+  TextFileSink& operator=(const TextFileSink&) = delete;
+  bool is_open() const { return file_ != nullptr; }
+  bool good() const override { return error_ == 0; }
+  bool finish() override;
+  std::string failure() const override;
+
+ protected:
+  void write_text(std::string_view text);
+
+ private:
+  std::FILE* file_ = nullptr;
+  int error_ = 0;  // errno of the first failure
+};
+
+// A disk file: every record is one text line, its first column kept as written.
+class FileSink : public TextFileSink {
+ public:
+  using TextFileSink::TextFileSink;
+  void write_record(std::string_view record) override;
+};
+
+// A printer or serial device ("LPT1:", "LPT2:", "COM1:", "COM2:"): served by a file of
+// that name in the working directory, the first column rendered as on the console.
+class DeviceSink : public TextFileSink {
+ public:
+  using TextFileSink::TextFileSink;
+  void write_record(std::string_view record) override;
+};
+
+// Keeps every record written to it, for a caller that reads back what a command wrote.
+class RecordCollector : public RecordSink {
+ public:
+  void write_record(std::string_view record) override { records.emplace_back(record); }
+  bool good() const override { return true; }
+  std::vector<std::string> records;
+};
+
+// True for the four device names, compared exactly (trailing blanks ignored).
+bool is_device_name(std::string_view name);
+
+class Output {
+ public:
+  explicit Output(Console& console) : console_(console) {}
+
+  // A record to the output destination.
+  void line(std::string_view record);
+  // A record to the console whatever the destination.
+  void console_line(std::string_view record) { console_.write_record(record); }
+  // A prompt on the console, cursor left on the line.
+  void prompt(std::string_view text = " I>") { console_.write_prompt(text); }
+
+  // Sends all further output-destination records to sink (owned); nullptr: the console.
+  void set_destination(std::unique_ptr<RecordSink> sink) { destination_ = std::move(sink); }
+  bool destination_is_console() const { return destination_ == nullptr && redirect_ == nullptr; }
+  RecordSink* destination() { return destination_.get(); }
+  // Ends the output destination (finish) and sends further records to the console.
+  // False when a record sent to it could not be written; `failure` then says why.
+  bool close_destination(std::string& failure);
+
+  // While a Redirect lives, line() writes to its sink (a report to a named file).
+  class Redirect {
+   public:
+    Redirect(Output& out, RecordSink& sink) : out_(out), previous_(out.redirect_) {
+      out.redirect_ = &sink;
+    }
+    ~Redirect() { out_.redirect_ = previous_; }
+    Redirect(const Redirect&) = delete;
+    Redirect& operator=(const Redirect&) = delete;
+
+   private:
+    Output& out_;
+    RecordSink* previous_;
+  };
+
+  Console& console() { return console_; }
+
+ private:
+  Console& console_;
+  std::unique_ptr<RecordSink> destination_;
+  RecordSink* redirect_ = nullptr;
+};
+
+}  // namespace korvan

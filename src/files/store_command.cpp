@@ -12,7 +12,7 @@
 #include "io/reader.h"
 #include "files/record_writer.h"
 #include "files/file_state.h"
-#include "files/whole_file.h"
+#include "io/whole_file.h"
 
 namespace korvan {
 

@@ -1,5 +1,5 @@
 // Whole-file writes through a temporary file in the same folder, or in place.
-#include "files/whole_file.h"
+#include "io/whole_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -56,41 +56,65 @@ mode_t new_file_mode() {
 
 }  // namespace
 
-WholeFileResult write_whole_file(const std::string& name, const std::string& text) {
-  using enum WholeFileOutcome;
-  if (name.empty()) return {REFUSED};
-  fs::path target(name);
+ReplaceTarget find_replace_target(const std::string& name) {
+  ReplaceTarget target;
+  if (name.empty()) return target;
+  fs::path path(name);
   struct stat entry {};
-  bool existed = false;
   if (lstat(name.c_str(), &entry) == 0) {
-    existed = true;
+    target.exists = true;
     if (S_ISLNK(entry.st_mode)) {
       std::error_code ec;
-      fs::path resolved = fs::canonical(target, ec);
-      if (ec) return {REFUSED};  // points nowhere, or round in a circle
-      target = resolved;
+      fs::path resolved = fs::canonical(path, ec);
+      if (ec) return target;  // points nowhere, or round in a circle
+      path = resolved;
     }
   } else if (errno != ENOENT) {
-    return {REFUSED};
+    return target;
   }
-  if (target.filename().empty()) return {REFUSED};
-
-  // The old file: only a regular file, and only when the user may open it for writing
-  // (checked by opening it, so that every rule of the system applies).
-  struct stat old {};
-  int existing = -1;
-  if (existed) {
-    if (stat(target.c_str(), &old) != 0 || !S_ISREG(old.st_mode)) return {REFUSED};
-    existing = open(target.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (existing < 0) return {REFUSED};
-    if (fstat(existing, &old) != 0 || !S_ISREG(old.st_mode)) {
-      close(existing);
-      return {REFUSED};
+  if (path.filename().empty()) return target;
+  target.path = path.string();
+  if (target.exists) {
+    // Opening it for writing is the test of permission, so that every rule of the
+    // system applies; only a regular file is opened at all.
+    struct stat old {};
+    if (stat(target.path.c_str(), &old) != 0 || !S_ISREG(old.st_mode)) return target;
+    const int fd = open(target.path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return target;
+    if (fstat(fd, &old) != 0 || !S_ISREG(old.st_mode)) {
+      close(fd);
+      return target;
     }
+    target.writable = fd;
+    target.mode = old.st_mode & 07777;
+    target.owner = old.st_uid;
+    target.group = old.st_gid;
   }
+  target.usable = true;
+  return target;
+}
 
-  const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
-  std::string temporary = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+void give_target_attributes(int fd, const ReplaceTarget& target) {
+  if (target.exists) {
+    // The owner first: changing it may clear the set-id bits that the mode then restores.
+    // Only the superuser may give a file away, so a failure here changes nothing.
+    if (fchown(fd, target.owner, target.group) != 0) {
+    }
+    fchmod(fd, target.mode);
+  } else {
+    fchmod(fd, new_file_mode());
+  }
+}
+
+WholeFileResult write_whole_file(const std::string& name, const std::string& text) {
+  using enum WholeFileOutcome;
+  const ReplaceTarget target = find_replace_target(name);
+  if (!target.usable) return {REFUSED};
+  const int existing = target.writable;
+
+  const fs::path path(target.path);
+  const fs::path folder = path.parent_path().empty() ? fs::path(".") : path.parent_path();
+  std::string temporary = (folder / ("." + path.filename().string() + ".XXXXXX")).string();
   int fd = mkstemp(temporary.data());
   if (fd < 0) {
     if (existing < 0) return {REFUSED};
@@ -105,18 +129,9 @@ WholeFileResult write_whole_file(const std::string& name, const std::string& tex
     return error == 0 ? WholeFileResult{WRITTEN} : WholeFileResult{INCOMPLETE, error};
   }
   if (existing >= 0) close(existing);
-
-  if (existed) {
-    // The owner first: changing it may clear the set-id bits that the mode then restores.
-    // Only the superuser may give a file away, so a failure here changes nothing.
-    if (fchown(fd, old.st_uid, old.st_gid) != 0) {
-    }
-    fchmod(fd, old.st_mode & 07777);
-  } else {
-    fchmod(fd, new_file_mode());
-  }
+  give_target_attributes(fd, target);
   int error = write_and_close(fd, text);
-  if (error == 0 && std::rename(temporary.c_str(), target.c_str()) != 0) error = errno;
+  if (error == 0 && std::rename(temporary.c_str(), target.path.c_str()) != 0) error = errno;
   if (error != 0) {
     unlink(temporary.c_str());
     return {NOT_WRITTEN, error};

@@ -151,11 +151,7 @@ bool choose_reference_source(RunContext& s) {
 }
 
 void write_page_eject(RunContext& s) {
-  const std::string name = padded(s.term.job.batch_file_name, FILE_NAME_LENGTH);
-  bool device = false;
-  for (const char* d : {"LPT1:", "COM1:", "LPT2:", "COM2:"})
-    if (name == padded(d, FILE_NAME_LENGTH)) device = true;
-  s.out.line(device ? "1" : "\f");
+  s.out.line(is_device_name(s.term.job.batch_file_name) ? "1" : "\f");
 }
 
 void write_demand_sum(RunContext& s, float total) {

@@ -23,9 +23,8 @@ enum LinePolicy : int {
   LINE_START = 2,  // the first item of a new line
   FRESH_LINE = 3   // the rest of this line is dropped; the first item of the next line
 };
-// Echo choices of a DISCARD_LINE request.
-constexpr int NO_ECHO = 0;
-constexpr int ECHO_LINE = 2;
+// Whether a dropped line is shown on the console first.
+enum class LineEcho { NONE, SHOWN };
 
 // Outcome of the last read_field call.
 enum FieldStatus : int {
@@ -44,6 +43,7 @@ constexpr int FIELD_LINE_LENGTH = 120;
 // long it is, so a damaged file cannot make a line grow without bound.
 class SystemFile {
  public:
+  // Opens the file for reading, past a UTF-8 byte-order mark at its start.
   bool open(const std::string& path);
   bool is_open() const { return file_.is_open(); }
   void close();

@@ -118,7 +118,6 @@ void file_question(FileContext& s) {
 
 // The batch output file dialogue, on the console. False when the user cancels it.
 bool open_batch_file(FileContext& s) {
-  Model& m = s.model;
   for (;;) {
     s.out.console_line(" ");
     s.out.console_line(BATCH_QUESTION_1);
@@ -143,7 +142,7 @@ bool open_batch_file(FileContext& s) {
       int16_t k = 2;
       float unused = 0.0f;
       if (!read_field(s, k, unused, KEYWORD, "YES Y   ", FRESH_LINE)) {
-        read_field(s, k, unused, DISCARD_LINE, "", NO_ECHO);
+        discard_field_line(s, LineEcho::NONE);
         continue;
       }
     }

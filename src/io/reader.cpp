@@ -2,7 +2,9 @@
 #include "io/reader.h"
 
 #include "base/text.h"
+#include "io/number_text.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
@@ -27,7 +29,6 @@ constexpr std::array<Keyword, KEYWORD_SLOTS> KEYWORDS = {{
     {"    ", 0},  {"    ", 0},  {"    ", 0},
 }};
 
-bool is_sign(char c) { return c == '+' || c == '-'; }
 bool is_numeric_start(char c) { return is_digit(c) || is_sign(c) || c == '.'; }
 
 std::string first_four(std::string_view text) {
@@ -40,56 +41,6 @@ std::string pad4(std::string_view word) { return first_four(word); }
 
 // Longest token that is converted as a number; a longer one is text.
 constexpr std::size_t NUMBER_COLUMNS = 20;
-
-// Converts an integer token (optional sign, digits). False outside 16 bits.
-bool convert_integer(std::string_view token, long& value) {
-  std::size_t i = 0;
-  bool negative = false;
-  if (i < token.size() && is_sign(token[i])) negative = token[i++] == '-';
-  long v = 0;
-  for (; i < token.size(); ++i) {
-    v = v * 10 + (token[i] - '0');
-    if (v > 100000) return false;
-  }
-  value = negative ? -v : v;
-  return value >= -32768 && value <= 32767;
-}
-
-// Converts a real token as formatted real input reads it: a mantissa with optional
-// point, then an exponent written E, E+d, E-d, +d or -d. False when it does not
-// convert or does not fit a 32-bit real.
-bool convert_real(std::string_view token, float& value) {
-  std::size_t i = 0;
-  std::string mantissa;
-  if (i < token.size() && is_sign(token[i])) mantissa.push_back(token[i++]);
-  bool any_digit = false;
-  while (i < token.size() && (is_digit(token[i]) || token[i] == '.')) {
-    if (is_digit(token[i])) any_digit = true;
-    mantissa.push_back(token[i++]);
-  }
-  if (!any_digit) return false;
-  std::string exponent;
-  if (i < token.size()) {
-    if (token[i] == 'E') ++i;
-    if (i < token.size() && is_sign(token[i])) exponent.push_back(token[i++]);
-    bool exponent_digit = false;
-    while (i < token.size() && is_digit(token[i])) {
-      exponent.push_back(token[i++]);
-      exponent_digit = true;
-    }
-    if (!exponent_digit || i != token.size()) return false;
-    if (exponent.size() > 6) return false;
-  }
-  std::string text = mantissa;
-  if (!exponent.empty()) text += "E" + exponent;
-  // Converted straight to the nearest single-precision real: going through a double
-  // first would round twice and can miss the nearest real by one unit.
-  char* end = nullptr;
-  const float f = std::strtof(text.c_str(), &end);
-  if (end == nullptr || *end != '\0' || !std::isfinite(f)) return false;
-  value = f;
-  return true;
-}
 
 }  // namespace
 
@@ -115,7 +66,7 @@ bool Token::is(std::string_view four) const {
   return word == pad4(four);
 }
 
-int classify_token(std::string_view t) {
+TokenClass classify_token(std::string_view t) {
   const std::size_t n = t.size();
   if (n == 0) return TEXT;
   if (!is_numeric_start(t[0])) return keyword_slot(t) != 0 ? KEYWORD : TEXT;
@@ -158,6 +109,8 @@ int classify_token(std::string_view t) {
 void Reader::new_line(LineSource& source) {
   std::string line = source.next_line_after_prompt();
   if (line.size() > LINE_LENGTH) line.resize(LINE_LENGTH);
+  // A tab separates items as a blank does.
+  std::replace(line.begin(), line.end(), '\t', ' ');
   line.resize(LINE_LENGTH, ' ');
   input_line_ = line;
   token_pending_ = false;
@@ -165,18 +118,37 @@ void Reader::new_line(LineSource& source) {
   scan_position_ = 0;
 }
 
-Token Reader::read(LineSource& source, int expected, std::string_view expected_word) {
-  Token result;
+Token Reader::read(LineSource& source, TokenClass expected, std::string_view expected_word) {
   if (expected == DISCARD_LINE) {
     new_line_requested_ = true;
-    return result;
+    return Token{};
   }
   const std::string wanted = pad4(expected_word);
   if (new_line_requested_) {
     new_line(source);
-  } else if (token_pending_) {
-    goto accept;
+    scan_next(source, expected, wanted);
+  } else if (!token_pending_) {
+    scan_next(source, expected, wanted);
   }
+  // A pending token is offered again as it was classified.
+  const bool accepted = current_class_ == expected || expected == ANY ||
+                        (expected == REAL && current_class_ == INTEGER) ||
+                        (expected == WORD && current_word_ == wanted);
+  if (!accepted) {
+    token_pending_ = true;
+    return Token{};
+  }
+  token_pending_ = false;
+  Token result;
+  result.accepted = true;
+  result.token_class = current_class_;
+  result.token_code = current_code_;
+  result.token_value = current_value_;
+  result.word = current_word_;
+  return result;
+}
+
+void Reader::scan_next(LineSource& source, TokenClass expected, std::string_view wanted) {
   for (;;) {
     if (scan_position_ > LINE_LENGTH - 1) {
       new_line(source);
@@ -193,37 +165,17 @@ Token Reader::read(LineSource& source, int expected, std::string_view expected_w
     scan_position_ = static_cast<int>(stop);
     break;
   }
-  token_name_field_ = std::string(8, ' ');
-  {
-    std::size_t len = std::min<std::size_t>(token_raw_.size(), 8);
-    token_name_field_.replace(8 - len, len, token_raw_.substr(0, len));
-  }
+  token_name_field_ = name_field(token_raw_);
   token_text_ = token_raw_.substr(0, 20);
   token_text_.resize(20, ' ');
   classify(expected, wanted);
-
-accept:
-  bool accepted = current_class_ == expected || expected == ANY ||
-                  (expected == REAL && current_class_ == INTEGER) ||
-                  (expected == WORD && current_word_ == wanted);
-  if (!accepted) {
-    token_pending_ = true;
-    return result;
-  }
-  token_pending_ = false;
-  result.accepted = true;
-  result.token_class = current_class_;
-  result.token_code = current_code_;
-  result.token_value = current_value_;
-  result.word = current_word_;
-  return result;
 }
 
-void Reader::classify(int expected, std::string_view wanted) {
+void Reader::classify(TokenClass expected, std::string_view wanted) {
   current_code_ = 0;
   current_value_ = 0.0f;
   current_word_ = first_four(token_raw_);
-  int cls = classify_token(token_raw_);
+  TokenClass cls = classify_token(token_raw_);
   if (cls == INTEGER || cls == REAL) {
     if (token_raw_.size() > NUMBER_COLUMNS) cls = TEXT;
   }
@@ -237,15 +189,15 @@ void Reader::classify(int expected, std::string_view wanted) {
       }
       break;
     case INTEGER: {
-      long v = 0;
-      if (convert_integer(token_raw_, v)) {
-        current_code_ = static_cast<int16_t>(v);
-        current_value_ = static_cast<float>(v);
+      const Integer16 n = convert_integer16(token_raw_);
+      if (n.in_range) {
+        current_code_ = n.value;
+        current_value_ = static_cast<float>(n.value);
         break;
       }
       // Too large for a 16-bit integer: the number is kept as a real.
       float f = 0.0f;
-      if (convert_real(token_raw_, f)) {
+      if (convert_real32(token_raw_, CONSOLE_REAL_SYNTAX, f)) {
         cls = REAL;
         current_value_ = f;
         current_code_ = f > 0 ? 32767 : -32767;
@@ -256,7 +208,7 @@ void Reader::classify(int expected, std::string_view wanted) {
     }
     case REAL: {
       float f = 0.0f;
-      if (convert_real(token_raw_, f)) {
+      if (convert_real32(token_raw_, CONSOLE_REAL_SYNTAX, f)) {
         current_value_ = f;
         double truncated = std::trunc(static_cast<double>(f));
         if (truncated > 32767.0) truncated = 32767.0;
@@ -268,9 +220,7 @@ void Reader::classify(int expected, std::string_view wanted) {
       break;
     }
     case DIGITIZER_POINT: {
-      long x = 0;
-      convert_integer(std::string_view(token_raw_).substr(0, 4), x);
-      current_code_ = static_cast<int16_t>(x);
+      current_code_ = convert_integer16(std::string_view(token_raw_).substr(0, 4)).value;
       current_value_ = static_cast<float>(std::atoi(token_raw_.substr(5, 4).c_str()));
       break;
     }

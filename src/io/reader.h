@@ -32,20 +32,9 @@ int keyword_code(int slot);
 // First slot whose word equals the four characters, 0 when none.
 int keyword_slot(std::string_view four);
 
-// Slots the dialogues refer to.
-enum KeywordSlot : int {
-  KW_CANC = 1, KW_ERRO = 2, KW_NODE = 3, KW_CLAS = 4, KW_ELEV = 5, KW_PRES = 6,
-  KW_DEMA = 7, KW_PIPE = 8, KW_FROM = 9, KW_TO = 10, KW_PSEU = 11, KW_DIAM = 12,
-  KW_RC = 13, KW_LENG = 14, KW_COOR = 15, KW_RESE = 16, KW_PRV = 17, KW_PRES2 = 18,
-  KW_K = 19, KW_BOOS = 20, KW_CHEC = 21, KW_VERB = 22, KW_NOVE = 23, KW_STOR = 24,
-  KW_RUN = 25, KW_SCAL = 26, KW_REVI = 27, KW_DELE = 28, KW_HALT = 29, KW_BATC = 30,
-  KW_LIST = 31, KW_TITL = 32, KW_DONE = 33, KW_HELP = 34, KW_YES = 35, KW_NO = 36,
-  KW_EPSI = 37, KW_PERC = 38, KW_MULT = 39, KW_DRAW = 40, KW_READ = 41
-};
-
 struct Token {
   bool accepted = false;
-  int token_class = REFUSED;
+  TokenClass token_class = REFUSED;
   int16_t token_code = 0;
   // The number (INTEGER, REAL), or the y value of a digitizer point.
   float token_value = 0.0f;
@@ -68,7 +57,7 @@ class LineSource {
 
 class Reader {
  public:
-  Token read(LineSource& source, int expected, std::string_view expected_word = "");
+  Token read(LineSource& source, TokenClass expected, std::string_view expected_word = "");
 
   const std::string& input_line() const { return input_line_; }
   int scan_position() const { return scan_position_; }
@@ -80,7 +69,10 @@ class Reader {
 
  private:
   void new_line(LineSource& source);
-  void classify(int expected, std::string_view expected_word);
+  // Takes the next token of the line (reading new lines while the line has none) and
+  // classifies it.
+  void scan_next(LineSource& source, TokenClass expected, std::string_view wanted);
+  void classify(TokenClass expected, std::string_view expected_word);
 
   std::string input_line_ = std::string(LINE_LENGTH, ' ');
   int scan_position_ = LINE_LENGTH;  // nothing read yet: the first call reads a line
@@ -89,14 +81,14 @@ class Reader {
   std::string token_text_ = std::string(20, ' ');
   std::string token_name_field_ = std::string(8, ' ');
   std::string token_raw_;            // the whole token as typed
-  int current_class_ = REFUSED;
+  TokenClass current_class_ = REFUSED;
   int16_t current_code_ = 0;
   float current_value_ = 0.0f;
   std::string current_word_ = "    ";
 };
 
-// Conversions used by the reader, exposed for the tests: the class of a token as step 5
-// sees it (WORD matching aside) and the numeric conversion of step 6.
-int classify_token(std::string_view token);
+// The class of a token as the reader first sees it, before a WORD request is matched
+// and before its number is converted; exposed for the tests.
+TokenClass classify_token(std::string_view token);
 
 }  // namespace korvan

@@ -42,7 +42,7 @@ class Terminal : public LineSource {
   bool awaiting_main_command = false;
 
   // read_token of the console reader.
-  Token read_token(int expected, std::string_view expected_word = "") {
+  Token read_token(TokenClass expected, std::string_view expected_word = "") {
     return reader.read(*this, expected, expected_word);
   }
   // Drops the rest of the current input line (and a pending token).
@@ -71,7 +71,7 @@ struct TerminalAccess {
   Output& out;
   Reader& reader;
 
-  Token read_token(int expected, std::string_view expected_word = "") {
+  Token read_token(TokenClass expected, std::string_view expected_word = "") {
     return term.read_token(expected, expected_word);
   }
   void discard_line() { term.discard_line(); }

@@ -12,6 +12,8 @@
 #include "editing/pump_curve.h"
 #include "editing/special_elements.h"
 #include "files/network_files.h"
+#include "model/invariants.h"
+#include "model/network_edit.h"
 #include "model/node_names.h"
 
 namespace korvan {
@@ -141,6 +143,7 @@ class SpecialElementTest : public testing::WorkFolder {
     EXPECT_EQ(h().run([&](Session& s) { edit_special_element(s, mode, kind); }),
               testing::RETURNED);
     Lines records = h().take_records();
+    EXPECT_EQ(first_model_violation(m()), "");
     next = term.read_token(ANY).word;
     while (h().console.read_line()) {
     }
@@ -357,9 +360,8 @@ TEST_F(SpecialElementTest, NewPrvValuesAndSourceRefusals) {
 }
 
 TEST_F(SpecialElementTest, XWithoutAnySourceIsRefused) {
-  m().reservoir_count = 0;
-  m().nodes[node("P")].node_has_pressure = false;
-  m().nodes[node("R1")].node_supply_fraction = 0.0f;
+  ASSERT_EQ(remove_source(m(), 2), EditResult::DONE);
+  ASSERT_EQ(remove_source(m(), 1), EditResult::DONE);
   before = element_state(m());
   const Lines r = edit(ElementMode::ENTER, ElementKind::PRV, {"2 45 0.6 X", "CANCEL"});
   EXPECT_EQ(r, (Lines{" " + A1 + "NO RESERVOIR EXISTS IN THE SYSTEM.", " TRY AGAIN.",
@@ -452,7 +454,8 @@ TEST_F(SpecialElementTest, RefusalsCancelAndChangeNothing) {
 
 TEST_F(SpecialElementTest, FullTables) {
   // The PRV table full: its two lines and no third cancel message.
-  m().prv_count = m().limits.max_valves;
+  m().limits.max_valves = 2;
+  ASSERT_TRUE(add_prv(m(), 1, PrvValues{30.0f, 0.5f, 0}).done());
   before = element_state(m());
   Lines r = edit(ElementMode::ENTER, ElementKind::PRV, {"2"});
   EXPECT_EQ(r, (Lines{" " + A1 + "20 PRVS ALREADY EXIST.  NO MORE CAN BE ACCOMODATED.",
@@ -462,21 +465,32 @@ TEST_F(SpecialElementTest, FullTables) {
   EXPECT_EQ(element_state(m()), before);
 
   // Limits above the curve store: slots the store does not have are never handed out.
-  // The last slot of the store is still used, then the table counts as full.
+  // Nodes N1.. on pipes 7.. carry reservoirs and boosters up to one short of the store;
+  // the store's last slot is still used, then the table counts as full.
   m().limits.max_boosters = 30;
   m().limits.max_reservoirs = 30;
-  for (int k = 2; k <= CURVE_SLOTS - 1; ++k) {
-    m().boosters[k] = m().boosters[1];
-    m().boosters[k].booster_curve_slot = static_cast<int16_t>(k);
-    m().curves[BOOSTER_CURVE][k] = m().curves[BOOSTER_CURVE][1];
+  for (int k = 1; k <= CURVE_SLOTS; ++k) {
+    const std::string name = name_field("N" + std::to_string(k));
+    const int16_t n = static_cast<int16_t>(m().node_slots + 1);
+    ASSERT_TRUE(add_node(m(), n, name, NodeValues{}).done());
+    Pipe pipe;
+    pipe.pipe_from_node = node("A");
+    pipe.pipe_to_node = n;
+    pipe.pipe_diameter = 6.0f;
+    pipe.pipe_rc = 100.0f;
+    pipe.pipe_length = 100.0f;
+    const int16_t number = static_cast<int16_t>(6 + k);
+    ASSERT_TRUE(add_pipe(m(), number, pipe).done());
+    if (m().reservoir_count < CURVE_SLOTS - 1) ASSERT_TRUE(add_reservoir(m(), n, SourceValues{}).done());
+    if (m().booster_count < CURVE_SLOTS - 1) {
+      BoosterValues values;
+      values.coefficients = {50, -1, 0, 0, 0};
+      values.curve = m().curves[BOOSTER_CURVE][1];
+      ASSERT_TRUE(add_booster(m(), number, values).done());
+    }
   }
-  m().booster_count = CURVE_SLOTS - 1;
-  for (int k = 3; k <= CURVE_SLOTS - 1; ++k) {
-    m().reservoirs[k] = m().reservoirs[2];
-    m().reservoirs[k].reservoir_curve_slot = static_cast<int16_t>(k);
-    m().curves[RESERVOIR_CURVE][k].curve_point_count = 0;
-  }
-  m().reservoir_count = CURVE_SLOTS - 1;
+  ASSERT_EQ(m().booster_count, CURVE_SLOTS - 1);
+  ASSERT_EQ(m().reservoir_count, CURVE_SLOTS - 1);
   edit(ElementMode::ENTER, ElementKind::BOOSTER, {"6 CURVE 4 50 45 40 30 0 5 10 15 DONE"});
   ASSERT_EQ(m().booster_count, CURVE_SLOTS);
   EXPECT_EQ(m().boosters[CURVE_SLOTS].booster_curve_slot, CURVE_SLOTS);

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "editing/pump_curve.h"
 #include "editing/special_elements.h"
 #include "files/network_files.h"
 #include "model/invariants.h"
@@ -97,14 +96,18 @@ std::string element_state(const Model& m) {
   return o.str();
 }
 
-// The coefficients the fit gives for points typed in a dialogue.
-std::array<float, 5> fitted(int kind, std::vector<float> heads, std::vector<float> flows) {
-  ScriptedConsole console;
-  Output out(console);
-  std::array<float, 5> c{};
-  EXPECT_TRUE(fit_pump_curve(out, kind, heads.data(), flows.data(),
-                             static_cast<int>(heads.size()), c.data()));
-  return c;
+// The head law of the stored coefficients passes through the points it was fitted to
+// (four points: the law's degree is three at most, so the fit is exact). Flows count as
+// negative for a reservoir's pumps.
+template <std::size_t N>
+void expect_law_through(const std::array<float, N>& law, const PumpCurve& curve, bool reservoir) {
+  ASSERT_EQ(curve.curve_point_count, 4);
+  for (int k = 0; k < 4; ++k) {
+    const double x = reservoir ? -curve.curve_flow[k] : curve.curve_flow[k];
+    double head = 0.0;
+    for (std::size_t c = N; c-- > 0;) head = head * x + law[c];
+    EXPECT_NEAR(head, curve.curve_head[k], 1e-3 * curve.curve_head[k]) << "point " << k;
+  }
 }
 
 // The name as it stands in its eight columns of a message.
@@ -184,9 +187,7 @@ TEST_F(SpecialElementTest, NewReservoirWithPumpCurveFractionAndPumpCount) {
   ASSERT_EQ(slot.curve_point_count, 4);
   EXPECT_EQ(slot.curve_head[3], 195.0f);
   EXPECT_EQ(slot.curve_flow[3], 1200.0f);
-  const auto law = fitted(RESERVOIR_PUMP, {245, 235, 220, 195}, {0, 400, 800, 1200});
-  for (int c = 0; c < 4; ++c) EXPECT_EQ(row.source_curve[c], law[c]) << c;
-  EXPECT_NE(row.source_curve[0], 0.0f);
+  expect_law_through(row.source_curve, slot, true);
 }
 
 TEST_F(SpecialElementTest, NewReservoirWithoutPumpsKeepsItsSlotWithNoPoints) {
@@ -258,8 +259,7 @@ TEST_F(SpecialElementTest, NewBoosterDoneBeforeAnyCurveGoesOn) {
   ASSERT_EQ(slot.curve_point_count, 4);
   EXPECT_EQ(slot.curve_head[0], 50.0f);
   EXPECT_EQ(slot.curve_flow[3], 15.0f);
-  const auto law = fitted(BOOSTER_PUMP, {50, 45, 40, 30}, {0, 5, 10, 15});
-  for (int c = 0; c < 5; ++c) EXPECT_EQ(row.booster_curve[c], law[c]) << c;
+  expect_law_through(row.booster_curve, slot, false);
   // The booster read from the file keeps its own row and slot.
   EXPECT_EQ(m().boosters[1].booster_pipe, 5);
   EXPECT_EQ(m().curves[BOOSTER_CURVE][1].curve_point_count, 4);
@@ -336,6 +336,24 @@ TEST_F(SpecialElementTest, NewPrvTakesTheSourceAnswered) {
     EXPECT_EQ(next, "LIST");
     ASSERT_EQ(m().prv_count, 2);
     EXPECT_EQ(m().prvs[2].prv_reservoir_node, node(c.source));
+  }
+}
+
+// A PRV typed on a pressure node keeps that source through STORE and READ, as the
+// reader takes any source the file names.
+TEST_F(SpecialElementTest, PrvOfAPressureNodeSurvivesStoreAndRead) {
+  edit(ElementMode::ENTER, ElementKind::PRV, {"2 45 0.6 P"});
+  ASSERT_EQ(m().prv_count, 2);
+  h().type({"typed.dat", "YES"});
+  ASSERT_EQ(h().run([](Session& s) { store_command(s); }), testing::RETURNED);
+  EXPECT_TRUE(testing::has_line(read_lines("typed.dat"), "PRV 2 45.0000 0.6000 P "));
+  Harness back;
+  ASSERT_EQ(read_network(back, read_lines("typed.dat")), testing::RETURNED);
+  const Model& read = back.session.model;
+  ASSERT_EQ(read.prv_count, 2);
+  for (int v = 1; v <= 2; ++v) {
+    ASSERT_NE(read.prvs[v].prv_reservoir_node, 0) << v;
+    EXPECT_EQ(read.nodes[read.prvs[v].prv_reservoir_node].node_name, nm("P")) << v;
   }
 }
 

@@ -499,7 +499,9 @@ TEST_F(SpecialElementTest, FullTables) {
     pipe.pipe_length = 100.0f;
     const int16_t number = static_cast<int16_t>(6 + k);
     ASSERT_TRUE(add_pipe(m(), number, pipe).done());
-    if (m().reservoir_count < CURVE_SLOTS - 1) ASSERT_TRUE(add_reservoir(m(), n, SourceValues{}).done());
+    if (m().reservoir_count < CURVE_SLOTS - 1) {
+      ASSERT_TRUE(add_reservoir(m(), n, SourceValues{}).done());
+    }
     if (m().booster_count < CURVE_SLOTS - 1) {
       BoosterValues values;
       values.coefficients = {50, -1, 0, 0, 0};

@@ -76,7 +76,9 @@ void expect_consistent(const Model& m) {
   ASSERT_EQ(first_model_violation(m), "");
   for (int p = 1; p <= m.pipe_slots; ++p) {
     const Pipe& pipe = m.pipes[p];
-    if (pipe.pipe_from_node != 0) ASSERT_NE(pipe.pipe_from_node, pipe.pipe_to_node);
+    if (pipe.pipe_from_node != 0) {
+      ASSERT_NE(pipe.pipe_from_node, pipe.pipe_to_node);
+    }
   }
   for (int r = 1; r <= m.reservoir_count; ++r) ASSERT_EQ(m.reservoirs[r].reservoir_curve_slot, r);
   for (int b = 1; b <= m.booster_count; ++b) {

@@ -59,7 +59,7 @@ struct AnalysisState {
   // which leaves these as they are, so a converged result must still match them within
   // EPSI. Taken by build_tree_flows; analyse_network clears the mark.
   bool balance_recorded = false;
-  Table<float, NODE_CAPACITY> start_balance;
+  Table<double, NODE_CAPACITY> start_balance;
 
   // Adjacency, rebuilt at the start of every pass: the pipes of node n are
   // adjacency_list[node_first_pipe[n] .. node_first_pipe[n + 1] - 1], increasing.

@@ -35,7 +35,13 @@ bool iterate_flows(Session& session);
 // Grades, velocities, pressures and the balance reports.
 void finish_results(Session& session);
 
-// Each node's inflow less outflow and demand, over the pipes in the network.
-void node_balances(const Session& session, Table<float, NODE_CAPACITY>& net);
+// Each node's inflow less outflow and demand, over the pipes in the network, summed in
+// double precision so that the sum adds no rounding of its own.
+void node_balances(const Session& session, Table<double, NODE_CAPACITY>& net);
+// The largest imbalance at node n that is no more than the resolution of its flows:
+// EPSI, or, when more, a few float spacings of the largest flow or demand at the node
+// for each term of its balance. Single-precision flows of thousands of units are
+// spaced some 1E-4 apart, so a balance within EPSI = 1E-4 cannot be asked of them.
+double balance_tolerance(const Session& session, int16_t node);
 
 }  // namespace korvan

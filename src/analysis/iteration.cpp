@@ -103,7 +103,7 @@ class Iteration {
   Table<bool, PIPE_CAPACITY> has_booster_;
   Table<float, RESERVOIR_CAPACITY> slope_;
   // The node balances the flows must keep.
-  Table<float, NODE_CAPACITY> start_balance_;
+  Table<double, NODE_CAPACITY> start_balance_;
 };
 
 // Grades and slopes of the sources from their pump curves; false when they diverged.
@@ -329,10 +329,10 @@ float Iteration::step_share(float largest) const {
 // False when rounding has moved some node's balance by more than EPSI since the initial
 // flows were set: such flows are no solution, however small the last correction was.
 bool Iteration::continuity_kept() {
-  Table<float, NODE_CAPACITY> now;
+  Table<double, NODE_CAPACITY> now;
   node_balances(s_, now);
   for (int16_t n = 1; n <= m_.node_slots; ++n)
-    if (std::fabs(now[n] - start_balance_[n]) > m_.epsi) return false;
+    if (std::fabs(now[n] - start_balance_[n]) > balance_tolerance(s_, n)) return false;
   return true;
 }
 
@@ -487,15 +487,32 @@ bool Iteration::run() {
 
 }  // namespace
 
-void node_balances(const Session& s, Table<float, NODE_CAPACITY>& net) {
+void node_balances(const Session& s, Table<double, NODE_CAPACITY>& net) {
   const Model& m = s.model;
-  for (int16_t n = 1; n <= m.node_slots; ++n) net[n] = -s.analysis.node_net_demand[n];
+  for (int16_t n = 1; n <= m.node_slots; ++n) net[n] = -static_cast<double>(s.analysis.node_net_demand[n]);
   for (int16_t p = 1; p <= m.pipe_slots; ++p) {
     const Pipe& pipe = m.pipes[p];
     if (pipe.pipe_from_node == 0) continue;
     net[pipe.pipe_to_node] += s.analysis.pipe_flow[p];
     net[pipe.pipe_from_node] -= s.analysis.pipe_flow[p];
   }
+}
+
+double balance_tolerance(const Session& s, int16_t node) {
+  // Float spacings allowed per term of a node's balance.
+  constexpr double SPACINGS_PER_TERM = 4.0;
+  const Model& m = s.model;
+  const AnalysisState& a = s.analysis;
+  float largest = std::fabs(a.node_net_demand[node]);
+  int terms = 1;
+  for (int16_t p = 1; p <= m.pipe_slots; ++p) {
+    const Pipe& pipe = m.pipes[p];
+    if (pipe.pipe_from_node != node && pipe.pipe_to_node != node) continue;
+    largest = std::max(largest, std::fabs(a.pipe_flow[p]));
+    ++terms;
+  }
+  const double spacing = std::nextafter(largest, HUGE_VALF) - largest;
+  return std::max(static_cast<double>(m.epsi), SPACINGS_PER_TERM * terms * spacing);
 }
 
 bool iterate_flows(Session& s) {

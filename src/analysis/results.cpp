@@ -143,7 +143,7 @@ void finish_results(Session& s) {
       if (model.pipes[p].pipe_from_node == n) net -= a.pipe_flow[p];
     }
     net -= a.node_net_demand[n];
-    if (std::fabs(net) > model.epsi)
+    if (std::fabs(net) > balance_tolerance(s, n))
       s.out.line(" WARNING - NET FLOW AT NODE " + layout::A(model.nodes[n].node_name, 8) + " IS" +
                  layout::F(net, 12, 5));
   }

@@ -53,6 +53,10 @@ struct AnalysisState {
   // Sources other than the reference still treated as sources in this RUN.
   int16_t pseudo_loop_count = 0;
   Table<int16_t, NODE_CAPACITY> source_fixed;
+  // For a source made a fixed-demand node: the tested pipe whose reverse flow cut it off,
+  // and the supply fraction it handed to the reference source.
+  Table<int16_t, NODE_CAPACITY> source_cut_by;
+  Table<float, NODE_CAPACITY> source_handed_fraction;
   bool check_action = false;
   // Each node's inflow less outflow and demand once the first pass has set the initial
   // flows. Every later change of flows in the RUN moves water around loops and paths,

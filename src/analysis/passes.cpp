@@ -99,6 +99,8 @@ void fix_source(Session& s, int x, int loop, float c, int p) {
   const int reference = a.reference_node;
   a.node_net_demand[x] -= c;
   a.node_net_demand[reference] += c;
+  a.source_cut_by[x] = static_cast<int16_t>(p);
+  a.source_handed_fraction[x] = m.nodes[x].node_supply_fraction;
   m.nodes[reference].node_supply_fraction += m.nodes[x].node_supply_fraction;
   m.nodes[x].node_supply_fraction = 0.0f;
   s.out.line(" MAKING RESEVOIR AT NODE #" + A(m.nodes[x].node_name, 8) + " A FIXED DEMAND NODE");
@@ -245,6 +247,7 @@ void analyse_network(Session& s) {
   AnalysisState& a = s.analysis;
   a.removal_count = 0;
   a.balance_recorded = false;
+  a.source_cut_by.fill(0);
   a.pseudo_loop_count = static_cast<int16_t>(m.reservoir_count - 1);
   // Every pass after the first follows a sweep that took a pipe out or made a source a
   // fixed-demand node, so the passes cannot outnumber the valves and sources.

@@ -1,6 +1,8 @@
 // Analysis passes and the check-valve sweep between them.
 #include "analysis/passes.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 
@@ -184,6 +186,70 @@ void restore_removed_pipes(Session& s) {
   a.removal_count = 0;
 }
 
+std::string put_back_line(int pipe) {
+  return " PIPE NO." + I(pipe, 5) + " CONTAINING A CHECKVALVE IS BEING PUT BACK";
+}
+
+// Head loss of pipe p at forward flow q: friction, a PRV's minor loss, less a booster's
+// gain (as the iteration takes them).
+float forward_loss(const Session& s, int p, float q) {
+  const Model& m = s.model;
+  const Pipe& pipe = m.pipes[p];
+  float loss = pipe.pipe_resistance * std::pow(q, m.friction_power_less_one) * q;
+  for (int b = 1; b <= m.booster_count; ++b) {
+    const BoosterStation& booster = m.boosters[b];
+    if (booster.booster_pipe != p) continue;
+    const float pumps = booster.booster_pump_count > 0.0f ? booster.booster_pump_count : 1.0f;
+    const float x = q / pumps;
+    const auto& c = booster.booster_curve;
+    loss -= (((c[4] * x + c[3]) * x + c[2]) * x + c[1]) * x + c[0];
+    break;
+  }
+  for (int i = 1; i <= m.prv_count; ++i) {
+    if (m.prvs[i].prv_pipe != p) continue;
+    loss += m.prvs[i].prv_loss_coef * q * q;
+    break;
+  }
+  return loss;
+}
+
+// Whether the grades at the ends of the closed valve on pipe p push more than EPSI
+// forward through it (for a PRV, whose setting is held as a grade, the grade it lets
+// through). A head within the float spacing of the grades is no push.
+bool drives_forward(const Session& s, int p, int from, int to) {
+  // Float spacings of the grades that a head across a closed valve must exceed.
+  constexpr float GRADE_SPACINGS = 16.0f;
+  const AnalysisState& a = s.analysis;
+  if (from < 1 || to < 1) return false;
+  float hf = a.node_hgl[from];
+  const float ht = a.node_hgl[to];
+  // A PRV opens only below its setting, and passes no more than the setting allows.
+  for (int i = 1; i <= s.model.prv_count; ++i)
+    if (s.model.prvs[i].prv_pipe == p) hf = std::min(hf, s.model.prvs[i].prv_setting);
+  const float larger = std::max(std::fabs(hf), std::fabs(ht));
+  const float spacing = std::nextafter(larger, HUGE_VALF) - larger;
+  return hf - ht > forward_loss(s, p, s.model.epsi) + GRADE_SPACINGS * spacing;
+}
+
+// Whether some closed valve would open: a removed pipe, or the pipe that cut off a source.
+bool any_valve_opened(const Session& s) {
+  const Model& m = s.model;
+  const AnalysisState& a = s.analysis;
+  for (int k = 1; k <= a.removal_count; ++k) {
+    const RemovedPipe& r = a.removals[k];
+    if (drives_forward(s, a.test_pipes[r.test_index], r.from_node, r.to_node)) return true;
+  }
+  for (int r = 2; r <= m.reservoir_count; ++r) {
+    const int x = m.reservoirs[r].reservoir_node;
+    const int p = a.source_cut_by[x];
+    if (a.source_fixed[x] != 1 || p < 1 || p > PIPE_CAPACITY) continue;
+    const Pipe& pipe = m.pipes[p];
+    if (pipe.pipe_from_node != 0 && drives_forward(s, p, pipe.pipe_from_node, pipe.pipe_to_node))
+      return true;
+  }
+  return false;
+}
+
 // One pass of the analysis steps. False when a step failed.
 bool run_pass(Session& s, bool first_pass) {
   const auto ok = [&s](bool step_ok) {
@@ -242,6 +308,52 @@ bool remove_reverse_flow_pipes(Session& s) {
   return true;
 }
 
+// Puts back every closed valve that the final grades open: a removed pipe returns with
+// zero flow, a source cut off by its valve becomes a source again with the supply it
+// has. Returns how many were put back.
+static int put_back_opened_valves(Session& s) {
+  Model& m = s.model;
+  AnalysisState& a = s.analysis;
+  int put_back = 0;
+  int kept = 0;
+  for (int k = 1; k <= a.removal_count; ++k) {
+    const RemovedPipe r = a.removals[k];
+    const int p = a.test_pipes[r.test_index];
+    if (!drives_forward(s, p, r.from_node, r.to_node)) {
+      a.removals[++kept] = r;
+      continue;
+    }
+    s.out.line(put_back_line(p));
+    m.pipes[p].pipe_from_node = r.from_node;
+    m.pipes[p].pipe_to_node = r.to_node;
+    ++m.pipe_count;
+    a.pipe_flow[p] = 0.0f;
+    a.pipe_headloss[p] = 0.0f;
+    ++put_back;
+  }
+  a.removal_count = static_cast<int16_t>(kept);
+  for (int r = 2; r <= m.reservoir_count; ++r) {
+    const int x = m.reservoirs[r].reservoir_node;
+    const int p = a.source_cut_by[x];
+    if (a.source_fixed[x] != 1 || p < 1 || p > PIPE_CAPACITY) continue;
+    const Pipe& pipe = m.pipes[p];
+    if (pipe.pipe_from_node == 0 || !drives_forward(s, p, pipe.pipe_from_node, pipe.pipe_to_node))
+      continue;
+    s.out.line(put_back_line(p));
+    s.out.line(" MAKING RESERVOIR AT NODE #" + A(m.nodes[x].node_name, 8) + " A SOURCE AGAIN");
+    // The source takes up its supply share again, from the supply it has now.
+    a.source_fixed[x] = 0;
+    a.source_cut_by[x] = 0;
+    ++a.pseudo_loop_count;
+    const int reference = a.reference_node;
+    m.nodes[reference].node_supply_fraction -= a.source_handed_fraction[x];
+    m.nodes[x].node_supply_fraction = a.source_handed_fraction[x];
+    ++put_back;
+  }
+  if (put_back > 0) recount_pipe_ends(m);
+  return put_back;
+}
+
 void analyse_network(Session& s) {
   Model& m = s.model;
   AnalysisState& a = s.analysis;
@@ -252,16 +364,35 @@ void analyse_network(Session& s) {
   // Every pass after the first follows a sweep that took a pipe out or made a source a
   // fixed-demand node, so the passes cannot outnumber the valves and sources.
   const int pass_limit = m.check_count + m.prv_count + m.reservoir_count + 1;
-  for (int pass = 1;; ++pass) {
-    if (pass > pass_limit) {
-      s.out.line(" CHECK VALVE ACTION NOT RESOLVED AFTER" + I(pass_limit, 5) + " PASSES");
-      a.analysis_status = ANALYSIS_FAILED;
+  // Each round of passes after the first follows valves put back; a valve may close and
+  // open again, but not without end.
+  const int round_limit = 2 * a.test_pipe_count;
+  bool first_pass = true;
+  for (int round = 0;; ++round) {
+    for (int pass = 1;; ++pass) {
+      if (pass > pass_limit) {
+        s.out.line(" CHECK VALVE ACTION NOT RESOLVED AFTER" + I(pass_limit, 5) + " PASSES");
+        a.analysis_status = ANALYSIS_FAILED;
+        break;
+      }
+      const bool ran = run_pass(s, first_pass);
+      first_pass = false;
+      if (!ran) break;
+      if (!a.check_action || a.analysis_status == ANALYSIS_FAILED) break;
+      if (!remove_reverse_flow_pipes(s)) break;
+      recount_pipe_ends(m);
+    }
+    // Only a converged answer is tested against its valves.
+    if (a.analysis_status != ANALYSIS_NONE) break;
+    if (round == round_limit) {
+      if (any_valve_opened(s)) {
+        s.out.line(" WARNING - CHECK VALVES NOT SETTLED AFTER" + I(round_limit, 5) +
+                   " REOPENINGS; CONVERGENCE NOT ACCEPTED");
+        a.analysis_status = ANALYSIS_NOT_CONVERGED;
+      }
       break;
     }
-    if (!run_pass(s, pass == 1)) break;
-    if (!a.check_action || a.analysis_status == ANALYSIS_FAILED) break;
-    if (!remove_reverse_flow_pipes(s)) break;
-    recount_pipe_ends(m);
+    if (put_back_opened_valves(s) == 0) break;
   }
   restore_removed_pipes(s);
 }

@@ -58,6 +58,11 @@ struct AnalysisState {
   Table<int16_t, NODE_CAPACITY> source_cut_by;
   Table<float, NODE_CAPACITY> source_handed_fraction;
   bool check_action = false;
+  // The iteration runs as written unless this is set; RUN sets it only to repeat an
+  // analysis that did not converge. Then corrections far beyond every flow are
+  // shortened, and none carries a pump onto the part of its fitted curve beyond the
+  // last entered point where the head rises with the flow.
+  bool damped_corrections = false;
   // Each node's inflow less outflow and demand once the first pass has set the initial
   // flows. Every later change of flows in the RUN moves water around loops and paths,
   // which leaves these as they are, so a converged result must still match them within

@@ -84,6 +84,8 @@ class Iteration {
   void regularise();
   bool valve_reverse_flow();
   float step_share(float largest) const;
+  void find_rising_flows();
+  float pump_share() const;
   bool continuity_kept();
 
   Session& s_;
@@ -102,6 +104,11 @@ class Iteration {
   int iterations_ = 0;
   Table<bool, PIPE_CAPACITY> has_booster_;
   Table<float, RESERVOIR_CAPACITY> slope_;
+  // Damped corrections: the flow of each booster station and the supply of each source
+  // at which its pump's fitted head starts to rise beyond the last entered point
+  // (0: no such flow, or no entered points).
+  Table<float, BOOSTER_CAPACITY> booster_rising_;
+  Table<float, RESERVOIR_CAPACITY> source_rising_;
   // The node balances the flows must keep.
   Table<double, NODE_CAPACITY> start_balance_;
 };
@@ -326,6 +333,96 @@ float Iteration::step_share(float largest) const {
   return allowed / largest;
 }
 
+// The first flow per pump at or beyond `last` where head(flow) stops falling, or 0 when
+// it falls up to a million times `last`. head_slope gives dH/dq per pump.
+template <typename Slope>
+float rising_flow(float last, Slope head_slope) {
+  if (!(last > 0.0f)) return 0.0f;
+  double below = last;
+  if (head_slope(below) >= 0.0) return last;
+  double q = below;
+  for (;;) {
+    q = below * 1.001;
+    if (q > 1.0e6 * last) return 0.0f;
+    if (head_slope(q) >= 0.0) break;
+    below = q;
+  }
+  for (int k = 0; k < 40; ++k) {
+    const double mid = 0.5 * (below + q);
+    (head_slope(mid) >= 0.0 ? q : below) = mid;
+  }
+  return static_cast<float>(q);
+}
+
+float largest_entered_flow(const PumpCurve& curve) {
+  float largest = 0.0f;
+  for (int k = 0; k < std::min<int>(curve.curve_point_count, CURVE_CAPACITY); ++k)
+    largest = std::max(largest, std::fabs(curve.curve_flow[k]));
+  return largest;
+}
+
+void Iteration::find_rising_flows() {
+  booster_rising_.fill(0.0f);
+  source_rising_.fill(0.0f);
+  const auto slot_ok = [](int16_t slot) { return slot >= 1 && slot <= CURVE_SLOTS; };
+  for (int16_t b = 1; b <= m_.booster_count; ++b) {
+    const BoosterStation& booster = m_.boosters[b];
+    if (!slot_ok(booster.booster_curve_slot)) continue;
+    const auto& c = booster.booster_curve;
+    const float pumps = booster.booster_pump_count > 0.0f ? booster.booster_pump_count : 1.0f;
+    booster_rising_[b] =
+        pumps * rising_flow(largest_entered_flow(m_.curves[BOOSTER_CURVE][booster.booster_curve_slot]),
+                            [&c](double q) {
+                              return ((4.0 * c[4] * q + 3.0 * c[3]) * q + 2.0 * c[2]) * q + c[1];
+                            });
+  }
+  for (int16_t r = 1; r <= m_.reservoir_count; ++r) {
+    const Reservoir& source = m_.reservoirs[r];
+    if (!slot_ok(source.reservoir_curve_slot)) continue;
+    const auto& c = source.source_curve;
+    const float pumps = source.source_pump_count > 0.0f ? source.source_pump_count : 1.0f;
+    // The curve is fitted against x = -supply: its head rises with the supply where
+    // dH/dx < 0.
+    source_rising_[r] =
+        pumps * rising_flow(largest_entered_flow(m_.curves[RESERVOIR_CURVE][source.reservoir_curve_slot]),
+                            [&c](double u) { return -((3.0 * c[3] * -u + 2.0 * c[2]) * -u + c[1]); });
+  }
+}
+
+// The share of the corrections in loop_rhs that keeps every pump on its side of the
+// flow where its fitted head starts rising: a step that would carry a pump across it
+// goes half the way there.
+float Iteration::pump_share() const {
+  float share = 1.0f;
+  const auto limit = [&share](float now, float change, float rising) {
+    if (rising > 0.0f && change > 0.0f && now <= rising && now + change > rising)
+      share = std::min(share, 0.5f * (rising - now) / change);
+  };
+  for (int16_t b = 1; b <= m_.booster_count; ++b) {
+    const int16_t p = m_.boosters[b].booster_pipe;
+    if (p < 1 || p > PIPE_CAPACITY || m_.pipes[p].pipe_from_node == 0) continue;
+    float change = 0.0f;
+    for (int32_t k = a_.pipe_row_start[p]; k < a_.pipe_row_start[p + 1]; ++k) {
+      const int16_t entry = a_.pipe_rows[k];
+      change += entry > 0 ? a_.loop_rhs[entry] : -a_.loop_rhs[-entry];
+    }
+    limit(a_.pipe_flow[p], change, booster_rising_[b]);
+  }
+  // A pseudo-loop correction d moves supply d from source r to the reference source.
+  float to_reference = 0.0f;
+  int16_t k = 0;
+  for (int16_t r = 2; r <= m_.reservoir_count; ++r) {
+    const int16_t n = m_.reservoirs[r].reservoir_node;
+    if (a_.source_fixed[n] == 1) continue;
+    if (++k > a_.equation_count - a_.loop_count) break;
+    const float d = a_.loop_rhs[a_.pseudo_row[k]];
+    to_reference += d;
+    limit(-a_.node_net_demand[n], -d, source_rising_[r]);
+  }
+  limit(-a_.node_net_demand[a_.reference_node], to_reference, source_rising_[1]);
+  return share;
+}
+
 // False when rounding has moved some node's balance by more than EPSI since the initial
 // flows were set: such flows are no solution, however small the last correction was.
 bool Iteration::continuity_kept() {
@@ -355,6 +452,7 @@ bool Iteration::run() {
     if (p >= 1 && p <= PIPE_CAPACITY) has_booster_[p] = true;
   }
   slope_.fill(0.0f);
+  if (a_.damped_corrections) find_rising_flows();
   // The balances of the initial flows of this RUN, or of the flows this call starts
   // from when it runs on its own.
   if (a_.balance_recorded)
@@ -412,9 +510,15 @@ bool Iteration::run() {
           a_.analysis_status = ANALYSIS_NOT_CONVERGED;
           break;
         }
-        const float share = step_share(largest);
-        if (share < 1.0f) {
-          for (int i = 1; i <= equations; ++i) a_.loop_rhs[i] *= share;
+        if (a_.damped_corrections) {
+          const float share = step_share(largest);
+          if (share < 1.0f) {
+            for (int i = 1; i <= equations; ++i) a_.loop_rhs[i] *= share;
+          }
+          const float pumps = pump_share();
+          if (pumps < 1.0f) {
+            for (int i = 1; i <= equations; ++i) a_.loop_rhs[i] *= pumps;
+          }
         }
         for (int16_t p = 1; p <= m_.pipe_slots; ++p) {
           for (int32_t k = a_.pipe_row_start[p]; k < a_.pipe_row_start[p + 1]; ++k) {

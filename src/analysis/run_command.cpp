@@ -45,6 +45,7 @@ constexpr std::array<const char*, 14> REFERENCE_HELP = {
 constexpr const char* DEMAND_SUM_1 =
     " THE SUM OF DEMANDS FROM NODES WHICH ARE NOT PRESSURE NODES AND ";
 constexpr const char* DEMAND_SUM_2 = "  WHICH DO NOT HAVE RESERVOIRS IS ";
+constexpr const char* DAMPED_RETRY = " ANALYSIS REPEATED WITH DAMPED CORRECTIONS";
 constexpr const char* SUCCESS =
     " FLOW ANALYSIS SUCCESSFUL.  USE LIST OR BATCH COMMANDS TO INSPECT RESULTS.";
 constexpr std::array<const char*, 2> FAILURE = {
@@ -384,9 +385,36 @@ void run_command(Session& s) {
 
   prepare_valves(s);
 
-  for (auto& h : a.pipe_headloss) h = 0.0f;
-  for (auto& f : a.source_fixed) f = 0;
-  analyse_network(s);
+  // The analysis runs as written. Only when it does not converge is it repeated, from
+  // the same start, with damped corrections; the output of the first attempt then gives
+  // way to the second's.
+  ProtectiveCopy start;
+  start.take(m);
+  const Table<float, NODE_CAPACITY> start_demand = a.node_net_demand;
+  for (int attempt = 1;; ++attempt) {
+    const bool damped = attempt == 2;
+    for (auto& h : a.pipe_headloss) h = 0.0f;
+    for (auto& f : a.source_fixed) f = 0;
+    a.damped_corrections = damped;
+    if (damped) {
+      analyse_network(s);
+      break;
+    }
+    {
+      Output::Hold held(s.out);
+      analyse_network(s);
+      if (a.analysis_status != ANALYSIS_NOT_CONVERGED) {
+        held.release();
+        break;
+      }
+    }
+    start.restore(m);
+    for (int i = 1; i <= m.prv_count; ++i) m.prvs[i].prv_active = false;
+    a.node_net_demand = start_demand;
+    a.analysis_status = ANALYSIS_NONE;
+    s.out.line(DAMPED_RETRY);
+  }
+  a.damped_corrections = false;
 
   copy.restore(m);
   report_outcome(s);

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "dialogue/console.h"
 
@@ -56,7 +57,7 @@ class Output {
   // A record to the output destination.
   void line(std::string_view record);
   // A record to the console whatever the destination.
-  void console_line(std::string_view record) { console_.write_record(record); }
+  void console_line(std::string_view record);
   // A prompt on the console, cursor left on the line.
   void prompt(std::string_view text = " I>") { console_.write_prompt(text); }
 
@@ -80,10 +81,33 @@ class Output {
     RecordSink* previous_;
   };
 
+  // While a Hold lives, records of line() and console_line() are kept back. release()
+  // writes them, in order, where they would have gone; a Hold ended without release()
+  // drops them (the work that wrote them is done again).
+  class Hold {
+   public:
+    explicit Hold(Output& out) : out_(out), previous_(out.held_) { out.held_ = &records_; }
+    ~Hold() { out_.held_ = previous_; }
+    Hold(const Hold&) = delete;
+    Hold& operator=(const Hold&) = delete;
+    void release();
+
+   private:
+    struct Record {
+      bool console;
+      std::string text;
+    };
+    friend class Output;
+    Output& out_;
+    std::vector<Record>* previous_;
+    std::vector<Record> records_;
+  };
+
   Console& console() { return console_; }
 
  private:
   Console& console_;
+  std::vector<Hold::Record>* held_ = nullptr;
   std::unique_ptr<RecordSink> destination_;
   RecordSink* redirect_ = nullptr;
 };

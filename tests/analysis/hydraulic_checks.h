@@ -14,6 +14,7 @@
 
 #include "analysis/network_fixture.h"
 #include "dialogue/commands.h"
+#include "model/hydraulics.h"
 #include "model/units.h"
 #include "support/session_harness.h"
 
@@ -81,7 +82,35 @@ struct RunJob {
   }
 };
 
-inline float hw(float r, float q) { return r * q * std::pow(std::fabs(q), 0.8518f); }
+// A grid of rows x columns nodes in real units (each with some 20 US GPM of demand),
+// joined to their right and lower neighbours, fed by three reservoirs without pumps at
+// three corners, the first supplying everything at the start.
+inline void reservoir_grid(RunJob& t, int rows, int columns) {
+  auto at = [columns](int r, int c) { return static_cast<int16_t>(r * columns + c + 1); };
+  for (int r = 0; r < rows; ++r)
+    for (int c = 0; c < columns; ++c) {
+      const int n = at(r, c);
+      t.net.node(std::to_string(n), 20.0f + static_cast<float>(n % 9), static_cast<float>((r + c) % 7));
+    }
+  auto pipe = [&t](int16_t from, int16_t to, float length, float diameter) {
+    const int16_t p = t.net.pipe(from, to, 0.0f, 0, length, diameter);
+    Pipe& x = t.m.pipes[p];
+    x.pipe_rc = 100.0f + 5.0f * static_cast<float>(p % 5);
+    x.pipe_resistance = pipe_resistance(t.m, x);
+  };
+  for (int r = 0; r < rows; ++r)
+    for (int c = 0; c + 1 < columns; ++c)
+      pipe(at(r, c), at(r, c + 1), 0.5f + 0.1f * static_cast<float>(c % 3), r % 4 == 0 ? 12.0f : 8.0f);
+  for (int r = 0; r + 1 < rows; ++r)
+    for (int c = 0; c < columns; ++c) pipe(at(r, c), at(r + 1, c), 0.6f, c % 5 == 0 ? 12.0f : 6.0f);
+  const int16_t corners[] = {at(0, 0), at(rows - 1, columns - 1), at(0, columns - 1)};
+  const float grades[] = {250.0f, 240.0f, 245.0f};
+  const float fractions[] = {1.0f, 0.0f, 0.0f};
+  for (int k = 0; k < 3; ++k) {
+    t.m.nodes[corners[k]].node_demand[0] = 0.0f;
+    t.source(corners[k], grades[k], fractions[k]);
+  }
+}
 
 inline const BoosterStation* booster_on(const Model& m, int p) {
   for (int b = 1; b <= m.booster_count; ++b)
@@ -132,13 +161,15 @@ inline double own_grade(const Model& m, const AnalysisState& a, int r) {
 struct Tolerances {
   double flow = 0.0;   // continuity; 0: EPSI
   double head = 0.02;  // grades against losses and levels
+  // The status of a whole RUN that converged; a single analysis pass leaves it 0.
+  int16_t status = ANALYSIS_CONVERGED;
 };
 
 // The physics of a converged RUN (PRVs are not covered: the networks here have none).
 inline void expect_sound(const Session& s, Tolerances tol = {}) {
   const Model& m = s.model;
   const AnalysisState& a = s.analysis;
-  EXPECT_EQ(a.analysis_status, ANALYSIS_CONVERGED);
+  EXPECT_EQ(a.analysis_status, tol.status);
   const double flow_tol = tol.flow > 0.0 ? tol.flow : m.epsi;
   for (int16_t n = 1; n <= m.node_slots; ++n) {
     if (m.nodes[n].node_pipe_count == 0) continue;

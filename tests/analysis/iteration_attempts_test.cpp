@@ -8,13 +8,17 @@
 #include <vector>
 
 #include "analysis/hydraulic_checks.h"
+#include "editing/pump_curve.h"
 
 namespace korvan {
 namespace {
 
+using testing::all_records;
 using testing::count_prefix;
 using testing::expect_sound;
 using testing::has_record;
+using testing::Harness;
+using testing::NetworkBuilder;
 using testing::RunJob;
 
 constexpr double N = 1.8518;
@@ -113,6 +117,98 @@ TEST(IterationAsWritten, ValveTestsComeWhereTheCorrectionsAsWrittenAllowThem) {
   EXPECT_NEAR(t.a.pipe_flow[t.p1], 200.0f, 0.01f);
   EXPECT_EQ(t.a.pipe_flow[t.p2], 0.0f);
   EXPECT_NEAR(t.a.node_hgl[t.r2], TwoReservoirs::LOW, 1e-4f);
+}
+
+TEST(IterationAsWritten, AnAnalysisThatFailsAsWrittenIsRepeatedWithDampedCorrections) {
+  // A 6 x 5 grid whose far reservoirs supply nothing at the start: the first Newton
+  // steps as written are so large that rounding upsets continuity. The repeated
+  // analysis replaces the first one's output and converges.
+  RunJob t;
+  testing::reservoir_grid(t, 5, 6);
+  t.m.epsi = 1e-3f;
+  t.run();
+  const auto& r = t.records;
+  const auto at = [&r](const std::string& prefix) {
+    for (std::size_t k = 0; k < r.size(); ++k)
+      if (r[k].rfind(prefix, 0) == 0) return static_cast<int>(k);
+    return -1;
+  };
+  ASSERT_EQ(count_prefix(r, DAMPED), 1) << all_records(r);
+  EXPECT_EQ(count_prefix(r, " OUTFLO-INFLO="), 1);
+  EXPECT_EQ(count_prefix(r, " NUMBER OF ITERATIONS="), 1);
+  EXPECT_LT(at(DAMPED), at(" OUTFLO-INFLO="));
+  EXPECT_GT(at(DAMPED), at("  WHICH DO NOT HAVE RESERVOIRS IS"));
+  EXPECT_EQ(count_prefix(r, " WARNING"), 0);
+  expect_sound(t.s);
+}
+
+// A booster pump curve of six points whose fitted quartic turns upward just past the
+// last point (about 11.5 CFS); the station lifts water from R (100) to a tank T (155)
+// through pipes of resistance 0.01, while D draws 2. With the falling part of the curve
+// the station delivers some 10 CFS.
+struct RunOutBooster {
+  static constexpr float HEADS[] = {100, 96, 89, 79, 67, 57};
+  static constexpr float FLOWS[] = {0, 2, 4, 6, 8, 10};
+  Session& s;
+  NetworkBuilder b{s};
+  int16_t r = b.node("R"), suction = b.node("S"), d = b.node("D", 2.0f), tank = b.node("T");
+  int16_t p1 = b.pipe(r, suction, 0.01f), pump = b.pipe(suction, d, 0.01f), p3 = b.pipe(d, tank, 0.01f);
+  explicit RunOutBooster(Session& session) : s(session) {
+    Model& m = s.model;
+    m.unit_codes = {1, 1, 3, 1, 1, 1, 1};
+    derive_unit_factors(m);
+    b.source(r, 100.0f);
+    b.source(tank, 155.0f);
+    BoosterStation& station = m.boosters[++m.booster_count];
+    station.booster_pipe = pump;
+    station.booster_curve_slot = 1;
+    EXPECT_TRUE(fit_pump_curve(s.out, BOOSTER_PUMP, HEADS, FLOWS, 6, station.booster_curve.data()));
+    PumpCurve& curve = m.curves[BOOSTER_CURVE][1];
+    curve.curve_point_count = 6;
+    for (int k = 0; k < 6; ++k) {
+      curve.curve_head[k] = HEADS[k];
+      curve.curve_flow[k] = FLOWS[k];
+    }
+  }
+  // Where the fitted head stops falling beyond the last point, by a fine scan.
+  double rising_flow() const {
+    const auto& c = s.model.boosters[1].booster_curve;
+    for (double q = FLOWS[5];; q += 1e-4)
+      if (((4.0 * c[4] * q + 3.0 * c[3]) * q + 2.0 * c[2]) * q + c[1] >= 0.0) return q;
+  }
+};
+
+TEST(IterationAsWritten, ARunOutBoosterConvergesAsWritten) {
+  RunJob t({1, 1, 3, 1, 1, 1, 1});
+  RunOutBooster station(t.s);
+  t.m.nodes[station.r].node_supply_fraction = 0.5f;
+  t.m.nodes[station.tank].node_supply_fraction = 0.5f;
+  t.m.epsi = 1e-5f;
+  t.run();
+  EXPECT_FALSE(has_record(t.records, DAMPED)) << all_records(t.records);
+  EXPECT_EQ(count_prefix(t.records, "0ERROR CONDITION"), 0);
+  expect_sound(t.s, {.flow = 1e-4, .head = 0.01});
+}
+
+TEST(DampedCorrections, NeverCarryABoosterOntoTheRisingPartOfItsCurve) {
+  // R starts with a tenth of D's demand, so the first steps run the station up from
+  // reverse flow; taken undamped, or shortened without regard to the curve, they end on
+  // the part beyond the last point where the fitted head rises again.
+  Harness h;
+  RunOutBooster station(h.session);
+  Session& s = h.session;
+  s.analysis.node_net_demand[station.r] = -0.2f;
+  s.analysis.node_net_demand[station.tank] = -1.8f;
+  s.analysis.pseudo_loop_count = 1;
+  s.model.epsi = 1e-5f;
+  s.analysis.damped_corrections = true;
+  ASSERT_TRUE(testing::analyse_once(s));
+  const double rising = station.rising_flow();
+  ASSERT_GT(rising, 11.0);
+  ASSERT_LT(rising, 12.0);
+  EXPECT_GT(s.analysis.pipe_flow[station.pump], 9.0f);
+  EXPECT_LT(s.analysis.pipe_flow[station.pump], rising) << all_records(h.records());
+  expect_sound(s, {.flow = 1e-4, .head = 0.01, .status = ANALYSIS_NONE});
 }
 
 }  // namespace

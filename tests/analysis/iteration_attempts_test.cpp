@@ -211,5 +211,50 @@ TEST(DampedCorrections, NeverCarryABoosterOntoTheRisingPartOfItsCurve) {
   expect_sound(s, {.flow = 1e-4, .head = 0.01, .status = ANALYSIS_NONE});
 }
 
+TEST(DampedCorrections, NeverCarryASourcePumpOntoTheRisingPartOfItsCurve) {
+  // R's pump curve of six points, fitted by a cubic that turns upward just past its last
+  // point (some 9.7 CFS), lifts R (100) to feed J (demand 8) and T (158). T starts with
+  // nine tenths of the supply, and the first corrections shift far more onto R.
+  const float heads[] = {100, 95, 85, 70, 60, 57};
+  const float flows[] = {0, 2, 4, 6, 8, 10};
+  Harness h;
+  Session& s = h.session;
+  NetworkBuilder b(s);
+  s.model.unit_codes = {1, 1, 3, 1, 1, 1, 1};
+  derive_unit_factors(s.model);
+  const int16_t r = b.node("R");
+  const int16_t j = b.node("J", 8.0f);
+  const int16_t tank = b.node("T");
+  b.pipe(r, j, 0.01f);
+  b.pipe(j, tank, 0.01f);
+  b.source(r, 100.0f);
+  b.source(tank, 158.0f);
+  Reservoir& pumped = s.model.reservoirs[1];
+  pumped.reservoir_curve_slot = 1;
+  ASSERT_TRUE(fit_pump_curve(s.out, RESERVOIR_PUMP, heads, flows, 6, pumped.source_curve.data()));
+  PumpCurve& curve = s.model.curves[RESERVOIR_CURVE][1];
+  curve.curve_point_count = 6;
+  for (int k = 0; k < 6; ++k) {
+    curve.curve_head[k] = heads[k];
+    curve.curve_flow[k] = flows[k];
+  }
+  s.analysis.node_net_demand[r] = -0.8f;
+  s.analysis.node_net_demand[tank] = -7.2f;
+  s.analysis.pseudo_loop_count = 1;
+  s.model.epsi = 1e-5f;
+  s.analysis.damped_corrections = true;
+  ASSERT_TRUE(testing::analyse_once(s));
+  // The head as a function of R's supply u stops falling at `rising`.
+  const auto& c = pumped.source_curve;
+  double rising = flows[5];
+  while (-((3.0 * c[3] * -rising + 2.0 * c[2]) * -rising + c[1]) < 0.0) rising += 1e-4;
+  ASSERT_GT(rising, 9.0);
+  ASSERT_LT(rising, 10.5);
+  const float supply = -s.analysis.node_net_demand[r];
+  EXPECT_GT(supply, 8.0f);
+  EXPECT_LT(supply, rising) << all_records(h.records());
+  expect_sound(s, {.flow = 1e-4, .head = 0.01, .status = ANALYSIS_NONE});
+}
+
 }  // namespace
 }  // namespace korvan

@@ -8,10 +8,15 @@
 #include <span>
 #include <string>
 
-#include "analysis/analysis_steps.h"
+#include "analysis/iteration.h"
+#include "analysis/lines.h"
+#include "analysis/ordering.h"
+#include "analysis/results.h"
+#include "analysis/topology.h"
+#include "analysis/working_network.h"
 #include "analysis/band_solver.h"
 #include "analysis/passes.h"
-#include "main/session.h"
+#include "session/session.h"
 
 namespace {
 
@@ -80,6 +85,7 @@ void build_network(Session& s) {
   a.pseudo_loop_count = 2;
   a.reference_node = sources[0];
   m.epsi = 1.0e-4f;
+  load_working_network(m, a.network);
 }
 
 struct Fixture {
@@ -114,7 +120,7 @@ void BM_TopologyOrderingSolve(benchmark::State& state) {
       a.loop_rhs[i] = 1.0f;
     }
     float tolerance = 1.0e-7f;
-    band_solve(tolerance, 1, m, n, std::span<float>(&a.loop_rhs[1], n),
+    band_solve(tolerance, BandMode::FACTOR_AND_SOLVE, m, n, std::span<float>(&a.loop_rhs[1], n),
                std::span<float>(&a.band_matrix[1], n * m));
     benchmark::DoNotOptimize(a.loop_rhs[1]);
     state.counters["equations"] = n;
@@ -134,7 +140,7 @@ void BM_BandSolve(benchmark::State& state) {
     band = pristine;
     std::fill(rhs.begin(), rhs.end(), 1.0f);
     float tolerance = 1.0e-7f;
-    band_solve(tolerance, 1, m, n, rhs, band);
+    band_solve(tolerance, BandMode::FACTOR_AND_SOLVE, m, n, rhs, band);
     benchmark::DoNotOptimize(rhs.data());
   }
 }

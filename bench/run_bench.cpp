@@ -6,9 +6,9 @@
 #include <optional>
 #include <string>
 
-#include "dialogue/commands.h"
-#include "main/session.h"
-#include "model/hydraulics.h"
+#include "support/commands.h"
+#include "session/session.h"
+#include "model/laws.h"
 #include "model/units.h"
 
 namespace korvan {
@@ -29,7 +29,6 @@ int grid_node(int row, int column) { return row * COLUMNS + column + 1; }
 void build_grid(Model& m, bool pumped) {
   m.unit_codes = {1, 1, 5, 1, 1, 1, 1};  // 1000 FT, INCHES, US GPM, FEET
   derive_unit_factors(m);
-  m.batch_job = true;
   auto add_pipe = [&m](int from, int to, float length, float diameter) {
     const int p = ++m.pipe_slots;
     ++m.pipe_count;
@@ -106,6 +105,7 @@ void build_grid(Model& m, bool pumped) {
 void BM_WholeRun(benchmark::State& state) {
   QuietConsole console;
   Session session(console);
+  session.term.job.batch_job = true;
   build_grid(session.model, state.range(0) != 0);
   for (auto _ : state) {
     run_command(session);

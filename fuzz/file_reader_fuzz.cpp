@@ -9,8 +9,10 @@
 #include <memory>
 #include <string>
 
-#include "dialogue/commands.h"
-#include "main/session.h"
+#include "support/commands.h"
+#include "session/session.h"
+#include "base/program_exit.h"
+#include "support/scripted_console.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::string name = "fuzz" + std::to_string(getpid()) + ".dat";

@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "dialogue/main_loop.h"
-#include "main/session.h"
+#include "session/main_loop.h"
+#include "session/session.h"
+#include "base/program_exit.h"
+#include "support/scripted_console.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // File names typed by the fuzzer stay in the folder the fuzzer runs in: STORE and
@@ -37,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   korvan::ScriptedConsole console(lines);
   auto session = std::make_unique<korvan::Session>(console);
   session->digitizer_declared = size % 3 == 0;
-  session->model.digitizer_attached = session->digitizer_declared;
+  session->map.digitizer_attached = session->digitizer_declared;
   try {
     korvan::main_command_loop(*session);
   } catch (const korvan::ProgramExit&) {

@@ -7,10 +7,13 @@
 #include <span>
 #include <string>
 
-#include "analysis/analysis_steps.h"
+#include "analysis/iteration.h"
+#include "analysis/results.h"
 #include "analysis/band_solver.h"
-#include "dialogue/layout.h"
-#include "main/session.h"
+#include "base/layout.h"
+#include "base/program_exit.h"
+#include "analysis/analysis_state.h"
+#include "model/laws.h"
 
 namespace korvan {
 
@@ -71,7 +74,7 @@ std::string prv_switch(int pipe, const char* state, int iteration) {
 
 class Iteration {
  public:
-  explicit Iteration(Session& s) : s_(s), m_(s.model), a_(s.analysis) {}
+  explicit Iteration(AnalysisContext& s) : s_(s), m_(s.model), net_(s.net), a_(s.analysis) {}
 
   bool run();
 
@@ -84,12 +87,12 @@ class Iteration {
   void regularise();
   bool valve_reverse_flow();
   float step_share(float largest) const;
-  void find_rising_flows();
   float pump_share() const;
   bool continuity_kept();
 
-  Session& s_;
-  Model& m_;
+  AnalysisContext& s_;
+  const Model& m_;
+  WorkingNetwork& net_;
   AnalysisState& a_;
 
   bool valves_testable_ = false;
@@ -106,7 +109,7 @@ class Iteration {
   Table<float, RESERVOIR_CAPACITY> slope_;
   // Damped corrections: the flow of each booster station and the supply of each source
   // at which its pump's fitted head starts to rise beyond the last entered point
-  // (0: no such flow, or no entered points).
+  // (0: no such flow).
   Table<float, BOOSTER_CAPACITY> booster_rising_;
   Table<float, RESERVOIR_CAPACITY> source_rising_;
   // The node balances the flows must keep.
@@ -115,49 +118,38 @@ class Iteration {
 
 // Grades and slopes of the sources from their pump curves; false when they diverged.
 bool Iteration::sources() {
-  const float inverse = m_.friction_power_inverse;
   for (int16_t r = 1; r <= m_.reservoir_count; ++r) {
     const Reservoir& source = m_.reservoirs[r];
     const int16_t n = source.reservoir_node;
     if (a_.source_fixed[n] == 1) continue;
-    const float pumps = source.source_pump_count > 0.0f ? source.source_pump_count : 1.0f;
-    const float x = a_.node_net_demand[n] / pumps;
-    const auto& c = source.source_curve;
-    // A source that receives water (x > 0) pushes it back through its pump, which then
-    // holds its shut-off head, as a booster with reverse flow does and as the grades of
-    // the results take it: the curve is fitted to supplies only.
-    const bool receiving = x > 0.0f;
-    float head = receiving ? c[0] : ((c[3] * x + c[2]) * x + c[1]) * x + c[0];
-    // Beyond its run-out flow the pump adds nothing, whatever the supply.
-    const bool flat = receiving || head <= 0.0f;
-    if (head < 0.0f) head = 0.0f;
-    const float grade = source.reservoir_hgl + head;
+    const SourcePumpHead pump = source_pump_head(m_, source, a_.node_net_demand[n]);
+    const float grade = source.reservoir_hgl + pump.head;
     a_.node_hgl[n] = grade;
     if (first_round_)
-      s_.out.line("  " + layout::A(m_.nodes[n].node_name, 8) + layout::F(head, 10, 2) +
+      s_.out.line("  " + layout::A(m_.nodes[n].node_name, 8) + layout::F(pump.head, 10, 2) +
                   layout::F(grade, 16, 2) + layout::F(a_.node_net_demand[n], 14, 2));
-    const float g = ((3.0f * c[3] * x + 2.0f * c[2]) * x + c[1]) * inverse;
+    const float g = pump.curve_slope;
+    const float x = pump.per_pump;
     if (g < 0.0f && x < 0.0f) {
       s_.out.line(" WARNING - DH/DQ NOT NEGATIVE AT NODE " + layout::A(m_.nodes[n].node_name, 8));
       s_.out.line(SLOPE_WARNING_2);
     }
     if (!(std::fabs(g) <= DIVERGED) || !(std::fabs(x) <= DIVERGED)) return false;
-    // Where the grade does not change with the supply its slope is 0: any other slope
-    // would hold the supply back from where the grades balance.
-    slope_[r] = flat || g < 0.0f ? 0.0f : g;
+    slope_[r] = pump.slope;
   }
   return true;
 }
 
 // Head losses and slopes of every pipe, into the right-hand side and the band.
 bool Iteration::pipes() {
-  const float less_one = m_.friction_power_less_one;
   for (int16_t p = 1; p <= m_.pipe_slots; ++p) {
     const Pipe& pipe = m_.pipes[p];
-    if (pipe.pipe_from_node == 0) continue;
+    const PipeEnds& ends = net_.pipes[p];
+    if (ends.from_node == 0) continue;
     const float q = a_.pipe_flow[p];
-    float slope = pipe.pipe_resistance * std::pow(std::fabs(q), less_one);
-    float loss = slope * q;
+    const HeadSlope friction = friction_loss(m_, pipe.pipe_resistance, q);
+    float slope = friction.slope;
+    float loss = friction.head;
     a_.pipe_headloss[p] = loss;
 
     if (has_booster_[p]) {
@@ -170,26 +162,17 @@ bool Iteration::pipes() {
         s_.out.line(BAD_PUMP_2);
         throw ProgramExit{EXIT_BOOSTER_MARK};
       }
-      const BoosterStation& booster = m_.boosters[b];
-      const auto& c = booster.booster_curve;
-      const float pumps = booster.booster_pump_count > 0.0f ? booster.booster_pump_count : 1.0f;
-      const float per_pump = q / pumps;
-      float gain = c[0];
-      float gain_slope = -1.0f;
-      if (per_pump > 0.0f) {
-        gain = (((c[4] * per_pump + c[3]) * per_pump + c[2]) * per_pump + c[1]) * per_pump + c[0];
-        if (gain > 0.0f) {
-          gain_slope = ((4.0f * c[4] * per_pump + 3.0f * c[3]) * per_pump + 2.0f * c[2]) * per_pump + c[1];
-          if (iterations_ > BOOSTER_SCALING_AFTER) gain_slope *= m_.friction_power_inverse;
-        }
-      }
-      a_.pipe_headloss[p] -= gain;
-      loss -= gain;
-      slope -= gain_slope;
-      if (first_round_) s_.out.line(booster_line(p, gain, per_pump, gain_slope));
+      const BoosterPumpHead pump =
+          booster_pump_head(m_, m_.boosters[b], q,
+                            iterations_ > BOOSTER_SCALING_AFTER ? BoosterSlope::SCALED
+                                                                : BoosterSlope::CURVE);
+      a_.pipe_headloss[p] -= pump.gain;
+      loss -= pump.gain;
+      slope -= pump.slope;
+      if (first_round_) s_.out.line(booster_line(p, pump.gain, pump.per_pump, pump.slope));
     }
 
-    if (a_.prv_present && pipe.pipe_has_prv) {
+    if (a_.prv_present && net_.has_prv[p]) {
       int16_t i = 0;
       for (int16_t k = 1; k <= m_.prv_count && i == 0; ++k)
         if (m_.prvs[k].prv_pipe == p) i = k;
@@ -198,15 +181,14 @@ bool Iteration::pipes() {
         a_.analysis_status = ANALYSIS_FAILED;
         return false;
       }
-      Prv& prv = m_.prvs[i];
-      // Minor loss in the direction of the flow.
-      const float minor = prv.prv_loss_coef * q * std::fabs(q);
-      a_.pipe_headloss[p] += minor;
-      loss += minor;
-      slope += 2.0f * prv.prv_loss_coef * std::fabs(q);
-      if (valves_testable_ || prv.prv_active) {
+      WorkingPrv& prv = net_.prvs[i];
+      const HeadSlope minor = prv_minor_loss(prv.loss_coef, q);
+      a_.pipe_headloss[p] += minor.head;
+      loss += minor.head;
+      slope += minor.slope;
+      if (valves_testable_ || prv.active) {
         float upstream = 0.0f;
-        if (pipe.pipe_from_node != a_.source_nodes[a_.prv_source[i]]) {
+        if (ends.from_node != a_.source_nodes[a_.prv_source[i]]) {
           const int16_t line = a_.prv_line[i];
           for (int k = a_.line_start[line]; k < a_.line_start[line + 1]; ++k) {
             const int16_t entry = a_.line_pipes[k];
@@ -216,27 +198,27 @@ bool Iteration::pipes() {
               upstream += a_.pipe_headloss[-entry];
           }
         }
-        upstream += a_.node_hgl[prv.prv_reservoir_node];
+        upstream += a_.node_hgl[prv.source_node];
         const float open_grade = upstream - std::fabs(loss);
-        if (!prv.prv_active) {
-          if (prv.prv_setting <= open_grade) {
-            prv.prv_active = true;
+        if (!prv.active) {
+          if (prv.setting <= open_grade) {
+            prv.active = true;
             prv_changed_ = true;
             s_.out.line(prv_switch(p, "ON", iterations_));
           }
         } else if (valves_testable_) {
           // Without loop equations the flows never change, so a setting exactly at the
           // open-valve grade would switch the valve on and off for ever: it stays on.
-          const bool off = a_.equation_count == 0 ? prv.prv_setting > open_grade
-                                                  : prv.prv_setting >= open_grade;
+          const bool off = a_.equation_count == 0 ? prv.setting > open_grade
+                                                  : prv.setting >= open_grade;
           if (off) {
-            prv.prv_active = false;
+            prv.active = false;
             prv_changed_ = true;
             s_.out.line(prv_switch(p, "OFF", iterations_));
           }
         }
-        if (prv.prv_active) {
-          loss = upstream - prv.prv_setting;
+        if (prv.active) {
+          loss = prv_held_loss(upstream, prv.setting);
           a_.pipe_headloss[p] = loss;
         }
       }
@@ -308,11 +290,11 @@ void Iteration::regularise() {
 bool Iteration::valve_reverse_flow() {
   for (int16_t k = 1; k <= m_.check_count; ++k) {
     const int16_t p = m_.check_pipe[k];
-    if (p >= 1 && m_.pipes[p].pipe_from_node != 0 && a_.pipe_flow[p] < 0.0f) return true;
+    if (p >= 1 && net_.in_network(p) && a_.pipe_flow[p] < 0.0f) return true;
   }
   for (int16_t k = 1; k <= m_.prv_count; ++k) {
     const int16_t p = m_.prvs[k].prv_pipe;
-    if (p >= 1 && m_.pipes[p].pipe_from_node != 0 && a_.pipe_flow[p] < 0.0f) return true;
+    if (p >= 1 && net_.in_network(p) && a_.pipe_flow[p] < 0.0f) return true;
   }
   return false;
 }
@@ -325,68 +307,12 @@ bool Iteration::valve_reverse_flow() {
 float Iteration::step_share(float largest) const {
   float largest_flow = 0.0f;
   for (int16_t p = 1; p <= m_.pipe_slots; ++p)
-    if (m_.pipes[p].pipe_from_node != 0)
+    if (net_.in_network(p))
       largest_flow = std::max(largest_flow, std::fabs(a_.pipe_flow[p]));
   const float safe = m_.epsi > 0.0f ? std::ldexp(m_.epsi, STEP_ROUNDING_BITS) : 0.0f;
   const float allowed = std::max(largest_flow, safe);
   if (allowed <= 0.0f || largest <= std::max(STEP_FLOW_FACTOR * largest_flow, safe)) return 1.0f;
   return allowed / largest;
-}
-
-// The first flow per pump at or beyond `last` where head(flow) stops falling, or 0 when
-// it falls up to a million times `last`. head_slope gives dH/dq per pump.
-template <typename Slope>
-float rising_flow(float last, Slope head_slope) {
-  if (!(last > 0.0f)) return 0.0f;
-  double below = last;
-  if (head_slope(below) >= 0.0) return last;
-  double q = below;
-  for (;;) {
-    q = below * 1.001;
-    if (q > 1.0e6 * last) return 0.0f;
-    if (head_slope(q) >= 0.0) break;
-    below = q;
-  }
-  for (int k = 0; k < 40; ++k) {
-    const double mid = 0.5 * (below + q);
-    (head_slope(mid) >= 0.0 ? q : below) = mid;
-  }
-  return static_cast<float>(q);
-}
-
-float largest_entered_flow(const PumpCurve& curve) {
-  float largest = 0.0f;
-  for (int k = 0; k < std::min<int>(curve.curve_point_count, CURVE_CAPACITY); ++k)
-    largest = std::max(largest, std::fabs(curve.curve_flow[k]));
-  return largest;
-}
-
-void Iteration::find_rising_flows() {
-  booster_rising_.fill(0.0f);
-  source_rising_.fill(0.0f);
-  const auto slot_ok = [](int16_t slot) { return slot >= 1 && slot <= CURVE_SLOTS; };
-  for (int16_t b = 1; b <= m_.booster_count; ++b) {
-    const BoosterStation& booster = m_.boosters[b];
-    if (!slot_ok(booster.booster_curve_slot)) continue;
-    const auto& c = booster.booster_curve;
-    const float pumps = booster.booster_pump_count > 0.0f ? booster.booster_pump_count : 1.0f;
-    booster_rising_[b] =
-        pumps * rising_flow(largest_entered_flow(m_.curves[BOOSTER_CURVE][booster.booster_curve_slot]),
-                            [&c](double q) {
-                              return ((4.0 * c[4] * q + 3.0 * c[3]) * q + 2.0 * c[2]) * q + c[1];
-                            });
-  }
-  for (int16_t r = 1; r <= m_.reservoir_count; ++r) {
-    const Reservoir& source = m_.reservoirs[r];
-    if (!slot_ok(source.reservoir_curve_slot)) continue;
-    const auto& c = source.source_curve;
-    const float pumps = source.source_pump_count > 0.0f ? source.source_pump_count : 1.0f;
-    // The curve is fitted against x = -supply: its head rises with the supply where
-    // dH/dx < 0.
-    source_rising_[r] =
-        pumps * rising_flow(largest_entered_flow(m_.curves[RESERVOIR_CURVE][source.reservoir_curve_slot]),
-                            [&c](double u) { return -((3.0 * c[3] * -u + 2.0 * c[2]) * -u + c[1]); });
-  }
 }
 
 // The share of the corrections in loop_rhs that keeps every pump on its side of the
@@ -400,7 +326,7 @@ float Iteration::pump_share() const {
   };
   for (int16_t b = 1; b <= m_.booster_count; ++b) {
     const int16_t p = m_.boosters[b].booster_pipe;
-    if (p < 1 || p > PIPE_CAPACITY || m_.pipes[p].pipe_from_node == 0) continue;
+    if (p < 1 || p > PIPE_CAPACITY || !net_.in_network(p)) continue;
     float change = 0.0f;
     for (int32_t k = a_.pipe_row_start[p]; k < a_.pipe_row_start[p + 1]; ++k) {
       const int16_t entry = a_.pipe_rows[k];
@@ -423,8 +349,9 @@ float Iteration::pump_share() const {
   return share;
 }
 
-// False when rounding has moved some node's balance by more than EPSI since the initial
-// flows were set: such flows are no solution, however small the last correction was.
+// False when rounding has moved some node's balance by more than its flows can hold
+// since the initial flows were set: such flows are no solution, however small the last
+// correction was.
 bool Iteration::continuity_kept() {
   Table<double, NODE_CAPACITY> now;
   node_balances(s_, now);
@@ -452,7 +379,14 @@ bool Iteration::run() {
     if (p >= 1 && p <= PIPE_CAPACITY) has_booster_[p] = true;
   }
   slope_.fill(0.0f);
-  if (a_.damped_corrections) find_rising_flows();
+  booster_rising_.fill(0.0f);
+  source_rising_.fill(0.0f);
+  if (a_.damped_corrections) {
+    for (int16_t b = 1; b <= m_.booster_count; ++b)
+      booster_rising_[b] = booster_rising_flow(m_, m_.boosters[b]);
+    for (int16_t r = 1; r <= m_.reservoir_count; ++r)
+      source_rising_[r] = source_rising_supply(m_, m_.reservoirs[r]);
+  }
   // The balances of the initial flows of this RUN, or of the flows this call starts
   // from when it runs on its own.
   if (a_.balance_recorded)
@@ -486,7 +420,7 @@ bool Iteration::run() {
       regularise();
       float tolerance = SOLVE_TOLERANCE;
       const int failed_row =
-          band_solve(tolerance, 1, a_.bandwidth, equations,
+          band_solve(tolerance, BandMode::FACTOR_AND_SOLVE, a_.bandwidth, equations,
                      std::span<float>(&a_.loop_rhs[1], equations),
                      std::span<float>(&a_.band_matrix[1], band_size));
       if (failed_row > 0) s_.out.console_line(band_row_message(failed_row));
@@ -510,6 +444,9 @@ bool Iteration::run() {
           a_.analysis_status = ANALYSIS_NOT_CONVERGED;
           break;
         }
+        // As written the corrections are taken whole; repeated with damped corrections,
+        // they are shortened where they reach far beyond every flow or would carry a pump
+        // onto the rising part of its fitted curve.
         if (a_.damped_corrections) {
           const float share = step_share(largest);
           if (share < 1.0f) {
@@ -591,18 +528,19 @@ bool Iteration::run() {
 
 }  // namespace
 
-void node_balances(const Session& s, Table<double, NODE_CAPACITY>& net) {
+void node_balances(const AnalysisContext& s, Table<double, NODE_CAPACITY>& net) {
   const Model& m = s.model;
-  for (int16_t n = 1; n <= m.node_slots; ++n) net[n] = -static_cast<double>(s.analysis.node_net_demand[n]);
+  for (int16_t n = 1; n <= m.node_slots; ++n)
+    net[n] = -static_cast<double>(s.analysis.node_net_demand[n]);
   for (int16_t p = 1; p <= m.pipe_slots; ++p) {
-    const Pipe& pipe = m.pipes[p];
-    if (pipe.pipe_from_node == 0) continue;
-    net[pipe.pipe_to_node] += s.analysis.pipe_flow[p];
-    net[pipe.pipe_from_node] -= s.analysis.pipe_flow[p];
+    const PipeEnds& pipe = s.net.pipes[p];
+    if (pipe.from_node == 0) continue;
+    net[pipe.to_node] += s.analysis.pipe_flow[p];
+    net[pipe.from_node] -= s.analysis.pipe_flow[p];
   }
 }
 
-double balance_tolerance(const Session& s, int16_t node) {
+double balance_tolerance(const AnalysisContext& s, int16_t node) {
   // Float spacings allowed per term of a node's balance.
   constexpr double SPACINGS_PER_TERM = 4.0;
   const Model& m = s.model;
@@ -610,8 +548,8 @@ double balance_tolerance(const Session& s, int16_t node) {
   float largest = std::fabs(a.node_net_demand[node]);
   int terms = 1;
   for (int16_t p = 1; p <= m.pipe_slots; ++p) {
-    const Pipe& pipe = m.pipes[p];
-    if (pipe.pipe_from_node != node && pipe.pipe_to_node != node) continue;
+    const PipeEnds& ends = s.net.pipes[p];
+    if (ends.from_node != node && ends.to_node != node) continue;
     largest = std::max(largest, std::fabs(a.pipe_flow[p]));
     ++terms;
   }
@@ -619,7 +557,7 @@ double balance_tolerance(const Session& s, int16_t node) {
   return std::max(static_cast<double>(m.epsi), SPACINGS_PER_TERM * terms * spacing);
 }
 
-bool iterate_flows(Session& s) {
+bool iterate_flows(AnalysisContext& s) {
   Iteration iteration(s);
   return iteration.run();
 }

@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "analysis/analysis_steps.h"
-#include "dialogue/layout.h"
-#include "main/session.h"
+#include "analysis/ordering.h"
+#include "base/layout.h"
+#include "analysis/analysis_state.h"
 
 namespace korvan {
 
@@ -106,7 +106,7 @@ class Numbering {
 
 }  // namespace
 
-bool order_equations(Session& s) {
+bool order_equations(AnalysisContext& s) {
   AnalysisState& a = s.analysis;
   if (a.equation_count <= 0) {
     a.bandwidth = 0;
@@ -147,7 +147,7 @@ bool order_equations(Session& s) {
   return true;
 }
 
-void prepare_equations(Session& s) {
+void prepare_equations(AnalysisContext& s) {
   const Model& model = s.model;
   AnalysisState& a = s.analysis;
   const int32_t entries = a.pipe_row_start[model.pipe_slots + 1] - 1;

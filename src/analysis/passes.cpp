@@ -6,9 +6,15 @@
 #include <cstdlib>
 #include <string>
 
-#include "analysis/analysis_steps.h"
-#include "dialogue/layout.h"
-#include "main/session.h"
+#include "analysis/iteration.h"
+#include "analysis/lines.h"
+#include "analysis/ordering.h"
+#include "analysis/topology.h"
+#include "base/layout.h"
+#include "base/program_exit.h"
+#include "analysis/analysis_state.h"
+#include "model/elements.h"
+#include "model/laws.h"
 
 namespace korvan {
 
@@ -35,9 +41,9 @@ std::string refusal_line(int pipe) {
 int sign_of(int entry) { return entry < 0 ? -1 : 1; }
 
 // Ends of a pipe, taken from the removal list when the pipe is out of the network.
-int pipe_end(const Session& s, int pipe, bool to_end) {
-  const Pipe& p = s.model.pipes[pipe];
-  if (p.pipe_from_node != 0) return to_end ? p.pipe_to_node : p.pipe_from_node;
+int pipe_end(const AnalysisContext& s, int pipe, bool to_end) {
+  const PipeEnds& p = s.net.pipes[pipe];
+  if (p.from_node != 0) return to_end ? p.to_node : p.from_node;
   const AnalysisState& a = s.analysis;
   for (int k = 1; k <= a.removal_count; ++k) {
     const RemovedPipe& r = a.removals[k];
@@ -46,23 +52,17 @@ int pipe_end(const Session& s, int pipe, bool to_end) {
   return 0;
 }
 
-bool is_source(const Model& m, int node) {
-  for (int r = 1; r <= m.reservoir_count; ++r)
-    if (m.reservoirs[r].reservoir_node == node) return true;
-  return false;
-}
-
 // Moves the circulation c around loop L: every pipe's flow is lowered by c in the
 // direction of its entry. False (with its message) when a pipe of L is out of the
 // network.
-bool move_flow_around(Session& s, int loop, float c, bool check_ends) {
+bool move_flow_around(AnalysisContext& s, int loop, float c, bool check_ends) {
   AnalysisState& a = s.analysis;
   for (int32_t e = a.loop_start[loop]; e < a.loop_start[loop + 1]; ++e) {
     const int entry = a.loop_pipes[e];
     const int q = std::abs(entry);
     if (check_ends) {
-      const Pipe& pipe = s.model.pipes[q];
-      if (pipe.pipe_from_node == 0 || pipe.pipe_to_node == 0) {
+      const PipeEnds& pipe = s.net.pipes[q];
+      if (pipe.from_node == 0 || pipe.to_node == 0) {
         s.out.line(" TRYING TO PUT WATER THROUGH PIPE #" + I(q, 5) + "  WHICH IS NOT AVAILABLE");
         a.analysis_status = ANALYSIS_FAILED;
         return false;
@@ -75,18 +75,17 @@ bool move_flow_around(Session& s, int loop, float c, bool check_ends) {
 
 // Takes pipe p of test entry i out of the network through real loop L (p runs in L
 // with sign sgn).
-bool take_out_through_loop(Session& s, int i, int p, int loop, int sgn) {
-  Model& m = s.model;
+bool take_out_through_loop(AnalysisContext& s, int i, int p, int loop, int sgn) {
+  WorkingNetwork& net = s.net;
   AnalysisState& a = s.analysis;
   const float c = static_cast<float>(sgn) * a.pipe_flow[p];
   if (!move_flow_around(s, loop, c, true)) return false;
-  --m.pipe_count;
+  --net.pipe_count;
   RemovedPipe& removed = a.removals[++a.removal_count];
   removed.test_index = static_cast<int16_t>(i);
-  removed.from_node = m.pipes[p].pipe_from_node;
-  removed.to_node = m.pipes[p].pipe_to_node;
-  m.pipes[p].pipe_from_node = 0;
-  m.pipes[p].pipe_to_node = 0;
+  removed.from_node = net.pipes[p].from_node;
+  removed.to_node = net.pipes[p].to_node;
+  net.pipes[p] = PipeEnds{};
   a.pipe_flow[p] = 0.0f;
   for (int32_t k = a.pipe_row_start[p]; k < a.pipe_row_start[p + 1]; ++k)
     a.loop_missing[a.equation_order[std::abs(a.pipe_rows[k])]] = true;
@@ -95,23 +94,24 @@ bool take_out_through_loop(Session& s, int i, int p, int loop, int sgn) {
 
 // Makes source x a fixed-demand node with the supply it has once the reverse flow c of
 // its pseudo-loop L is taken off.
-void fix_source(Session& s, int x, int loop, float c, int p) {
-  Model& m = s.model;
+void fix_source(AnalysisContext& s, int x, int loop, float c, int p) {
+  const Model& m = s.model;
+  WorkingNetwork& net = s.net;
   AnalysisState& a = s.analysis;
   const int reference = a.reference_node;
   a.node_net_demand[x] -= c;
   a.node_net_demand[reference] += c;
   a.source_cut_by[x] = static_cast<int16_t>(p);
-  a.source_handed_fraction[x] = m.nodes[x].node_supply_fraction;
-  m.nodes[reference].node_supply_fraction += m.nodes[x].node_supply_fraction;
-  m.nodes[x].node_supply_fraction = 0.0f;
+  a.source_handed_fraction[x] = net.supply_fraction[x];
+  net.supply_fraction[reference] += net.supply_fraction[x];
+  net.supply_fraction[x] = 0.0f;
   s.out.line(" MAKING RESEVOIR AT NODE #" + A(m.nodes[x].node_name, 8) + " A FIXED DEMAND NODE");
   s.out.line("  OF DEMAND " + F(a.node_net_demand[x], 12, 5));
   s.out.line(" ");
   a.source_fixed[x] = 1;
   float total = 0.0f;
   for (int n = 1; n <= m.node_slots; ++n)
-    if (!is_source(m, n) || a.source_fixed[n] == 1) total += a.node_net_demand[n];
+    if (reservoir_entry_at(m, n) == 0 || a.source_fixed[n] == 1) total += a.node_net_demand[n];
   s.out.line(DEMAND_SUM_1);
   s.out.line(DEMAND_SUM_2 + F(total, 12, 2));
   --a.pseudo_loop_count;
@@ -123,7 +123,7 @@ enum class PseudoOutcome { NEXT_PIPE, END_SWEEP };
 
 // A reverse-flow pipe on no real loop but on a pseudo-loop: the pseudo-loop's source
 // takes no more water through it.
-PseudoOutcome handle_pseudo_loop_pipe(Session& s, int p) {
+PseudoOutcome handle_pseudo_loop_pipe(AnalysisContext& s, int p) {
   AnalysisState& a = s.analysis;
   s.out.line(removal_line(p));
   s.out.line(PSEUDO_LOOP_PIPE);
@@ -159,30 +159,18 @@ PseudoOutcome handle_pseudo_loop_pipe(Session& s, int p) {
   return PseudoOutcome::NEXT_PIPE;
 }
 
-void recount_pipe_ends(Model& m) {
-  for (int n = 1; n <= m.node_slots; ++n) m.nodes[n].node_pipe_count = 0;
-  for (int p = 1; p <= m.pipe_slots; ++p) {
-    const Pipe& pipe = m.pipes[p];
-    if (pipe.pipe_from_node == 0) continue;
-    ++m.nodes[pipe.pipe_from_node].node_pipe_count;
-    ++m.nodes[pipe.pipe_to_node].node_pipe_count;
-  }
-}
-
 // Puts every removed pipe back with zero flow and head loss.
-void restore_removed_pipes(Session& s) {
-  Model& m = s.model;
+void restore_removed_pipes(AnalysisContext& s) {
+  WorkingNetwork& net = s.net;
   AnalysisState& a = s.analysis;
   for (int k = 1; k <= a.removal_count; ++k) {
     const RemovedPipe& r = a.removals[k];
     const int p = a.test_pipes[r.test_index];
-    m.pipes[p].pipe_from_node = r.from_node;
-    m.pipes[p].pipe_to_node = r.to_node;
+    net.pipes[p] = PipeEnds{r.from_node, r.to_node};
     a.pipe_flow[p] = 0.0f;
     a.pipe_headloss[p] = 0.0f;
-    ++m.pipe_count;
+    ++net.pipe_count;
   }
-  if (a.removal_count > 0) recount_pipe_ends(m);
   a.removal_count = 0;
 }
 
@@ -190,68 +178,102 @@ std::string put_back_line(int pipe) {
   return " PIPE NO." + I(pipe, 5) + " CONTAINING A CHECKVALVE IS BEING PUT BACK";
 }
 
-// Head loss of pipe p at forward flow q: friction, a PRV's minor loss, less a booster's
-// gain (as the iteration takes them).
-float forward_loss(const Session& s, int p, float q) {
+// Head loss of pipe p at forward flow q by the laws the iteration uses: friction, a
+// PRV's minor loss, less a booster station's gain.
+float forward_loss(const AnalysisContext& s, int p, float q) {
   const Model& m = s.model;
-  const Pipe& pipe = m.pipes[p];
-  float loss = pipe.pipe_resistance * std::pow(q, m.friction_power_less_one) * q;
+  float loss = friction_loss(m, m.pipes[p].pipe_resistance, q).head;
   for (int b = 1; b <= m.booster_count; ++b) {
-    const BoosterStation& booster = m.boosters[b];
-    if (booster.booster_pipe != p) continue;
-    const float pumps = booster.booster_pump_count > 0.0f ? booster.booster_pump_count : 1.0f;
-    const float x = q / pumps;
-    const auto& c = booster.booster_curve;
-    loss -= (((c[4] * x + c[3]) * x + c[2]) * x + c[1]) * x + c[0];
+    if (m.boosters[b].booster_pipe != p) continue;
+    loss -= booster_pump_head(m, m.boosters[b], q, BoosterSlope::CURVE).gain;
     break;
   }
   for (int i = 1; i <= m.prv_count; ++i) {
     if (m.prvs[i].prv_pipe != p) continue;
-    loss += m.prvs[i].prv_loss_coef * q * q;
+    loss += prv_minor_loss(s.net.prvs[i].loss_coef, q).head;
     break;
   }
   return loss;
 }
 
-// Whether the grades at the ends of the closed valve on pipe p push more than EPSI
-// forward through it (for a PRV, whose setting is held as a grade, the grade it lets
-// through). A head within the float spacing of the grades is no push.
-bool drives_forward(const Session& s, int p, int from, int to) {
-  // Float spacings of the grades that a head across a closed valve must exceed.
+// Whether the grades at the ends of the closed valve on pipe p (from `from` to `to`)
+// push more than EPSI forward through it; for a PRV, whose setting is held as a grade,
+// the grade it would let through. A head within a few float spacings of the grades is
+// no push: it is only the rounding of grades that balance.
+bool drives_forward(const AnalysisContext& s, int p, int from, int to) {
   constexpr float GRADE_SPACINGS = 16.0f;
   const AnalysisState& a = s.analysis;
   if (from < 1 || to < 1) return false;
-  float hf = a.node_hgl[from];
-  const float ht = a.node_hgl[to];
-  // A PRV opens only below its setting, and passes no more than the setting allows.
+  float upstream = a.node_hgl[from];
+  const float downstream = a.node_hgl[to];
   for (int i = 1; i <= s.model.prv_count; ++i)
-    if (s.model.prvs[i].prv_pipe == p) hf = std::min(hf, s.model.prvs[i].prv_setting);
-  const float larger = std::max(std::fabs(hf), std::fabs(ht));
+    if (s.model.prvs[i].prv_pipe == p) upstream = std::min(upstream, s.net.prvs[i].setting);
+  const float larger = std::max(std::fabs(upstream), std::fabs(downstream));
   const float spacing = std::nextafter(larger, HUGE_VALF) - larger;
-  return hf - ht > forward_loss(s, p, s.model.epsi) + GRADE_SPACINGS * spacing;
+  return upstream - downstream > forward_loss(s, p, s.model.epsi) + GRADE_SPACINGS * spacing;
 }
 
-// Whether some closed valve would open: a removed pipe, or the pipe that cut off a source.
-bool any_valve_opened(const Session& s) {
-  const Model& m = s.model;
+// The pipe whose closed valve cut off source x, when the final grades would open it.
+bool cut_off_source_opens(const AnalysisContext& s, int x) {
+  const int p = s.analysis.source_cut_by[x];
+  if (s.analysis.source_fixed[x] != 1 || p < 1 || p > PIPE_CAPACITY || !s.net.in_network(p))
+    return false;
+  return drives_forward(s, p, s.net.pipes[p].from_node, s.net.pipes[p].to_node);
+}
+
+// Whether some closed valve would open on the final grades.
+bool some_valve_opens(const AnalysisContext& s) {
   const AnalysisState& a = s.analysis;
   for (int k = 1; k <= a.removal_count; ++k) {
     const RemovedPipe& r = a.removals[k];
     if (drives_forward(s, a.test_pipes[r.test_index], r.from_node, r.to_node)) return true;
   }
-  for (int r = 2; r <= m.reservoir_count; ++r) {
-    const int x = m.reservoirs[r].reservoir_node;
-    const int p = a.source_cut_by[x];
-    if (a.source_fixed[x] != 1 || p < 1 || p > PIPE_CAPACITY) continue;
-    const Pipe& pipe = m.pipes[p];
-    if (pipe.pipe_from_node != 0 && drives_forward(s, p, pipe.pipe_from_node, pipe.pipe_to_node))
-      return true;
-  }
+  for (int r = 2; r <= s.model.reservoir_count; ++r)
+    if (cut_off_source_opens(s, s.model.reservoirs[r].reservoir_node)) return true;
   return false;
 }
 
+// Puts back every closed valve that the final grades open: a removed pipe returns to the
+// network with zero flow, and a source cut off by its valve becomes a source again, its
+// supply the one it has now. Returns how many were put back.
+int put_back_opening_valves(AnalysisContext& s) {
+  const Model& m = s.model;
+  WorkingNetwork& net = s.net;
+  AnalysisState& a = s.analysis;
+  int put_back = 0;
+  int kept = 0;
+  for (int k = 1; k <= a.removal_count; ++k) {
+    const RemovedPipe r = a.removals[k];
+    const int p = a.test_pipes[r.test_index];
+    if (!drives_forward(s, p, r.from_node, r.to_node)) {
+      a.removals[++kept] = r;
+      continue;
+    }
+    s.out.line(put_back_line(p));
+    net.pipes[p] = PipeEnds{r.from_node, r.to_node};
+    ++net.pipe_count;
+    a.pipe_flow[p] = 0.0f;
+    a.pipe_headloss[p] = 0.0f;
+    ++put_back;
+  }
+  a.removal_count = static_cast<int16_t>(kept);
+  for (int r = 2; r <= m.reservoir_count; ++r) {
+    const int x = m.reservoirs[r].reservoir_node;
+    if (!cut_off_source_opens(s, x)) continue;
+    s.out.line(put_back_line(a.source_cut_by[x]));
+    s.out.line(" MAKING RESERVOIR AT NODE #" + A(m.nodes[x].node_name, 8) + " A SOURCE AGAIN");
+    a.source_fixed[x] = 0;
+    a.source_cut_by[x] = 0;
+    ++a.pseudo_loop_count;
+    net.supply_fraction[a.reference_node] -= a.source_handed_fraction[x];
+    net.supply_fraction[x] = a.source_handed_fraction[x];
+    ++put_back;
+  }
+  return put_back;
+}
+
 // One pass of the analysis steps. False when a step failed.
-bool run_pass(Session& s, bool first_pass) {
+bool run_pass(AnalysisContext& s, bool first_pass) {
   const auto ok = [&s](bool step_ok) {
     return step_ok && s.analysis.analysis_status != ANALYSIS_FAILED;
   };
@@ -265,7 +287,7 @@ bool run_pass(Session& s, bool first_pass) {
 
 }  // namespace
 
-bool remove_reverse_flow_pipes(Session& s) {
+bool remove_reverse_flow_pipes(AnalysisContext& s) {
   AnalysisState& a = s.analysis;
   for (int L = 1; L <= EQUATION_CAPACITY; ++L) a.loop_missing[L] = false;
   for (int i = 1; i <= a.test_pipe_count; ++i) {
@@ -308,64 +330,18 @@ bool remove_reverse_flow_pipes(Session& s) {
   return true;
 }
 
-// Puts back every closed valve that the final grades open: a removed pipe returns with
-// zero flow, a source cut off by its valve becomes a source again with the supply it
-// has. Returns how many were put back.
-static int put_back_opened_valves(Session& s) {
-  Model& m = s.model;
-  AnalysisState& a = s.analysis;
-  int put_back = 0;
-  int kept = 0;
-  for (int k = 1; k <= a.removal_count; ++k) {
-    const RemovedPipe r = a.removals[k];
-    const int p = a.test_pipes[r.test_index];
-    if (!drives_forward(s, p, r.from_node, r.to_node)) {
-      a.removals[++kept] = r;
-      continue;
-    }
-    s.out.line(put_back_line(p));
-    m.pipes[p].pipe_from_node = r.from_node;
-    m.pipes[p].pipe_to_node = r.to_node;
-    ++m.pipe_count;
-    a.pipe_flow[p] = 0.0f;
-    a.pipe_headloss[p] = 0.0f;
-    ++put_back;
-  }
-  a.removal_count = static_cast<int16_t>(kept);
-  for (int r = 2; r <= m.reservoir_count; ++r) {
-    const int x = m.reservoirs[r].reservoir_node;
-    const int p = a.source_cut_by[x];
-    if (a.source_fixed[x] != 1 || p < 1 || p > PIPE_CAPACITY) continue;
-    const Pipe& pipe = m.pipes[p];
-    if (pipe.pipe_from_node == 0 || !drives_forward(s, p, pipe.pipe_from_node, pipe.pipe_to_node))
-      continue;
-    s.out.line(put_back_line(p));
-    s.out.line(" MAKING RESERVOIR AT NODE #" + A(m.nodes[x].node_name, 8) + " A SOURCE AGAIN");
-    // The source takes up its supply share again, from the supply it has now.
-    a.source_fixed[x] = 0;
-    a.source_cut_by[x] = 0;
-    ++a.pseudo_loop_count;
-    const int reference = a.reference_node;
-    m.nodes[reference].node_supply_fraction -= a.source_handed_fraction[x];
-    m.nodes[x].node_supply_fraction = a.source_handed_fraction[x];
-    ++put_back;
-  }
-  if (put_back > 0) recount_pipe_ends(m);
-  return put_back;
-}
-
-void analyse_network(Session& s) {
-  Model& m = s.model;
+void analyse_network(AnalysisContext& s) {
+  const Model& m = s.model;
   AnalysisState& a = s.analysis;
   a.removal_count = 0;
   a.balance_recorded = false;
   a.source_cut_by.fill(0);
   a.pseudo_loop_count = static_cast<int16_t>(m.reservoir_count - 1);
   // Every pass after the first follows a sweep that took a pipe out or made a source a
-  // fixed-demand node, so the passes cannot outnumber the valves and sources.
+  // fixed-demand node, so the passes of a round cannot outnumber the valves and sources.
   const int pass_limit = m.check_count + m.prv_count + m.reservoir_count + 1;
-  // Each round of passes after the first follows valves put back; a valve may close and
-  // open again, but not without end.
+  // A round of passes follows the valves put back after the one before; a valve may
+  // close and open again, but not without end.
   const int round_limit = 2 * a.test_pipe_count;
   bool first_pass = true;
   for (int round = 0;; ++round) {
@@ -380,19 +356,18 @@ void analyse_network(Session& s) {
       if (!ran) break;
       if (!a.check_action || a.analysis_status == ANALYSIS_FAILED) break;
       if (!remove_reverse_flow_pipes(s)) break;
-      recount_pipe_ends(m);
     }
-    // Only a converged answer is tested against its valves.
+    // Only a converged answer is tested against its closed valves.
     if (a.analysis_status != ANALYSIS_NONE) break;
     if (round == round_limit) {
-      if (any_valve_opened(s)) {
+      if (some_valve_opens(s)) {
         s.out.line(" WARNING - CHECK VALVES NOT SETTLED AFTER" + I(round_limit, 5) +
                    " REOPENINGS; CONVERGENCE NOT ACCEPTED");
         a.analysis_status = ANALYSIS_NOT_CONVERGED;
       }
       break;
     }
-    if (put_back_opened_valves(s) == 0) break;
+    if (put_back_opening_valves(s) == 0) break;
   }
   restore_removed_pipes(s);
 }

@@ -7,13 +7,19 @@
 #include <string>
 #include <vector>
 
-#include "dialogue/layout.h"
-#include "main/session.h"
+#include "base/layout.h"
+#include "io/terminal.h"
 #include "model/node_names.h"
 
 namespace korvan {
 
 namespace {
+
+// The terminal and the network a question about a node or pipe refers to.
+struct Asking : TerminalAccess {
+  Asking(Terminal& terminal, Model& model) : TerminalAccess(terminal), model(model) {}
+  Model& model;
+};
 
 using layout::A;
 using layout::F;
@@ -34,14 +40,14 @@ bool is_name_class(const Token& token) {
          token.token_class == TEXT;
 }
 
-void pipe_help(Session& s, int pipe_mode) {
+void pipe_help(Asking& s, PipeMode pipe_mode) {
   s.discard_line();
   const int slots = s.model.pipe_slots;
-  if (pipe_mode == PIPE_BY_EITHER) {
+  if (pipe_mode == PipeMode::BY_EITHER) {
     s.out.line(" EITHER (1)ENTER INTEGRAL PIPE NUMBER LESS THAN OR EQUAL TO " + I(slots, 5) +
                ", OR");
     s.out.line("        (2)ENTER \"FROM\", A NODE NAME, \"   TO\", ANOTHER NODE NAME.");
-  } else if (pipe_mode == PIPE_BY_NUMBER) {
+  } else if (pipe_mode == PipeMode::BY_NUMBER) {
     s.out.line(" ENTER A PIPE NUMBER BETWEEN 1 AND " + I(slots, 3) + " OR CANCEL ");
     s.out.line("  THE MAIN COMMAND.");
   } else {
@@ -53,7 +59,7 @@ void pipe_help(Session& s, int pipe_mode) {
 // Outcome of reading one node of the FROM ... TO form.
 enum class NodeAnswer { NODE, CANCEL, HELP };
 
-NodeAnswer read_end_node(Session& s, bool second, int16_t& node) {
+NodeAnswer read_end_node(Asking& s, bool second, int16_t& node) {
   Token t = s.read_token(ANY);
   if (second && is_keyword(t, "TO")) t = s.read_token(ANY);
   if (is_keyword(t, "CANC")) return NodeAnswer::CANCEL;
@@ -93,7 +99,7 @@ Candidates pipes_between(const Model& m, int16_t first, int16_t second) {
 }
 
 // Lists the candidates and reads the user's choice: a listed pipe, or 0 on CANCEL.
-int16_t select_pipe(Session& s, int16_t first, int16_t second, const Candidates& c) {
+int16_t select_pipe(Asking& s, int16_t first, int16_t second, const Candidates& c) {
   std::vector<int16_t> listed = c.forward;
   listed.insert(listed.end(), c.reverse.begin(), c.reverse.end());
   s.out.line(" ");
@@ -120,8 +126,9 @@ int16_t select_pipe(Session& s, int16_t first, int16_t second, const Candidates&
 
 }  // namespace
 
-int16_t identify_node(Session& s, bool show_prompt) {
-  if (show_prompt && s.model.verbose_mode) s.out.line(NODE_PROMPT);
+int16_t identify_node(Terminal& terminal, Model& model, bool show_prompt) {
+  Asking s(terminal, model);
+  if (show_prompt && s.term.job.verbose_mode) s.out.line(NODE_PROMPT);
   for (;;) {
     Token t = s.read_token(ANY);
     if (is_keyword(t, "FROM")) t = s.read_token(ANY);
@@ -143,14 +150,16 @@ int16_t identify_node(Session& s, bool show_prompt) {
   }
 }
 
-int16_t identify_pipe(Session& s, bool show_prompt, int pipe_mode) {
+int16_t identify_pipe(Terminal& terminal, Model& model, bool show_prompt,
+                      PipeMode pipe_mode) {
+  Asking s(terminal, model);
   const Model& m = s.model;
-  if (show_prompt && m.verbose_mode) s.out.line(PIPE_PROMPT);
+  if (show_prompt && s.term.job.verbose_mode) s.out.line(PIPE_PROMPT);
   for (;;) {
     const Token t = s.read_token(ANY);
     if (is_keyword(t, "CANC")) return 0;
-    const bool from_form = is_keyword(t, "FROM") && pipe_mode != PIPE_BY_NUMBER;
-    const bool by_number = t.token_class == INTEGER && pipe_mode != PIPE_BY_NODES;
+    const bool from_form = is_keyword(t, "FROM") && pipe_mode != PipeMode::BY_NUMBER;
+    const bool by_number = t.token_class == INTEGER && pipe_mode != PipeMode::BY_NODES;
 
     if (by_number) {
       const int n = t.token_code;

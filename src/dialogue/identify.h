@@ -4,18 +4,20 @@
 
 #include <cstdint>
 
+#include "io/terminal.h"
+#include "model/network.h"
+
 namespace korvan {
 
-class Session;
-
 // Which answers identify_pipe takes.
-enum PipeMode : int { PIPE_BY_NUMBER = 1, PIPE_BY_NODES = 2, PIPE_BY_EITHER = 3 };
+enum class PipeMode { BY_NUMBER = 1, BY_NODES = 2, BY_EITHER = 3 };
 
 // The node number of an existing node named by the user, or 0 when the user cancelled
-// (cancel_marker is then "CANC"). show_prompt writes the prompt first in VERBOSE mode.
-int16_t identify_node(Session& session, bool show_prompt);
+// (cancel_marker is then set). show_prompt writes the prompt first in VERBOSE mode.
+int16_t identify_node(Terminal& terminal, Model& model, bool show_prompt);
 // The number of an existing pipe, or 0 when the user cancelled (cancel_marker is left
-// to the caller). pipe_mode is a PipeMode; show_prompt as for identify_node.
-int16_t identify_pipe(Session& session, bool show_prompt, int pipe_mode);
+// to the caller). show_prompt as for identify_node.
+int16_t identify_pipe(Terminal& terminal, Model& model, bool show_prompt,
+                      PipeMode pipe_mode);
 
 }  // namespace korvan

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <string>
 
-#include "dialogue/commands.h"
-#include "dialogue/layout.h"
-#include "main/session.h"
+#include "base/layout.h"
+#include "dialogue/solution_parameters.h"
+#include "model/elements.h"
 #include "model/units.h"
 
 namespace korvan {
@@ -38,17 +38,6 @@ struct WorkValues {
   Factors factors;
 };
 
-// The largest class of a node in use; the search stops once it reaches the last class.
-int max_class_in_use(const Model& model) {
-  int highest = 0;
-  const int slots = std::min<int>(model.node_slots, NODE_CAPACITY);
-  for (int k = 1; k <= slots && highest < MAX_CLASSES; ++k) {
-    const Node& node = model.nodes[k];
-    if (!is_blank(node.node_name)) highest = std::max<int>(highest, node.node_class);
-  }
-  return std::min(highest, MAX_CLASSES);
-}
-
 std::string flow_unit_name(const Model& model) {
   return std::string(unit_name(FLOW, model.unit_codes[FLOW]));
 }
@@ -71,7 +60,7 @@ void write_factor_help(Output& out, int classes) {
   out.line(HELP_LAST);
 }
 
-void print_batch_settings(Session& s) {
+void print_batch_settings(DialogueContext& s) {
   Output& out = s.out;
   out.line(" ");
   out.line(" ");
@@ -79,12 +68,12 @@ void print_batch_settings(Session& s) {
            layout::F(s.model.perc, 8, 4));
   out.line(" ");
   out.line(" ");
-  write_factor_table(out, s.model.demand_multiplier, max_class_in_use(s.model));
+  write_factor_table(out, s.model.demand_multiplier, highest_class_in_use(s.model));
 }
 
 enum class Setting { EPSI, PERC };
 
-void write_confirmation(Session& s, Setting setting, const WorkValues& work) {
+void write_confirmation(DialogueContext& s, Setting setting, const WorkValues& work) {
   const bool epsi = setting == Setting::EPSI;
   s.out.line(std::string(" ") + (epsi ? "EPSI" : "PERC") + "=" +
              layout::G(epsi ? work.epsi : work.perc, 9, 3) + " " +
@@ -92,8 +81,8 @@ void write_confirmation(Session& s, Setting setting, const WorkValues& work) {
 }
 
 // EPSI and/or PERC confirmed one after the other; false when cancelled.
-bool confirm_settings(Session& s, ParameterKind kind, WorkValues& work) {
-  const Setting first = kind == PARAM_PERC ? Setting::PERC : Setting::EPSI;
+bool confirm_settings(DialogueContext& s, ParameterKind kind, WorkValues& work) {
+  const Setting first = kind == ParameterKind::PERC ? Setting::PERC : Setting::EPSI;
   Setting current = first;
   for (;;) {
     write_confirmation(s, current, work);
@@ -108,7 +97,7 @@ bool confirm_settings(Session& s, ParameterKind kind, WorkValues& work) {
     }
     if (s.read_token(WORD, "CANC").accepted) return false;
     if (s.read_token(WORD, "YES ").accepted) {
-      if (kind == PARAM_RUN && current == Setting::EPSI) {
+      if (kind == ParameterKind::RUN && current == Setting::EPSI) {
         current = Setting::PERC;
         continue;
       }
@@ -120,7 +109,7 @@ bool confirm_settings(Session& s, ParameterKind kind, WorkValues& work) {
 
 // Reads the four new factors of one class; false when a value is missing or ERROR
 // stands in place of one.
-bool read_class_factors(Session& s, Table<float, 4>& factors) {
+bool read_class_factors(DialogueContext& s, Table<float, 4>& factors) {
   Table<float, 4> values;
   for (int d = 1; d <= 4; ++d) {
     if (s.read_token(WORD, "ERRO").accepted) return false;
@@ -133,7 +122,7 @@ bool read_class_factors(Session& s, Table<float, 4>& factors) {
 }
 
 // The factor table and its revision; false when cancelled.
-bool confirm_factors(Session& s, WorkValues& work, int classes) {
+bool confirm_factors(DialogueContext& s, WorkValues& work, int classes) {
   auto show_table = [&] {
     write_factor_table(s.out, work.factors, classes);
     s.out.line(FACTORS_QUESTION);
@@ -168,30 +157,30 @@ bool confirm_factors(Session& s, WorkValues& work, int classes) {
   }
 }
 
-void cancel(Session& s, ParameterKind kind) {
-  const char* name = kind >= PARAM_EPSI && kind <= PARAM_RUN ? KIND_NAMES[kind - 1] : "    ";
+void cancel(DialogueContext& s, ParameterKind kind) {
+  const char* name = KIND_NAMES[static_cast<int>(kind) - 1];
   s.out.line(" " + s.alert() + layout::A(name, 4) + " COMMAND CANCELLED.");
-  if (kind == PARAM_RUN)
+  if (kind == ParameterKind::RUN)
     for (const char* line : RUN_CANCELLED) s.out.line(line);
   s.mark_cancelled();
 }
 
 }  // namespace
 
-void solution_parameters(Session& s, ParameterKind kind) {
+void solution_parameters(DialogueContext& s, ParameterKind kind) {
   Model& model = s.model;
-  if (model.batch_job) {
+  if (s.term.job.batch_job) {
     print_batch_settings(s);
     return;
   }
-  const int classes = max_class_in_use(model);
+  const int classes = highest_class_in_use(model);
   WorkValues work;
   work.epsi = model.epsi;
   work.perc = model.perc;
-  const bool with_factors = kind == PARAM_MULT || kind == PARAM_RUN;
+  const bool with_factors = kind == ParameterKind::MULT || kind == ParameterKind::RUN;
   if (with_factors) work.factors = model.demand_multiplier;
 
-  if (kind != PARAM_MULT && !confirm_settings(s, kind, work)) return cancel(s, kind);
+  if (kind != ParameterKind::MULT && !confirm_settings(s, kind, work)) return cancel(s, kind);
   if (with_factors && !confirm_factors(s, work, classes)) return cancel(s, kind);
 
   if (with_factors)

@@ -5,9 +5,8 @@
 #include <cmath>
 #include <string>
 
-#include "dialogue/commands.h"
-#include "digitizer/map_transform.h"
-#include "main/session.h"
+#include "model/map.h"
+#include "digitizer/scale_dialogue.h"
 
 namespace korvan {
 
@@ -33,7 +32,7 @@ DigitizedPoint point_of(const Token& token) {
 }
 
 // Reads the two points of the horizontal line.
-Next read_line_points(Session& s, DigitizedPoint& p1, DigitizedPoint& p2) {
+Next read_line_points(ScaleContext& s, DigitizedPoint& p1, DigitizedPoint& p2) {
   for (DigitizedPoint* p : {&p1, &p2}) {
     const Token t = s.read_token(DIGITIZER_POINT);
     if (t.accepted) {
@@ -52,7 +51,7 @@ Next read_line_points(Session& s, DigitizedPoint& p1, DigitizedPoint& p2) {
 }
 
 // Reads the point above the line.
-Next read_third_point(Session& s, DigitizedPoint& p3) {
+Next read_third_point(ScaleContext& s, DigitizedPoint& p3) {
   s.out.line(" " + s.alert() +
              "INDICATE A POINT ON MAP ABOVE THE LINE PARALLEL TO THE HORIZONTAL AXIS.");
   for (;;) {
@@ -71,7 +70,7 @@ Next read_third_point(Session& s, DigitizedPoint& p3) {
 }
 
 // Reads X1, Y1, X2, Y2, X3, Y3; BACK returns to the third point.
-Next read_map_coordinates(Session& s, std::array<float, 6>& xy) {
+Next read_map_coordinates(ScaleContext& s, std::array<float, 6>& xy) {
   for (;;) {
     s.out.line(" " + s.alert() +
                "IN THE ORDER THE THREE POINTS WERE ENTERED, INDICATE THE HORIZONTAL,");
@@ -128,7 +127,7 @@ bool calibrate(const std::array<DigitizedPoint, 3>& p, const std::array<float, 6
 
 }  // namespace
 
-void scale_dialogue(Session& s) {
+void scale_dialogue(ScaleContext& s) {
   std::array<DigitizedPoint, 3> points{};
   std::array<float, 6> xy{};
   for (;;) {

@@ -1,13 +1,13 @@
 // Element editing commands not built yet: each returns to the main command loop.
-#include "dialogue/commands.h"
+#include "editing/editing_commands.h"
 
 namespace korvan {
 
-void node_command(Session&, EditMode) {}
-void pipe_command(Session&, EditMode) {}
-void element_command(Session&, ElementKind) {}
-void check_command(Session&) {}
-void revise_command(Session&) {}
-void delete_command(Session&) {}
+void node_command(EditContext&, EditMode) {}
+void pipe_command(EditContext&, EditMode) {}
+void element_command(EditContext&, ElementKind) {}
+void check_command(EditContext&) {}
+void revise_command(EditContext&) {}
+void delete_command(EditContext&) {}
 
 }  // namespace korvan

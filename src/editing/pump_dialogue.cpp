@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <string>
 
-#include "dialogue/layout.h"
-#include "main/session.h"
+#include "base/layout.h"
+#include "editing/edit_context.h"
 
 namespace korvan {
 
@@ -39,7 +39,7 @@ enum class Step { MENU, HELP_TEST, LABEL, PUMP_COUNT, CURVE, CANCELLED };
 
 class PumpDialogue {
  public:
-  PumpDialogue(Session& s, int kind, PumpWorkingCopy& pump)
+  PumpDialogue(EditContext& s, int kind, PumpWorkingCopy& pump)
       : s_(s),
         reservoir_(kind == RESERVOIR_PUMP),
         fit_kind_(reservoir_ ? RESERVOIR_PUMP : BOOSTER_PUMP),
@@ -54,7 +54,7 @@ class PumpDialogue {
   void menu_line() { s_.out.line(reservoir_ ? RESERVOIR_MENU : BOOSTER_MENU); }
   // The menu in verbose mode, except on the first pass, when the caller has just written it.
   void menu() {
-    if (s_.model.verbose_mode && !first_pass_) menu_line();
+    if (s_.term.job.verbose_mode && !first_pass_) menu_line();
   }
   void enter_values_line(int n, char letter) {
     s_.out.line(" " + s_.alert() + "ENTER " + layout::I(n, 2) + " VALUES OF " + letter);
@@ -66,7 +66,7 @@ class PumpDialogue {
   bool read_points(int n);
   bool read_letter(int n, char letter, float* values);
 
-  Session& s_;
+  EditContext& s_;
   const bool reservoir_;
   const int fit_kind_;
   PumpWorkingCopy& pump_;
@@ -128,7 +128,7 @@ PumpOutcome PumpDialogue::run() {
 }
 
 Step PumpDialogue::pump_count() {
-  if (s_.model.verbose_mode) s_.out.line(PUMP_COUNT_PROMPT);
+  if (s_.term.job.verbose_mode) s_.out.line(PUMP_COUNT_PROMPT);
   for (;;) {
     if (word("ERRO")) return Step::MENU;
     if (word("CANC")) return Step::CANCELLED;
@@ -191,9 +191,9 @@ Step PumpDialogue::curve() {
     }
   }
 
-  std::array<float, BOOSTER_PUMP> coefficients{};
-  if (!fit_pump_curve(s_.out, fit_kind_, heads_.data(), flows_.data(), n,
-                      coefficients.data())) {
+  const CurveFit fit = fit_pump_curve(fit_kind_, heads_.data(), flows_.data(), n);
+  if (fit.poor()) s_.out.console_line(poor_fit_warning(fit));
+  if (!fit.computed) {
     for (const char* line : NO_FIT) s_.out.line(line);
     return Step::MENU;
   }
@@ -212,7 +212,7 @@ Step PumpDialogue::curve() {
   pump_.point_count = static_cast<int16_t>(n);
   std::copy_n(heads_.begin(), n, pump_.heads.begin());
   std::copy_n(flows_.begin(), n, pump_.flows.begin());
-  std::copy_n(coefficients.begin(), fit_kind_, pump_.coefficients.begin());
+  std::copy_n(fit.coefficients.begin(), fit_kind_, pump_.coefficients.begin());
   return Step::LABEL;
 }
 
@@ -256,7 +256,7 @@ bool PumpDialogue::read_letter(int n, char letter, float* values) {
 
 }  // namespace
 
-PumpOutcome pump_dialogue(Session& session, int kind, PumpWorkingCopy& pump) {
+PumpOutcome pump_dialogue(EditContext& session, int kind, PumpWorkingCopy& pump) {
   return PumpDialogue(session, kind, pump).run();
 }
 

@@ -3,14 +3,14 @@
 // the working copy; this dialogue changes it only when a value has been fully accepted.
 #pragma once
 
+#include "editing/edit_context.h"
+
 #include <array>
 #include <cstdint>
 
-#include "editing/pump_curve.h"
+#include "model/pump_curve_fit.h"
 
 namespace korvan {
-
-class Session;
 
 // Points the working copy can hold; only the first max_curve_points are ever entered.
 constexpr int WORKING_CURVE_POINTS = 30;
@@ -28,6 +28,6 @@ struct PumpWorkingCopy {
 enum class PumpOutcome { CANCELLED, DONE, HGLCON, FRACTION };
 
 // kind: RESERVOIR_PUMP or BOOSTER_PUMP. The caller has just written the menu line.
-PumpOutcome pump_dialogue(Session& session, int kind, PumpWorkingCopy& pump);
+PumpOutcome pump_dialogue(EditContext& session, int kind, PumpWorkingCopy& pump);
 
 }  // namespace korvan

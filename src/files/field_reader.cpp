@@ -1,12 +1,14 @@
 // The field reader and the line source of the system description file.
 #include "files/field_reader.h"
 
+#include "io/number_text.h"
+
 #include <cmath>
 #include <cstdlib>
 #include <limits>
 
-#include "dialogue/reader.h"
-#include "main/session.h"
+#include "io/reader.h"
+#include "files/file_state.h"
 
 namespace korvan {
 
@@ -14,8 +16,6 @@ namespace {
 
 constexpr const char* SEEKING_INTEGER = " KORVAN SEEKING AN INTEGER.  MUST BE LESS THAN 32000.";
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-bool is_sign(char c) { return c == '+' || c == '-'; }
 
 // Puts a line read from the source into field_line: 120 columns, blank-padded, a tab
 // counting as a blank.
@@ -26,7 +26,7 @@ void set_line(FileState& f, const std::string& line) {
 }
 
 // Reads the next line from the source; false at the end of the file.
-bool next_line(Session& s) {
+bool next_line(FileContext& s) {
   FileState& f = s.files;
   f.field_line.assign(FIELD_LINE_LENGTH, ' ');
   std::string line;
@@ -80,6 +80,22 @@ bool SystemFile::open(const std::string& path) {
   close();
   file_.clear();
   file_.open(path, std::ios::in | std::ios::binary);
+  if (!file_.is_open()) return false;
+  // A file saved by an editor that marks UTF-8 with a byte-order mark starts with it;
+  // it is not part of the first record.
+  std::streambuf* buffer = file_.rdbuf();
+  static constexpr unsigned char BYTE_ORDER_MARK[] = {0xEF, 0xBB, 0xBF};
+  int matched = 0;
+  while (matched < 3 && buffer->sgetc() == BYTE_ORDER_MARK[matched]) {
+    buffer->sbumpc();
+    ++matched;
+  }
+  if (matched != 0 && matched != 3) {
+    // Not a whole mark: read the file from its first byte.
+    file_.close();
+    file_.clear();
+    file_.open(path, std::ios::in | std::ios::binary);
+  }
   return file_.is_open();
 }
 
@@ -107,76 +123,14 @@ bool SystemFile::read_line(std::string& line) {
 }
 
 bool convert_field_integer(std::string_view item, int16_t& number, bool& too_large) {
-  too_large = false;
-  std::size_t i = 0;
-  bool negative = false;
-  if (i < item.size() && is_sign(item[i])) negative = item[i++] == '-';
-  if (i == item.size()) return false;
-  long magnitude = 0;
-  for (; i < item.size(); ++i) {
-    if (!is_digit(item[i])) return false;
-    if (magnitude <= 100000) magnitude = magnitude * 10 + (item[i] - '0');
-  }
-  long v = negative ? -magnitude : magnitude;
-  if (v < -32768 || v > 32767) {
-    too_large = true;
-    return false;
-  }
-  number = static_cast<int16_t>(v);
-  return true;
+  const Integer16 n = convert_integer16(item);
+  too_large = n.well_formed && !n.in_range;
+  if (n.in_range) number = n.value;
+  return n.in_range;
 }
 
 bool convert_field_real(std::string_view item, float& value) {
-  std::size_t i = 0;
-  const std::size_t n = item.size();
-  std::string text;
-  if (i < n && is_sign(item[i])) text.push_back(item[i++]);
-  bool digits = false;
-  while (i < n && is_digit(item[i])) {
-    text.push_back(item[i++]);
-    digits = true;
-  }
-  if (i < n && item[i] == '.') {
-    text.push_back(item[i++]);
-    while (i < n && is_digit(item[i])) {
-      text.push_back(item[i++]);
-      digits = true;
-    }
-  }
-  if (!digits) return false;
-  if (i < n) {
-    char c = item[i];
-    if (c == 'E' || c == 'e' || c == 'D' || c == 'd') {
-      ++i;
-      if (i < n && is_sign(item[i])) {
-        text.push_back('e');
-        text.push_back(item[i++]);
-      } else {
-        text += "e+";
-      }
-    } else if (is_sign(c)) {
-      text.push_back('e');
-      text.push_back(item[i++]);
-    } else {
-      return false;
-    }
-    std::size_t first = i;
-    // Leading zeros of the exponent carry nothing; a long exponent is out of range.
-    while (i < n && item[i] == '0') ++i;
-    std::size_t significant = i;
-    while (i < n && is_digit(item[i])) ++i;
-    if (i != n || i == first) return false;
-    if (i - significant > 4) return false;
-    text.append(item.substr(significant, i - significant));
-    if (i == significant) text.push_back('0');
-  }
-  // Converted straight to the nearest single-precision real: going through a double
-  // first would round twice and can miss the nearest real by one unit.
-  char* end = nullptr;
-  const float f = std::strtof(text.c_str(), &end);
-  if (end == nullptr || *end != '\0' || !std::isfinite(f)) return false;
-  value = f;
-  return true;
+  return convert_real32(item, FILE_REAL_SYNTAX, value);
 }
 
 void use_field_source(FileState& f, FieldSource source) {
@@ -195,15 +149,15 @@ void restart_field_line(FileState& f) {
 
 std::string field_line_75(const FileState& f) { return f.field_line.substr(0, 75); }
 
-bool read_field(Session& s, int16_t& number, float& value, int request,
-                std::string_view words, int policy) {
+void discard_field_line(FileContext& s, LineEcho echo) {
+  s.files.field_new_line = true;
+  if (echo == LineEcho::SHOWN) s.out.console_line(" " + field_line_75(s.files));
+}
+
+bool read_field(FileContext& s, int16_t& number, float& value, TokenClass request,
+                std::string_view words, LinePolicy policy) {
   FileState& f = s.files;
-  if (request == DISCARD_LINE) {
-    f.field_new_line = true;
-    if (policy == ECHO_LINE) s.out.console_line(" " + field_line_75(f));
-    return true;
-  }
-  const int asked_policy = policy;
+  const LinePolicy asked_policy = policy;
   bool have_item = false;
   if (!f.field_new_line && policy != FRESH_LINE) {
     if (f.field_pending) {

@@ -8,18 +8,20 @@
 #include <string_view>
 
 #include "files/file_state.h"
+#include "io/reader.h"
 
 namespace korvan {
 
-class Session;
-
 // Reads one item. request: KEYWORD (number in: how many 4-character words in `words`,
 // out: the 1-based position of the match), INTEGER (number out), REAL (value out), TEXT
-// (field_text and field_name), ANY (skips the item), DISCARD_LINE (drops the rest of the
-// line; policy ECHO_LINE shows it on the console first). Returns true when accepted; a
+// (field_text and field_name), ANY (skips the item). Returns true when accepted; a
 // refused call leaves number and value as they were. The outcome is in field_status.
-bool read_field(Session& session, int16_t& number, float& value, int request,
-                std::string_view words, int policy);
+bool read_field(FileContext& session, int16_t& number, float& value, TokenClass request,
+                std::string_view words, LinePolicy policy);
+
+// Drops the rest of the current line, showing it on the console first when asked; the
+// next item is then taken from a new line.
+void discard_field_line(FileContext& session, LineEcho echo);
 
 // Makes the keyboard or the open system description file the source of new lines; the
 // next item is then taken from a new line.

@@ -6,6 +6,11 @@
 #include <fstream>
 #include <string>
 
+#include "analysis/analysis_state.h"
+#include "io/terminal.h"
+#include "model/map.h"
+#include "model/network.h"
+
 namespace korvan {
 
 // Where the field reader takes new lines from.
@@ -18,9 +23,8 @@ enum LinePolicy : int {
   LINE_START = 2,  // the first item of a new line
   FRESH_LINE = 3   // the rest of this line is dropped; the first item of the next line
 };
-// Echo choices of a DISCARD_LINE request.
-constexpr int NO_ECHO = 0;
-constexpr int ECHO_LINE = 2;
+// Whether a dropped line is shown on the console first.
+enum class LineEcho { NONE, SHOWN };
 
 // Outcome of the last read_field call.
 enum FieldStatus : int {
@@ -39,6 +43,7 @@ constexpr int FIELD_LINE_LENGTH = 120;
 // long it is, so a damaged file cannot make a line grow without bound.
 class SystemFile {
  public:
+  // Opens the file for reading, past a UTF-8 byte-order mark at its start.
   bool open(const std::string& path);
   bool is_open() const { return file_.is_open(); }
   void close();
@@ -67,6 +72,21 @@ struct FileState {
 
   // The system description file read last.
   SystemFile system_file;
+};
+
+// What start-up, READ, STORE and the file readers work on: the terminal, the network they
+// fill or write, the results and map that a new network clears, and the file state.
+struct FileContext : TerminalAccess {
+  FileContext(Terminal& terminal, Model& model, AnalysisState& analysis, MapState& map,
+              FileState& files, const bool& digitizer_declared)
+      : TerminalAccess(terminal), model(model), analysis(analysis), map(map), files(files),
+        digitizer_declared(digitizer_declared) {}
+  Model& model;
+  AnalysisState& analysis;
+  MapState& map;
+  FileState& files;
+  // A digitizer was declared attached on the command line.
+  const bool& digitizer_declared;
 };
 
 }  // namespace korvan

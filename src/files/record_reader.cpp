@@ -11,13 +11,15 @@
 #include <cstdint>
 #include <string>
 
-#include "dialogue/layout.h"
-#include "dialogue/reader.h"
-#include "editing/pump_curve.h"
+#include "base/layout.h"
+#include "base/program_exit.h"
+#include "io/reader.h"
 #include "files/field_reader.h"
-#include "main/session.h"
+#include "files/file_state.h"
 #include "model/elements.h"
-#include "model/hydraulics.h"
+#include "model/map_length.h"
+#include "model/laws.h"
+#include "model/pump_curve_fit.h"
 #include "model/node_names.h"
 
 namespace korvan {
@@ -116,7 +118,7 @@ struct Curve {
 
 class RecordReader {
  public:
-  explicit RecordReader(Session& s) : s_(s), m_(s.model), f_(s.files) {}
+  explicit RecordReader(FileContext& s) : s_(s), m_(s.model), f_(s.files) {}
 
   void run() {
     if (!header_section()) return early_end(true);
@@ -136,29 +138,25 @@ class RecordReader {
 
  private:
   // --- field reader calls -------------------------------------------------------
-  bool keyword(const char* words, int policy, int16_t& k) {
+  bool keyword(const char* words, LinePolicy policy, int16_t& k) {
     k = static_cast<int16_t>(std::string_view(words).size() / 4);
     float unused = 0.0f;
     return read_field(s_, k, unused, KEYWORD, words, policy);
   }
-  bool integer(int policy, int16_t& v) {
+  bool integer(LinePolicy policy, int16_t& v) {
     float unused = 0.0f;
     return read_field(s_, v, unused, INTEGER, "", policy);
   }
-  bool real(int policy, float& v) {
+  bool real(LinePolicy policy, float& v) {
     int16_t unused = 0;
     return read_field(s_, unused, v, REAL, "", policy);
   }
-  bool text(int policy) {
+  bool text(LinePolicy policy) {
     int16_t unused = 0;
     float unused_value = 0.0f;
     return read_field(s_, unused, unused_value, TEXT, "", policy);
   }
-  void drop_line(int echo = NO_ECHO) {
-    int16_t unused = 0;
-    float unused_value = 0.0f;
-    read_field(s_, unused, unused_value, DISCARD_LINE, "", echo);
-  }
+  void drop_line(LineEcho echo = LineEcho::NONE) { discard_field_line(s_, echo); }
   int status() const { return f_.field_status; }
   // An optional item that is absent ends its record normally; a malformed one does not.
   bool missing() const { return status() == FIELD_NONE; }
@@ -188,7 +186,7 @@ class RecordReader {
         if (end_of_file()) return false;
         line(NOT_A_HEADER_1);
         line(NOT_A_HEADER_2);
-        drop_line(ECHO_LINE);
+        drop_line(LineEcho::SHOWN);
         continue;
       }
       bool good = true;
@@ -224,7 +222,7 @@ class RecordReader {
       }
       if (!good) {
         line(ILLEGAL_HEADER);
-        drop_line(ECHO_LINE);
+        drop_line(LineEcho::SHOWN);
       }
     }
   }
@@ -330,7 +328,7 @@ class RecordReader {
     if (!real(THIS_LINE, pressure) || node == 0 ||
         find_elements_on_pipe(m_, FIND_RESERVOIR, node).reservoir != 0)
       return reject_node(1);
-    const float hgl = pressure_node_hgl(m_, m_.nodes[node].node_elevation, pressure);
+    const float hgl = grade_from_pressure(m_, m_.nodes[node].node_elevation, pressure);
     if (!std::isfinite(hgl)) return reject_node(1);
     const std::string& name = m_.nodes[node].node_name;
     if (m_.reservoir_count >= m_.limits.max_reservoirs) {
@@ -391,7 +389,7 @@ class RecordReader {
       ++record_number_;
       int16_t number = 0;
       // A line handed back by a pseudo-node record is read again from its first item.
-      const int policy = reread_line_ ? THIS_LINE : LINE_START;
+      const LinePolicy policy = reread_line_ ? THIS_LINE : LINE_START;
       reread_line_ = false;
       if (!integer(policy, number)) {
         if (end_of_file()) return END_OF_FILE;
@@ -677,12 +675,17 @@ class RecordReader {
       if (points < 2) {
         line(" LESS THAN TWO POINTS INDICATED FOR RESERVOIR AT NODE " + A(name, 8));
         line(CURVE_DISREGARDED);
-      } else if (!fit_pump_curve(s_.out, RESERVOIR_PUMP, curve.head.data(), curve.flow.data(),
-                                 points, coefficients.data())) {
-        line(" ERROR WHILE COMPUTING PUMP CURVE FOR RESERVOIR AT NODE " + A(name, 8));
-        line(FIT_DISREGARDED);
-        points = 0;
-        coefficients.fill(0.0f);
+      } else {
+        const CurveFit fit =
+            fit_pump_curve(RESERVOIR_PUMP, curve.head.data(), curve.flow.data(), points);
+        if (fit.poor()) s_.out.console_line(poor_fit_warning(fit));
+        if (fit.computed) {
+          std::copy_n(fit.coefficients.begin(), RESERVOIR_PUMP, coefficients.begin());
+        } else {
+          line(" ERROR WHILE COMPUTING PUMP CURVE FOR RESERVOIR AT NODE " + A(name, 8));
+          line(FIT_DISREGARDED);
+          points = 0;
+        }
       }
     }
     if (pressure_node) {
@@ -797,9 +800,9 @@ class RecordReader {
     if (!curve_values(points, curve)) return reject_booster(4, pipe, points);
     if (out_of_order(curve, points))
       order_warning(" " + s_.alert() + "WARNING -- FOR BOOSTER ON PIPE " + I(pipe, 4));
-    std::array<float, 5> coefficients{};
-    if (!fit_pump_curve(s_.out, BOOSTER_PUMP, curve.head.data(), curve.flow.data(), points,
-                        coefficients.data())) {
+    const CurveFit fit = fit_pump_curve(BOOSTER_PUMP, curve.head.data(), curve.flow.data(), points);
+    if (fit.poor()) s_.out.console_line(poor_fit_warning(fit));
+    if (!fit.computed) {
       line(" ERROR WHILE CALCULATING PUMP CURVE FOR BOOSTER   STATION ON PIPE " + I(pipe, 3));
       line(BOOS_FIT_2);
       return NEXT_LINE;
@@ -813,7 +816,7 @@ class RecordReader {
     BoosterStation& booster = m_.boosters[b];
     booster.booster_pipe = pipe;
     booster.booster_pump_count = std::max<float>(pumps, 1.0f);
-    booster.booster_curve = coefficients;
+    booster.booster_curve = fit.coefficients;
     booster.booster_curve_slot = b;
     store_curve(m_.curves[BOOSTER_CURVE][b], curve, points);
     m_.booster_count = b;
@@ -886,7 +889,7 @@ class RecordReader {
     }
     m_.node_slots = m_.node_count;
     fatal_error_ending();
-    if (m_.batch_job) throw ProgramExit{EXIT_FATAL};
+    if (s_.term.job.batch_job) throw ProgramExit{EXIT_FATAL};
   }
 
   void summary() {
@@ -905,7 +908,7 @@ class RecordReader {
     blank();
     blank();
     line(FATAL_1);
-    if (!m_.batch_job) {
+    if (!s_.term.job.batch_job) {
       line(FATAL_INTERACTIVE);
       return;
     }
@@ -913,7 +916,7 @@ class RecordReader {
     throw ProgramExit{EXIT_FATAL};
   }
 
-  Session& s_;
+  FileContext& s_;
   Model& m_;
   FileState& f_;
   int record_number_ = 0;
@@ -926,8 +929,8 @@ class RecordReader {
 
 }  // namespace
 
-void read_records(Session& session) {
-  session.model.node_order_valid = false;
+void read_records(FileContext& session) {
+  ++session.model.name_revision;
   RecordReader(session).run();
 }
 

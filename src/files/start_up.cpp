@@ -1,18 +1,19 @@
 // Start-up and READ: the banners, the job kind, the system description file dialogue,
 // the batch output file of a batch job, the four fixed-column records and the unit
 // system; the record reader then reads the rest of the file.
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <system_error>
 
-#include "dialogue/commands.h"
-#include "dialogue/layout.h"
-#include "dialogue/main_loop.h"
-#include "dialogue/reader.h"
+#include "base/layout.h"
+#include "base/program_exit.h"
+#include "files/start_up.h"
+#include "io/reader.h"
 #include "files/field_reader.h"
 #include "files/record_reader.h"
-#include "main/session.h"
+#include "files/file_state.h"
 #include "model/network_reset.h"
 #include "model/units.h"
 
@@ -64,7 +65,7 @@ bool answer_is(const FileState& f, const char* word) {
 }
 
 // One answer item from a new keyboard line into field_text.
-void read_answer(Session& s) {
+void read_answer(FileContext& s) {
   int16_t unused = 0;
   float unused_value = 0.0f;
   read_field(s, unused, unused_value, TEXT, "", FRESH_LINE);
@@ -82,7 +83,7 @@ bool same_file(const std::string& a, const std::string& b) {
   return exists(a) && exists(b) && std::filesystem::equivalent(a, b, ec);
 }
 
-void banners(Session& s) {
+void banners(FileContext& s) {
   const NetworkLimits& limits = s.model.limits;
   for (int k = 0; k < 3; ++k) s.out.line(" ");
   std::string bells = s.alert() + s.alert() + s.alert();
@@ -98,7 +99,7 @@ void banners(Session& s) {
 }
 
 // True when the user wants to keep the current network (YES).
-bool store_first(Session& s) {
+bool store_first(FileContext& s) {
   for (;;) {
     s.out.line(STORE_FIRST_1);
     s.out.line(STORE_FIRST_2);
@@ -109,7 +110,7 @@ bool store_first(Session& s) {
   }
 }
 
-void file_question(Session& s) {
+void file_question(FileContext& s) {
   s.out.line(" ");
   s.out.line(FILE_QUESTION_1);
   s.out.line(FILE_QUESTION_2);
@@ -117,20 +118,19 @@ void file_question(Session& s) {
 }
 
 // The batch output file dialogue, on the console. False when the user cancels it.
-bool open_batch_file(Session& s) {
-  Model& m = s.model;
+bool open_batch_file(FileContext& s) {
   for (;;) {
     s.out.console_line(" ");
     s.out.console_line(BATCH_QUESTION_1);
     s.out.console_line(BATCH_QUESTION_2);
     s.out.console_line(BATCH_QUESTION_3);
     s.out.prompt(" I>");
-    m.batch_file_name = std::string(FILE_NAME_LENGTH, ' ');
+    s.term.job.batch_file_name = std::string(FILE_NAME_LENGTH, ' ');
     read_answer(s);
     if (answer_is(s.files, "CANC") || answer_is(s.files, "ERRO")) return false;
-    m.batch_file_name = s.files.field_text;
-    const std::string name = trimmed(m.batch_file_name);
-    if (same_file(name, trimmed(m.system_file_name))) {
+    s.term.job.batch_file_name = s.files.field_text;
+    const std::string name = trimmed(s.term.job.batch_file_name);
+    if (same_file(name, trimmed(s.term.job.system_file_name))) {
       s.out.console_line(SAME_FILE_1);
       s.out.console_line(SAME_FILE_2);
       continue;
@@ -143,7 +143,7 @@ bool open_batch_file(Session& s) {
       int16_t k = 2;
       float unused = 0.0f;
       if (!read_field(s, k, unused, KEYWORD, "YES Y   ", FRESH_LINE)) {
-        read_field(s, k, unused, DISCARD_LINE, "", NO_ECHO);
+        discard_field_line(s, LineEcho::NONE);
         continue;
       }
     }
@@ -157,7 +157,7 @@ bool open_batch_file(Session& s) {
       if (f->is_open()) sink = std::move(f);
     }
     if (!sink) {
-      s.out.console_line(" COULD NOT SUCCESSFULLY OPEN FILE " + A(m.batch_file_name, 20));
+      s.out.console_line(" COULD NOT SUCCESSFULLY OPEN FILE " + A(s.term.job.batch_file_name, 20));
       s.out.console_line(NOT_OPENED_2);
       continue;
     }
@@ -170,18 +170,18 @@ bool open_batch_file(Session& s) {
 }
 
 // The file ended before the unit record: nothing of it can be used.
-void short_file(Session& s) {
+void short_file(FileContext& s) {
   s.model.input_has_fatal_errors = true;
   s.out.line(SHORT_FILE_1);
   s.out.line(SHORT_FILE_2);
-  if (s.model.batch_job) {
+  if (s.term.job.batch_job) {
     s.out.line(SHORT_FILE_BATCH);
     throw ProgramExit{EXIT_FATAL};
   }
 }
 
 // Records 2 to 4 and the unit system, then the rest of the file.
-void read_fixed_records(Session& s) {
+void read_fixed_records(FileContext& s) {
   Model& m = s.model;
   SystemFile& file = s.files.system_file;
   std::string record;
@@ -203,7 +203,7 @@ void read_fixed_records(Session& s) {
   s.out.line(" ");
   s.out.line(" TITLE FOR THIS DATA SET IS");
   s.out.line(" " + m.network_title.substr(0, 72));
-  if (m.batch_job) {
+  if (s.term.job.batch_job) {
     s.out.line(" " + std::string(120, '*'));
     for (int k = 0; k < 3; ++k) s.out.line(" ");
   }
@@ -242,18 +242,74 @@ void read_fixed_records(Session& s) {
   read_records(s);
 }
 
+// Outcome of opening the file a name gives.
+enum class Opening { OPENED, MISSING, UNREADABLE, NOT_KORVAN };
+
+// Opens the named system description file and checks its first record; once it is
+// known to be one, empties the network for it. Every refusal writes its message.
+Opening open_system_file(FileContext& s, const std::string& name) {
+  FileState& f = s.files;
+  if (!exists(name)) {
+    s.out.line(" " + s.alert() + NO_SUCH_FILE);
+    return Opening::MISSING;
+  }
+  // Only a regular file is read: a folder, a device or a pipe could not be read as
+  // lines, or would wait for ever. Nothing is emptied before the file is known to be
+  // usable, so a READ that fails keeps the network it had.
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(name, ec) || !f.system_file.open(name)) {
+    s.out.line(" " + s.alert() + CANNOT_OPEN);
+    s.out.line(SHORT_FILE_2);
+    return Opening::UNREADABLE;
+  }
+  std::string first;
+  f.system_file.read_line(first);
+  if (first.compare(0, 4, "KORV") != 0) {
+    s.out.line(NOT_KORVAN_1);
+    s.out.line(NOT_KORVAN_2);
+    return Opening::NOT_KORVAN;
+  }
+  empty_network(s.model);
+  s.analysis.node_pressure.fill(0.0f);
+  s.analysis.analysis_status = ANALYSIS_NONE;
+  s.map.map_scaled = false;
+  s.map.digitizer_attached = false;
+  s.model.perc = 1.0f;
+  return Opening::OPENED;
+}
+
 }  // namespace
 
-void read_system_file(Session& s) {
+void ask_job_kind(FileContext& s) {
+  for (;;) {
+    s.out.line(" ");
+    s.out.line(" DO YOU WISH THIS JOB TO BE INTERACTIVE OR BATCH? ");
+    s.out.prompt(" TYPE 'I' FOR INTERACTIVE OR 'B' FOR BATCH :  ");
+    std::string answer = s.read_console_line();
+    char first = answer.empty() ? ' ' : answer[0];
+    if (first == 'B' || first == 'b') {
+      s.term.job.batch_job = true;
+      return;
+    }
+    if (first == 'I' || first == 'i') {
+      s.term.job.batch_job = false;
+      return;
+    }
+    s.out.line(" ");
+    s.out.line(" INVALID INPUT. TRY AGAIN");
+  }
+}
+
+void read_system_file(FileContext& s) {
   Model& m = s.model;
   FileState& f = s.files;
-  const bool first_call = is_blank(m.system_file_name);
-  m.map_scaled = 2;
+  const bool first_call = is_blank(s.term.job.system_file_name);
+  s.map.map_scaled = false;
   s.analysis.analysis_status = ANALYSIS_NONE;
-  m.node_order_valid = false;
-  if (first_call) m.verbose_mode = true;
+  ++m.name_revision;
+  if (first_call) s.term.job.verbose_mode = true;
   m.limits = NetworkLimits{};
-  m.alert_char = '\a';
+  s.term.job.alert_char = '\a';
   if (first_call) banners(s);
 
   enum Step { JOB_KIND, STORE_FIRST, FILE_QUESTION, FILE_NAME, OPENED };
@@ -274,7 +330,7 @@ void read_system_file(Session& s) {
         step = FILE_QUESTION;
         break;
       case FILE_QUESTION:
-        if (m.verbose_mode || is_blank(m.system_file_name)) {
+        if (s.term.job.verbose_mode || is_blank(s.term.job.system_file_name)) {
           file_question(s);
         } else {
           s.out.prompt(" I>");
@@ -288,54 +344,51 @@ void read_system_file(Session& s) {
           break;
         }
         if (answer_is(f, "CANC") || answer_is(f, "ERRO")) {
-          if (is_blank(m.system_file_name)) {
+          if (is_blank(s.term.job.system_file_name)) {
             step = JOB_KIND;
             break;
           }
           return;
         }
-        m.system_file_name = f.field_text;
-        const std::string name = trimmed(m.system_file_name);
-        if (!exists(name)) {
-          s.out.line(" " + s.alert() + NO_SUCH_FILE);
+        s.term.job.system_file_name = f.field_text;
+        const Opening opening = open_system_file(s, trimmed(s.term.job.system_file_name));
+        if (opening == Opening::MISSING) {
           step = FILE_QUESTION;
           break;
         }
-        // Only a regular file is read: a folder, a device or a pipe could not be
-        // read as lines, or would wait for ever. The operation ends before the
-        // network is emptied, so a READ keeps the network it had.
-        std::error_code ec;
-        if (!std::filesystem::is_regular_file(name, ec) || !f.system_file.open(name)) {
-          s.out.line(" " + s.alert() + CANNOT_OPEN);
-          s.out.line(SHORT_FILE_2);
-          if (m.batch_job) {
+        if (opening == Opening::UNREADABLE) {
+          if (s.term.job.batch_job) {
             s.out.line(SHORT_FILE_BATCH);
             throw ProgramExit{EXIT_FATAL};
           }
           return;
         }
-        std::string first;
-        f.system_file.read_line(first);
-        if (first.compare(0, 4, "KORV") != 0) {
-          s.out.line(NOT_KORVAN_1);
-          s.out.line(NOT_KORVAN_2);
-          break;
-        }
-        empty_network(m, s.analysis);
-        m.perc = 1.0f;
+        if (opening == Opening::NOT_KORVAN) break;
         step = OPENED;
         break;
       }
       case OPENED:
-        if (m.batch_job && !open_batch_file(s)) {
+        if (s.term.job.batch_job && !open_batch_file(s)) {
           step = FILE_QUESTION;
           break;
         }
-        m.digitizer_attached = s.digitizer_declared;
+        s.map.digitizer_attached = s.digitizer_declared;
         read_fixed_records(s);
         return;
     }
   }
+}
+
+bool read_named_system_file(FileContext& s, const std::string& name) {
+  s.term.job.system_file_name = name;
+  s.term.job.system_file_name.resize(std::max<std::size_t>(name.size(), FILE_NAME_LENGTH), ' ');
+  s.analysis.analysis_status = ANALYSIS_NONE;
+  s.model.limits = NetworkLimits{};
+  use_field_source(s.files, KEYBOARD_SOURCE);
+  if (open_system_file(s, name) != Opening::OPENED) return false;
+  s.map.digitizer_attached = s.digitizer_declared;
+  read_fixed_records(s);
+  return !s.model.input_has_fatal_errors;
 }
 
 }  // namespace korvan

@@ -12,11 +12,10 @@
 #include <system_error>
 #include <vector>
 
-#include "dialogue/commands.h"
-#include "dialogue/layout.h"
-#include "dialogue/reader.h"
+#include "base/layout.h"
+#include "io/reader.h"
 #include "files/record_writer.h"
-#include "main/session.h"
+#include "files/file_state.h"
 
 namespace korvan {
 
@@ -76,14 +75,14 @@ bool replace_file(const std::string& name, const std::vector<std::string>& lines
   return good;
 }
 
-void cancel(Session& s) {
+void cancel(FileContext& s) {
   s.out.line(" " + s.alert() + CANCELLED);
   s.mark_cancelled();
 }
 
 }  // namespace
 
-void store_command(Session& s) {
+void store_command(FileContext& s) {
   s.out.line(NAME_QUESTION);
   s.read_token(ANY);
   std::string buffer = s.reader.token_text();
@@ -104,7 +103,7 @@ void store_command(Session& s) {
     if (answer.is("NO") || answer.is("CANC") || answer.is("ERRO")) return cancel(s);
     s.discard_line();
   }
-  if (s.model.system_file_name == name20) s.files.system_file.close();
+  if (s.term.job.system_file_name == name20) s.files.system_file.close();
   if (!replace_file(name, system_description_lines(s.model))) s.out.line(BAD_NAME);
 }
 

@@ -1,13 +1,14 @@
 // The network model: the fixed-capacity tables of nodes, pipes, sources, boosters, pump
-// curves, PRVs and check valves, with the settings, unit system and run flags of the job.
-// Every command reads and changes these tables directly; nothing here allocates.
+// curves, PRVs and check valves, with the settings and unit system of the network.
+// Nothing here allocates.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <string>
 
-#include "model/table.h"
+#include "base/table.h"
+#include "base/text.h"
 
 namespace korvan {
 
@@ -22,24 +23,12 @@ constexpr int MAX_PSEUDO_NODES = 3;
 constexpr int CURVE_CAPACITY = 25;
 // One stored curve per reservoir or booster entry, entries 21-25 included.
 constexpr int CURVE_SLOTS = 25;
-constexpr int NAME_LENGTH = 8;
 constexpr int TITLE_LENGTH = 80;
-constexpr int FILE_NAME_LENGTH = 20;
 // The node name table: its slots, and the modulus of the step hash (also the most
 // occupied slots an insertion may pass).
 constexpr int HASH_TABLE_SIZE = 691;
 constexpr int HASH_STEP_MODULUS = 689;
 constexpr int SORT_KEY_LENGTH = 9;
-
-inline std::string blank_name() { return std::string(NAME_LENGTH, ' '); }
-inline bool is_blank(const std::string& text) {
-  return text.find_first_not_of(' ') == std::string::npos;
-}
-// The text without its trailing blanks (a file name as typed, from its 20 columns).
-inline std::string trimmed(const std::string& text) {
-  const std::size_t end = text.find_last_not_of(' ');
-  return end == std::string::npos ? std::string() : text.substr(0, end + 1);
-}
 
 struct NetworkLimits {
   int16_t max_nodes = 400;
@@ -158,23 +147,15 @@ struct Model {
   float friction_power_inverse = 0.5400151f;
   float friction_power_less_one = 0.8518f;
 
-  // Run state kept with the model.
-  std::string system_file_name = std::string(FILE_NAME_LENGTH, ' ');
-  std::string batch_file_name = std::string(FILE_NAME_LENGTH, ' ');
-  bool verbose_mode = true;
-  bool batch_job = false;
-  char alert_char = '\a';
-  std::string cancel_marker = "    ";
-  bool digitizer_attached = false;
-  int16_t map_scaled = 2;
-  bool node_order_valid = false;
+  // The file read last had fatal errors: the network may not be analysed.
   bool input_has_fatal_errors = false;
+  // Changes whenever a node name is set, changed or removed, so that an alphabetical
+  // order built for one revision is known to be stale at the next.
+  uint32_t name_revision = 0;
 
   Model() {
     for (auto& row : demand_multiplier) row.fill(1.0f);
   }
-
-  bool cancelled() const { return cancel_marker == "CANC"; }
 
   // The MULT multiplier of demand 1..4 for a node class. A class or demand outside the
   // table (which a valid model never holds) gets 1.0, the demand as entered, and never

@@ -5,10 +5,9 @@
 
 namespace korvan {
 
-void empty_network(Model& model, AnalysisState& analysis) {
+void empty_network(Model& model) {
   model.nodes.fill(Node{});
   model.pipes.fill(Pipe{});
-  analysis.node_pressure.fill(0.0f);
   clear_name_table(model);
 
   model.node_count = 0;
@@ -30,11 +29,8 @@ void empty_network(Model& model, AnalysisState& analysis) {
   // Every curve slot of both kinds: not in use.
   for (auto& kind : model.curves) kind.fill(PumpCurve{});
 
-  analysis.analysis_status = ANALYSIS_NONE;
-  model.node_order_valid = false;
-  model.map_scaled = 2;
+  ++model.name_revision;
   model.input_has_fatal_errors = false;
-  model.digitizer_attached = false;
 }
 
 }  // namespace korvan

@@ -11,12 +11,6 @@ namespace {
 constexpr int16_t EMPTY_SLOT = 0;
 constexpr int16_t DELETED_SLOT = -1;
 
-// The 8-column form of a name: longer text is cut to 8, shorter text right-justified.
-std::string name_field(std::string_view name) {
-  if (name.size() >= NAME_LENGTH) return std::string(name.substr(0, NAME_LENGTH));
-  return std::string(NAME_LENGTH - name.size(), ' ') + std::string(name);
-}
-
 int next_slot(int slot, int step) {
   slot += step;
   return slot > HASH_TABLE_SIZE ? slot - HASH_TABLE_SIZE : slot;
@@ -73,7 +67,6 @@ SearchResult search(Model& model, const std::string& name) {
   return result;
 }
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 bool all_digits(std::string_view text) {
   for (char c : text) {
@@ -123,7 +116,7 @@ NameResult insert_node(Model& model, std::string_view name8, int16_t node) {
   if (s.found) return NameResult{true, table[s.slot]};
   const int c = s.passed;
   if (s.slot == 0 || c - 1 > HASH_STEP_MODULUS) return NameResult{false, 0};
-  model.node_order_valid = false;
+  ++model.name_revision;
   if (c <= 1) {
     table[s.slot] = node;
     return NameResult{false, node};
@@ -248,7 +241,7 @@ NameResult set_node_name(Model& model, int16_t node, std::string_view name8) {
   }
   const std::string old_name = entry.node_name;
   if (!is_blank(old_name)) delete_node(model, old_name);
-  model.node_order_valid = false;
+  ++model.name_revision;
   entry.node_name = name;
   const NameResult inserted = insert_node(model, name, node);
   if (inserted.node != node) {

@@ -1,15 +1,16 @@
 // LIST: form, window, kind and selection dialogue; node and pipe listing loops.
 #include "reports/list_command.h"
 
+#include "reports/automatic_listing.h"
+
 #include <algorithm>
 #include <cmath>
 #include <string>
 
-#include "dialogue/commands.h"
 #include "dialogue/identify.h"
-#include "dialogue/layout.h"
-#include "digitizer/map_transform.h"
-#include "main/session.h"
+#include "base/layout.h"
+#include "model/map.h"
+#include "reports/report_state.h"
 #include "model/node_names.h"
 #include "reports/listing_lines.h"
 #include "reports/node_order.h"
@@ -79,7 +80,7 @@ enum class WindowResult { SET, CANCELLED, RESTART };
 
 class ListDialogue {
  public:
-  explicit ListDialogue(Session& session) : s_(session) {}
+  explicit ListDialogue(ReportContext& session) : s_(session) {}
 
   void run() {
     if (!form_question()) return;
@@ -99,7 +100,7 @@ class ListDialogue {
  private:
   void line(const std::string& record) { s_.out.line(record); }
   bool word(const char* four) { return s_.read_token(WORD, four).accepted; }
-  bool verbose() const { return s_.model.verbose_mode; }
+  bool verbose() const { return s_.term.job.verbose_mode; }
 
   void cancel() {
     line(" " + s_.alert() + CANCELLED);
@@ -177,7 +178,7 @@ class ListDialogue {
 
   WindowResult window_dialogue() {
     for (;;) {
-      const bool on_map = s_.model.map_scaled == 1;
+      const bool on_map = s_.map.map_scaled;
       if (verbose()) {
         const char* const* prompt = on_map ? MAP_CORNERS : TYPED_CORNERS;
         line(" " + s_.alert() + prompt[0]);
@@ -205,7 +206,7 @@ class ListDialogue {
   }
 
   MapPoint map_point(const Token& point) {
-    return map_transform(s_, point.token_code, static_cast<int>(point.token_value));
+    return map_transform(s_.map, s_.model.map_axes, point.token_code, static_cast<int>(point.token_value));
   }
 
   WindowResult typed_corners() {
@@ -400,7 +401,7 @@ class ListDialogue {
       if (word("FROM")) {
         if (word("ERRO")) return Next::ASK_AGAIN;
         // The word FROM is taken already: the identification reads a fresh FROM ... TO.
-        const int16_t pipe = identify_pipe(s_, false, 2);
+        const int16_t pipe = identify_pipe(s_.term, s_.model, false, PipeMode::BY_NODES);
         if (pipe == 0) {
           cancel();
         } else {
@@ -558,7 +559,7 @@ class ListDialogue {
     line(" ");
   }
 
-  Session& s_;
+  ReportContext& s_;
   ListingForm form_ = ListingForm::INPUT;
   bool output_asked_ = false;
   int16_t range_first_ = 0;
@@ -576,9 +577,9 @@ class ListDialogue {
 
 }  // namespace
 
-void list_command(Session& session) {
+void list_command(ReportContext& session) {
   // A batch job has no dialogue: its listing goes straight to its output.
-  if (session.model.batch_job) {
+  if (session.term.job.batch_job) {
     print_automatic_listing(session, '1');
     return;
   }

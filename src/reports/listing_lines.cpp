@@ -6,8 +6,10 @@
 #include <cmath>
 #include <string>
 
-#include "dialogue/layout.h"
-#include "main/session.h"
+#include "base/layout.h"
+#include "model/elements.h"
+#include "model/laws.h"
+#include "reports/report_state.h"
 
 namespace korvan {
 
@@ -67,10 +69,6 @@ constexpr int CURVE_VALUES_PER_LINE = 5;
 bool node_in_range(int node) { return node >= 1 && node <= NODE_CAPACITY; }
 bool pipe_in_range(int pipe) { return pipe >= 1 && pipe <= PIPE_CAPACITY; }
 
-// The name of a node slot; eight blanks for a slot that does not exist.
-std::string name_of(const Model& model, int node) {
-  return node_in_range(node) ? model.nodes[node].node_name : blank_name();
-}
 
 float value_at(const Table<float, NODE_CAPACITY>& values, int node) {
   return node_in_range(node) ? values[node] : 0.0f;
@@ -85,25 +83,16 @@ long whole_pumps(float count) {
   return static_cast<long>(std::trunc(std::clamp(count, -32768.0f, 32767.0f)));
 }
 
-bool has_results(const Session& s) { return s.analysis.analysis_status >= ANALYSIS_CONVERGED; }
+bool has_results(const ReportContext& s) { return s.analysis.analysis_status >= ANALYSIS_CONVERGED; }
 
 // Entries in use of a table, never more than its capacity.
 int entries(int16_t count, int capacity) { return std::clamp<int>(count, 0, capacity); }
-
-// The reservoir entry of a node, 0 when it has none.
-int reservoir_entry_of(const Model& model, int16_t node) {
-  const int count = entries(model.reservoir_count, RESERVOIR_CAPACITY);
-  for (int j = 1; j <= count; ++j)
-    if (model.reservoirs[j].reservoir_node == node) return j;
-  return 0;
-}
 
 float entry_set_pressure(const Model& m, int entry) {
   const Reservoir& r = m.reservoirs[entry];
   const float elevation =
       node_in_range(r.reservoir_node) ? m.nodes[r.reservoir_node].node_elevation : 0.0f;
-  return (r.reservoir_hgl * m.head_to_feet - elevation * m.elev_to_feet) * m.psi_per_foot *
-         m.pressure_factor;
+  return pressure_from_grade(m, elevation, r.reservoir_hgl);
 }
 
 // A stored pump curve, or nullptr for a slot outside the store.
@@ -113,7 +102,7 @@ const PumpCurve* stored_curve(const Model& m, int kind, int slot) {
 }
 
 // One row of curve values: the label, five values to a line, continued after nine blanks.
-void curve_row(Session& s, const char* label, const std::array<float, CURVE_CAPACITY>& values,
+void curve_row(ReportContext& s, const char* label, const std::array<float, CURVE_CAPACITY>& values,
                int count) {
   std::string record = label;
   for (int k = 0; k < count; ++k) {
@@ -126,7 +115,7 @@ void curve_row(Session& s, const char* label, const std::array<float, CURVE_CAPA
   s.out.line(record);
 }
 
-void curve_rows(Session& s, const PumpCurve* curve) {
+void curve_rows(ReportContext& s, const PumpCurve* curve) {
   const int count = curve == nullptr ? 0 : std::clamp<int>(curve->curve_point_count, 0, CURVE_CAPACITY);
   static const std::array<float, CURVE_CAPACITY> no_values{};
   curve_row(s, "     H   ", curve ? curve->curve_head : no_values, count);
@@ -135,7 +124,7 @@ void curve_rows(Session& s, const PumpCurve* curve) {
 
 // Writes the leading empty lines, decoration and title of a section part.
 struct SectionWriter {
-  Session& s;
+  ReportContext& s;
   ListingForm form;
   bool chained;
   char page_mark;
@@ -161,7 +150,7 @@ struct SectionWriter {
 // Each section returns false when the listing ends with it.
 
 bool reservoir_section(const SectionWriter& w) {
-  Session& s = w.s;
+  ReportContext& s = w.s;
   const Model& m = s.model;
   const int count = entries(m.reservoir_count, RESERVOIR_CAPACITY);
   if (w.input_part()) {
@@ -174,12 +163,12 @@ bool reservoir_section(const SectionWriter& w) {
       const int node = r.reservoir_node;
       const bool pressure_node = node_in_range(node) && m.nodes[node].node_has_pressure;
       if (pressure_node) {
-        w.line(" PRESSURE AT NODE " + A(name_of(m, node), 8) + " SET AT " +
+        w.line(" PRESSURE AT NODE " + A(node_name_of(m, node), 8) + " SET AT " +
                F(entry_set_pressure(m, j), 5, 1) + "   (EQUIVALENT TO HGL OF " +
                F(r.reservoir_hgl, 7, 1) + ")");
       } else {
         const float fraction = node_in_range(node) ? m.nodes[node].node_supply_fraction : 0.0f;
-        w.line(" RESERVOIR AT NODE " + A(name_of(m, node), 8) + "     ,GRAD CONS=" +
+        w.line(" RESERVOIR AT NODE " + A(node_name_of(m, node), 8) + "     ,GRAD CONS=" +
                F(r.reservoir_hgl, 8, 1) + "     FRAC=" + F(fraction, 7, 3));
         const PumpCurve* curve = stored_curve(m, RESERVOIR_CURVE, r.reservoir_curve_slot);
         if (curve != nullptr && curve->curve_point_count > 0) {
@@ -201,20 +190,15 @@ bool reservoir_section(const SectionWriter& w) {
       const int node = r.reservoir_node;
       const bool pressure_node = node_in_range(node) && m.nodes[node].node_has_pressure;
       const float supply = value_at(s.analysis.node_net_demand, node);
-      // Head added by the source's pumps; a count of 0 pumps adds none.
-      float head = 0.0f;
-      if (!pressure_node && r.source_pump_count != 0.0f) {
-        const float q = supply / r.source_pump_count;
-        const auto& c = r.source_curve;
-        head = ((c[3] * q + c[2]) * q + c[1]) * q + c[0];
-      }
+      // Head added by the source's pumps, as the analysis applied it at this supply.
+      const float head = pressure_node ? 0.0f : source_pump_head(m, r, supply).head;
       const float total = r.reservoir_hgl + head;
-      const std::string tail = flow_field(m, supply) + F(pressure_node ? 0.0f : head, 11, 2) +
+      const std::string tail = flow_field(m, supply) + F(head, 11, 2) +
                                F(total, 10, 1) + F(value_at(s.analysis.node_pressure, node), 11, 1);
       if (pressure_node) {
-        w.line(" " + A(name_of(m, node), 8) + "   " + A("PN", 2) + "   " + tail);
+        w.line(" " + A(node_name_of(m, node), 8) + "   " + A("PN", 2) + "   " + tail);
       } else {
-        w.line(" " + A(name_of(m, node), 8) + "   " + A(" R", 2) +
+        w.line(" " + A(node_name_of(m, node), 8) + "   " + A(" R", 2) +
                I(whole_pumps(r.source_pump_count), 3) + tail);
       }
     }
@@ -223,7 +207,7 @@ bool reservoir_section(const SectionWriter& w) {
 }
 
 bool booster_section(const SectionWriter& w) {
-  Session& s = w.s;
+  ReportContext& s = w.s;
   const Model& m = s.model;
   const int count = entries(m.booster_count, BOOSTER_CAPACITY);
   if (w.input_part()) {
@@ -244,13 +228,8 @@ bool booster_section(const SectionWriter& w) {
     for (int j = 1; j <= count; ++j) {
       const BoosterStation& b = m.boosters[j];
       const float flow = pipe_value(s.analysis.pipe_flow, b.booster_pipe);
-      // Head generated by the station; a count of 0 pumps generates none.
-      float head = 0.0f;
-      if (b.booster_pump_count != 0.0f) {
-        const float q = flow / b.booster_pump_count;
-        const auto& a = b.booster_curve;
-        head = (((a[4] * q + a[3]) * q + a[2]) * q + a[1]) * q + a[0];
-      }
+      // Head generated by the station, as the analysis applied it at this flow.
+      const float head = booster_pump_head(m, b, flow, BoosterSlope::CURVE).gain;
       w.line(" " + I(b.booster_pipe, 4) + " " + flow_field(m, flow) + F(head, 15, 2) +
              I(whole_pumps(b.booster_pump_count), 5) +
              F(pipe_value(s.analysis.pipe_headloss, b.booster_pipe), 16, 2));
@@ -260,7 +239,7 @@ bool booster_section(const SectionWriter& w) {
 }
 
 bool prv_section(const SectionWriter& w) {
-  Session& s = w.s;
+  ReportContext& s = w.s;
   const Model& m = s.model;
   const int count = entries(m.prv_count, VALVE_CAPACITY);
   auto end_nodes = [&](int pipe, int& from, int& to) {
@@ -276,9 +255,9 @@ bool prv_section(const SectionWriter& w) {
       int from = 0, to = 0;
       end_nodes(v.prv_pipe, from, to);
       // Node 0 stands for the reference reservoir and has no name to show.
-      w.line(" " + I(v.prv_pipe, 4) + "   " + A(name_of(m, from), 8) + " " + A(name_of(m, to), 8) +
+      w.line(" " + I(v.prv_pipe, 4) + "   " + A(node_name_of(m, from), 8) + " " + A(node_name_of(m, to), 8) +
              F(v.prv_setting, 9, 1) + E(v.prv_loss_coef, 12, 3) + "   " +
-             A(name_of(m, v.prv_reservoir_node), 8));
+             A(node_name_of(m, v.prv_reservoir_node), 8));
     }
     if (w.form == ListingForm::INPUT && !w.chained) return false;
   }
@@ -295,8 +274,7 @@ bool prv_section(const SectionWriter& w) {
       float lost = 0.0f;
       if (flow > 0.0f) {
         const float resistance = pipe_in_range(pipe) ? m.pipes[pipe].pipe_resistance : 0.0f;
-        lost = value_at(s.analysis.node_hgl, from) -
-               resistance * std::pow(flow, m.friction_power_less_one + 1.0f) -
+        lost = value_at(s.analysis.node_hgl, from) - friction_loss(m, resistance, flow).head -
                value_at(s.analysis.node_hgl, to);
       }
       w.line(" " + I(pipe, 4) + " " + flow_field(m, flow) + F(lost, 15, 2) + X(8) +
@@ -307,7 +285,7 @@ bool prv_section(const SectionWriter& w) {
 }
 
 void check_section(const SectionWriter& w) {
-  Session& s = w.s;
+  ReportContext& s = w.s;
   const Model& m = s.model;
   const int count = entries(m.check_count, VALVE_CAPACITY);
   w.opening(CHECK_TITLE, true, true);
@@ -318,7 +296,7 @@ void check_section(const SectionWriter& w) {
     const int pipe = m.check_pipe[j];
     const int from = pipe_in_range(pipe) ? m.pipes[pipe].pipe_from_node : 0;
     const int to = pipe_in_range(pipe) ? m.pipes[pipe].pipe_to_node : 0;
-    std::string record = " " + I(pipe, 7) + " " + A(name_of(m, from), 8) + " " + A(name_of(m, to), 8);
+    std::string record = " " + I(pipe, 7) + " " + A(node_name_of(m, from), 8) + " " + A(node_name_of(m, to), 8);
     if (with_flow) record += G(pipe_value(s.analysis.pipe_flow, pipe), 14, 6);
     w.line(record);
   }
@@ -336,19 +314,23 @@ int kind_count(const Model& m, SectionKind kind) {
 
 }  // namespace
 
+std::string node_name_of(const Model& model, int node) {
+  return node_in_range(node) ? model.nodes[node].node_name : blank_name();
+}
+
 std::string flow_field(const Model& model, double flow) {
   const int code = model.unit_codes[FLOW];
   return code >= 1 && code <= 3 ? F(flow, 9, 4) : F(flow, 9, 1);
 }
 
 bool set_pressure(const Model& model, int16_t node, float& pressure) {
-  const int entry = reservoir_entry_of(model, node);
+  const int entry = reservoir_entry_at(model, node);
   if (entry == 0) return false;
   pressure = entry_set_pressure(model, entry);
   return true;
 }
 
-void node_heading(Session& s, ListingForm form) {
+void node_heading(ReportContext& s, ListingForm form) {
   s.out.line(" ");
   if (form == ListingForm::INPUT) {
     for (const char* heading : NODE_INPUT_HEADING) s.out.line(heading);
@@ -357,7 +339,7 @@ void node_heading(Session& s, ListingForm form) {
   }
 }
 
-void node_line(Session& s, ListingForm form, int16_t node) {
+void node_line(ReportContext& s, ListingForm form, int16_t node) {
   const Model& m = s.model;
   const Node& n = m.nodes[node];
   if (form == ListingForm::INPUT) {
@@ -376,18 +358,18 @@ void node_line(Session& s, ListingForm form, int16_t node) {
              F(s.analysis.node_hgl[node], 9, 2) + F(s.analysis.node_pressure[node], 9, 2) + X(10));
 }
 
-void pipe_heading(Session& s, ListingForm form) {
+void pipe_heading(ReportContext& s, ListingForm form) {
   s.out.line(" ");
   const char* const* heading = form == ListingForm::INPUT ? PIPE_INPUT_HEADING : PIPE_OUTPUT_HEADING;
   s.out.line(heading[0]);
   s.out.line(heading[1]);
 }
 
-void pipe_line(Session& s, ListingForm form, int16_t pipe) {
+void pipe_line(ReportContext& s, ListingForm form, int16_t pipe) {
   const Model& m = s.model;
   const Pipe& p = m.pipes[pipe];
   const std::string start =
-      " " + I(pipe, 4) + " " + A(name_of(m, p.pipe_from_node), 8) + " " + A(name_of(m, p.pipe_to_node), 8);
+      " " + I(pipe, 4) + " " + A(node_name_of(m, p.pipe_from_node), 8) + " " + A(node_name_of(m, p.pipe_to_node), 8);
   if (form == ListingForm::INPUT) {
     s.out.line(start + F(p.pipe_length, 9, 1) + F(p.pipe_diameter, 7, 1) + F(p.pipe_rc, 11, 4));
     return;
@@ -397,7 +379,7 @@ void pipe_line(Session& s, ListingForm form, int16_t pipe) {
              G(a.pipe_gradient[pipe], 11, 3) + F(a.pipe_velocity[pipe], 8, 1));
 }
 
-void print_sections(Session& s, SectionKind first, ListingForm form, SectionChain chain,
+void print_sections(ReportContext& s, SectionKind first, ListingForm form, SectionChain chain,
                     char page_mark) {
   const bool chained = chain != SectionChain::SINGLE;
   const SectionWriter w{s, form, chained, page_mark};

@@ -5,12 +5,13 @@
 // Reads the model and the results only.
 #pragma once
 
+#include "reports/report_state.h"
+
 #include <cstdint>
 #include <string>
 
 namespace korvan {
 
-class Session;
 struct Model;
 
 // INPUT: input data. OUTPUT: results. REPORT: both, with page marks and star lines
@@ -28,20 +29,23 @@ enum class SectionChain { SINGLE, THROUGH_PRVS, THROUGH_CHECK_VALVES };
 // The flow field: F9.4 for flow units IMP MGD, US MGD and CFS, F9.1 for the others.
 std::string flow_field(const Model& model, double flow);
 
+// The name of a node slot; eight blanks for a slot that does not exist.
+std::string node_name_of(const Model& model, int node);
+
 // The set pressure of a node with a fixed pressure, from its reservoir entry; false
 // when the node has no entry.
 bool set_pressure(const Model& model, int16_t node, float& pressure);
 
 // Node heading and node line in INPUT or OUTPUT form (REPORT is taken as OUTPUT).
-void node_heading(Session& session, ListingForm form);
-void node_line(Session& session, ListingForm form, int16_t node);
+void node_heading(ReportContext& session, ListingForm form);
+void node_line(ReportContext& session, ListingForm form, int16_t node);
 // Pipe heading and pipe line in INPUT or OUTPUT form.
-void pipe_heading(Session& session, ListingForm form);
-void pipe_line(Session& session, ListingForm form, int16_t pipe);
+void pipe_heading(ReportContext& session, ListingForm form);
+void pipe_line(ReportContext& session, ListingForm form, int16_t pipe);
 
 // The section of `first` and, in a chain, those after it. page_mark is the record
 // written by itself before each section's title in REPORT form.
-void print_sections(Session& session, SectionKind first, ListingForm form, SectionChain chain,
+void print_sections(ReportContext& session, SectionKind first, ListingForm form, SectionChain chain,
                     char page_mark);
 
 }  // namespace korvan

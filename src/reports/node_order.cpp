@@ -5,7 +5,7 @@
 #include <array>
 #include <string>
 
-#include "main/session.h"
+#include "reports/report_state.h"
 
 namespace korvan {
 
@@ -16,8 +16,8 @@ constexpr std::array<int, 8> INCREMENTS{1, 4, 13, 40, 121, 364, 1093, 3280};
 
 }  // namespace
 
-void ensure_node_order(Session& s) {
-  if (s.model.node_order_valid) return;
+void ensure_node_order(ReportContext& s) {
+  if (s.reports.node_order_valid && s.reports.sorted_revision == s.model.name_revision) return;
   auto& keys = s.reports.sorted_keys;
   auto& nodes = s.reports.sorted_nodes;
   const int n = std::clamp<int>(s.model.node_slots, 0, NODE_CAPACITY);
@@ -50,10 +50,11 @@ void ensure_node_order(Session& s) {
       nodes[j + h] = node;
     }
   }
-  s.model.node_order_valid = true;
+  s.reports.node_order_valid = true;
+  s.reports.sorted_revision = s.model.name_revision;
 }
 
-int16_t locate_sort_key(const Session& s, std::string_view key) {
+int16_t locate_sort_key(const ReportContext& s, std::string_view key) {
   const auto& keys = s.reports.sorted_keys;
   const int n = std::clamp<int>(s.model.node_slots, 0, NODE_CAPACITY);
   int low = 1;

@@ -2,19 +2,19 @@
 // sort key in it.
 #pragma once
 
+#include "reports/report_state.h"
+
 #include <cstdint>
 #include <string_view>
 
 namespace korvan {
 
-class Session;
-
 // Rebuilds the order (a Shell sort of the nodes' sort keys over 1..node_slots, free
 // slots included) when node_order_valid is clear, then sets it.
-void ensure_node_order(Session& session);
+void ensure_node_order(ReportContext& session);
 
 // Binary search of a nine-character key in the current order: its position, or that of
 // the last key below it, or 1 when it is below every key.
-int16_t locate_sort_key(const Session& session, std::string_view key);
+int16_t locate_sort_key(const ReportContext& session, std::string_view key);
 
 }  // namespace korvan

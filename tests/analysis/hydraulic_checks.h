@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "analysis/network_fixture.h"
-#include "dialogue/commands.h"
-#include "model/hydraulics.h"
+#include "model/laws.h"
 #include "model/units.h"
+#include "support/commands.h"
 #include "support/session_harness.h"
 
 namespace korvan::testing {
@@ -46,7 +46,7 @@ struct RunJob {
   explicit RunJob(std::array<int16_t, QUANTITY_COUNT> units = {1, 1, 5, 1, 1, 1, 1}) {
     m.unit_codes = units;
     derive_unit_factors(m);
-    m.batch_job = true;
+    s.term.job.batch_job = true;
   }
   int16_t source(int16_t n, float hgl, float fraction) {
     const int16_t r = net.source(n, hgl);

@@ -3,12 +3,13 @@
 // out independently, by closed-form flows and by the physics of every result.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
 
 #include "analysis/hydraulic_checks.h"
-#include "editing/pump_curve.h"
+#include "model/pump_curve_fit.h"
 
 namespace korvan {
 namespace {
@@ -162,7 +163,9 @@ struct RunOutBooster {
     BoosterStation& station = m.boosters[++m.booster_count];
     station.booster_pipe = pump;
     station.booster_curve_slot = 1;
-    EXPECT_TRUE(fit_pump_curve(s.out, BOOSTER_PUMP, HEADS, FLOWS, 6, station.booster_curve.data()));
+    const CurveFit fit = fit_pump_curve(BOOSTER_PUMP, HEADS, FLOWS, 6);
+    EXPECT_TRUE(fit.computed);
+    std::copy(fit.coefficients.begin(), fit.coefficients.end(), station.booster_curve.begin());
     PumpCurve& curve = m.curves[BOOSTER_CURVE][1];
     curve.curve_point_count = 6;
     for (int k = 0; k < 6; ++k) {
@@ -231,7 +234,9 @@ TEST(DampedCorrections, NeverCarryASourcePumpOntoTheRisingPartOfItsCurve) {
   b.source(tank, 158.0f);
   Reservoir& pumped = s.model.reservoirs[1];
   pumped.reservoir_curve_slot = 1;
-  ASSERT_TRUE(fit_pump_curve(s.out, RESERVOIR_PUMP, heads, flows, 6, pumped.source_curve.data()));
+  const CurveFit fit = fit_pump_curve(RESERVOIR_PUMP, heads, flows, 6);
+  ASSERT_TRUE(fit.computed);
+  std::copy(fit.coefficients.begin(), fit.coefficients.begin() + RESERVOIR_PUMP, pumped.source_curve.begin());
   PumpCurve& curve = s.model.curves[RESERVOIR_CURVE][1];
   curve.curve_point_count = 6;
   for (int k = 0; k < 6; ++k) {

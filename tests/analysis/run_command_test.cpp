@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "analysis/run_command.h"
-#include "dialogue/commands.h"
-#include "model/hydraulics.h"
+#include "support/commands.h"
+#include "model/laws.h"
 #include "model/units.h"
 #include "support/session_harness.h"
 
@@ -101,7 +101,7 @@ TEST(RunCommand, WithoutASourceRunIsCancelledOrTheBatchJobStops) {
     Harness h;
     Net net(h.session.model);
     net.node("A");
-    h.session.model.batch_job = batch;
+    h.session.term.job.batch_job = batch;
     h.session.analysis.analysis_status = ANALYSIS_CONVERGED;
     const int status = h.run([](Session& s) { run_command(s); });
     const std::string last = batch ? " EXECUTION OF KORVAN HALTED." : " RUN COMMAND CANCELLED.";
@@ -110,7 +110,7 @@ TEST(RunCommand, WithoutASourceRunIsCancelledOrTheBatchJobStops) {
                   " ", " " + A1 + "THERE ARE NO RESERVOIRS OR OTHER NODES AT WHICH DEMANDS ARE NOT FIXED.",
                   last}));
     EXPECT_EQ(status, batch ? EXIT_FATAL : RETURNED);
-    EXPECT_EQ(h.session.model.cancelled(), !batch);
+    EXPECT_EQ(h.session.term.cancelled(), !batch);
     EXPECT_EQ(h.session.analysis.analysis_status, ANALYSIS_CONVERGED);
   }
 }
@@ -152,9 +152,9 @@ TEST(RunCommand, BatchJobWritesNoHeaderButAPageEjectAndTheDemandSum) {
     Harness h;
     Model& m = h.session.model;
     star(m, 3);
-    m.batch_job = true;
-    m.batch_file_name = c.batch_file;
-    m.batch_file_name.resize(FILE_NAME_LENGTH, ' ');
+    h.session.term.job.batch_job = true;
+    h.session.term.job.batch_file_name = c.batch_file;
+    h.session.term.job.batch_file_name.resize(FILE_NAME_LENGTH, ' ');
     EXPECT_EQ(h.run([](Session& s) { run_command(s); }), RETURNED);
     const auto r = h.take_records();
     EXPECT_TRUE(has(r, c.eject)) << c.batch_file;
@@ -205,7 +205,7 @@ TEST(RunCommand, ReferenceSourceQuestion) {
     if (c.analysed) {
       EXPECT_EQ(h.session.analysis.reference_node, m.reservoirs[1].reservoir_node);
     }
-    EXPECT_FALSE(m.cancelled());
+    EXPECT_FALSE(h.session.term.cancelled());
   }
 }
 
@@ -241,7 +241,7 @@ TEST(RunCommand, CancelledParametersEndRunWithoutAnalysis) {
   h.session.analysis.analysis_status = ANALYSIS_FAILED;
   h.run([](Session& s) { run_command(s); });
   const auto r = h.take_records();
-  EXPECT_TRUE(m.cancelled());
+  EXPECT_TRUE(h.session.term.cancelled());
   EXPECT_FALSE(has(r, " THE SUM OF DEMANDS FROM NODES WHICH ARE NOT PRESSURE NODES AND "));
   EXPECT_EQ(h.session.analysis.analysis_status, ANALYSIS_FAILED);
 }
@@ -260,6 +260,7 @@ TEST(RunDemands, ClassMultipliersPercAndInflows) {
   m.demand_multiplier[2][1] = 1.5f;
   m.demand_multiplier[1][2] = 2.0f;
   m.perc = 1.2f;
+  load_working_network(m, h.session.analysis.network);
   const float total = set_net_demands(h.session);
   const auto& d = h.session.analysis.node_net_demand;
   EXPECT_FLOAT_EQ(d[j], 14.0f);                   // 10 x 1.5 x 1.2 - 4
@@ -286,15 +287,18 @@ TEST(RunDemands, SupplyFractionsResetOnlyWhenTheyDoNotAddUp) {
     const int stray = Net(m).node("STRAY");
     m.nodes[stray].node_supply_fraction = 0.7f;  // not a source: only a reset clears it
     for (int r = 1; r <= 3; ++r) m.nodes[m.reservoirs[r].reservoir_node].node_supply_fraction = c.fractions[r - 1];
+    const WorkingNetwork& w = h.session.analysis.network;
+    load_working_network(m, h.session.analysis.network);
     const float total = set_net_demands(h.session);
     EXPECT_FLOAT_EQ(total, 100.0f);
     for (int r = 1; r <= 3; ++r) {
       const int n = m.reservoirs[r].reservoir_node;
-      EXPECT_FLOAT_EQ(m.nodes[n].node_supply_fraction, c.expected[r - 1]);
+      EXPECT_FLOAT_EQ(w.supply_fraction[n], c.expected[r - 1]);
       EXPECT_FLOAT_EQ(h.session.analysis.node_net_demand[n], -100.0f * c.expected[r - 1]);
     }
     const bool reset = c.expected != c.fractions;
-    EXPECT_FLOAT_EQ(m.nodes[stray].node_supply_fraction, reset ? 0.0f : 0.7f);
+    EXPECT_EQ(w.supply_shares_reset, reset);
+    EXPECT_FLOAT_EQ(w.supply_fraction[stray], reset ? 0.0f : 0.7f);
   }
 }
 
@@ -337,9 +341,11 @@ TEST(RunPrvData, SettingBecomesADownstreamGradeAndTheLossAQSquaredCoefficient) {
     const int b = net.node("B", c.elevation);
     const int p = net.pipe(a, b, 1.0f, c.diameter);
     net.prv(p, c.setting, 1.0f, 0);
+    load_working_network(m, h.session.analysis.network);
     convert_prv_data(h.session);
-    EXPECT_NEAR(m.prvs[1].prv_setting, c.grade, c.grade * c.tolerance);
-    EXPECT_NEAR(m.prvs[1].prv_loss_coef, c.coefficient, c.coefficient * c.tolerance);
+    const WorkingPrv& v = h.session.analysis.network.prvs[1];
+    EXPECT_NEAR(v.setting, c.grade, c.grade * c.tolerance);
+    EXPECT_NEAR(v.loss_coef, c.coefficient, c.coefficient * c.tolerance);
   }
 }
 
@@ -382,35 +388,43 @@ TEST(RunCommand, PrvsAndCheckValvesAreTestedAndTheUserValuesComeBack) {
   EXPECT_FLOAT_EQ(m.prvs[2].prv_loss_coef, 3.0f);
 }
 
-TEST(RunProtectiveCopy, RestoresWhatTheAnalysisAltersAndKeepsTheValveFlags) {
+TEST(RunRecord, TheDescriptionKeepsOnlyWhatTheRunDecided) {
   Model m;
   Net net(m);
   const int a = net.node("A");
   const int b = net.node("B");
+  const int c = net.node("C");
   const int p = net.pipe(a, b);
-  net.prv(p, 50.0f, 2.0f, a);
-  m.nodes[a].node_supply_fraction = 0.25f;
-  ProtectiveCopy copy;
-  copy.take(m);
-  m.pipes[p].pipe_from_node = 0;
-  m.pipes[p].pipe_to_node = 0;
-  m.pipes[p].pipe_has_prv = true;
-  m.pipe_count = 0;
-  m.nodes[a].node_pipe_count = 0;
-  m.nodes[a].node_supply_fraction = 0.0f;
-  m.prvs[1].prv_setting = 123.0f;
-  m.prvs[1].prv_loss_coef = 0.5f;
-  m.prvs[1].prv_active = true;
-  copy.restore(m);
-  EXPECT_EQ(m.pipes[p].pipe_from_node, a);
-  EXPECT_EQ(m.pipes[p].pipe_to_node, b);
-  EXPECT_EQ(m.pipe_count, 1);
-  EXPECT_EQ(m.nodes[a].node_pipe_count, 1);
-  EXPECT_FLOAT_EQ(m.nodes[a].node_supply_fraction, 0.25f);
+  const int q = net.pipe(b, c);
+  net.source(a, 100.0f, 0.25f);
+  net.source(c, 90.0f, 0.25f);
+  net.prv(p, 50.0f, 2.0f, b);
+  WorkingNetwork w;
+  load_working_network(m, w);
+  // What the analysis changes in its own network...
+  w.pipes[q] = PipeEnds{};
+  w.pipe_count = 1;
+  w.supply_fraction[a] = 0.0f;
+  w.supply_shares_reset = true;
+  w.prvs[1].setting = 123.0f;
+  w.prvs[1].loss_coef = 0.5f;
+  w.prvs[1].source_node = static_cast<int16_t>(a);
+  w.prvs[1].active = true;
+  w.has_prv[p] = true;
+  record_run_in_description(m, w);
+  // ...stays there; what the run decided comes into the description.
+  EXPECT_EQ(m.pipes[q].pipe_from_node, b);
+  EXPECT_EQ(m.pipes[q].pipe_to_node, c);
+  EXPECT_EQ(m.pipe_count, 2);
   EXPECT_FLOAT_EQ(m.prvs[1].prv_setting, 50.0f);
   EXPECT_FLOAT_EQ(m.prvs[1].prv_loss_coef, 2.0f);
-  EXPECT_TRUE(m.pipes[p].pipe_has_prv);
+  EXPECT_FLOAT_EQ(m.nodes[a].node_supply_fraction, 0.5f);
+  EXPECT_FLOAT_EQ(m.nodes[c].node_supply_fraction, 0.5f);
+  EXPECT_FLOAT_EQ(m.nodes[b].node_supply_fraction, 0.0f);
+  EXPECT_EQ(m.prvs[1].prv_reservoir_node, a);
   EXPECT_TRUE(m.prvs[1].prv_active);
+  EXPECT_TRUE(m.pipes[p].pipe_has_prv);
+  EXPECT_FALSE(m.pipes[q].pipe_has_prv);
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "dialogue/main_loop.h"
+#include "session/main_loop.h"
 #include "files/network_files.h"
 
 namespace korvan {
@@ -30,7 +30,7 @@ TEST_F(RunJobTest, ABatchJobAnalysesItsFile) {
   write_lines("net.dat", with_fixed(NETWORK));
   Harness h({"B", "net.dat", "out.txt"});
   ASSERT_EQ(h.run([](Session& s) { main_command_loop(s); }), testing::RETURNED);
-  h.session.out.set_destination(nullptr);  // closes the batch file
+  h.session.term.out.set_destination(nullptr);  // closes the batch file
   const Lines out = read_lines("out.txt");
   EXPECT_TRUE(has_line(out, "  WHICH DO NOT HAVE RESERVOIRS IS       150.00")) << dump(out);
   EXPECT_TRUE(has_line(out, " NUMBER OF ITERATIONS=   0"));
@@ -50,7 +50,7 @@ TEST_F(RunJobTest, ABatchJobWithoutASourceStops) {
   write_lines("net.dat", with_fixed({"NODE", "1 A 50 100", "1 B 40 50", "PIPES", "1 A B 12 130 1000"}));
   Harness h({"B", "net.dat", "out.txt"});
   EXPECT_EQ(h.run([](Session& s) { main_command_loop(s); }), EXIT_FATAL);
-  h.session.out.set_destination(nullptr);
+  h.session.term.out.set_destination(nullptr);
   const Lines out = read_lines("out.txt");
   EXPECT_TRUE(has_line(out, " EXECUTION OF KORVAN HALTED.")) << dump(out);
   EXPECT_FALSE(has_line(out, " THE SUM OF DEMANDS FROM NODES WHICH ARE NOT PRESSURE NODES AND "));

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "analysis/network_fixture.h"
-#include "dialogue/commands.h"
+#include "support/commands.h"
 #include "files/network_files.h"
-#include "model/hydraulics.h"
+#include "model/laws.h"
 #include "model/units.h"
 #include "support/session_harness.h"
 
@@ -131,7 +131,7 @@ struct RunFixture {
   RunFixture() {
     m.unit_codes = {1, 1, 5, 1, 1, 1, 1};
     derive_unit_factors(m);
-    m.batch_job = true;
+    s.term.job.batch_job = true;
   }
   int16_t source(int16_t n, float hgl, float fraction) {
     const int16_t r = net.source(n, hgl);
@@ -578,7 +578,7 @@ TEST(RunOutcome, FailureAndNonConvergenceAreReported) {
              " FLOW ANALYSIS SUCCESSFUL.  USE LIST OR BATCH COMMANDS TO INSPECT RESULTS."}}) {
     RunFixture t;
     const std::string what = c.what;
-    t.m.batch_job = false;
+    t.s.term.job.batch_job = false;
     t.h.type({"YES YES YES"});
     const int16_t s = t.net.node("S");
     const int16_t j = t.net.node("J", 10.0f);

@@ -84,10 +84,10 @@ TEST_P(IdentifyNode, Dialogue) {
   Harness h(c.typed);
   build_network(h.session.model);
   int16_t node = -1;
-  EXPECT_EQ(h.run([&](Session& s) { node = identify_node(s, false); }), testing::RETURNED);
+  EXPECT_EQ(h.run([&](Session& s) { node = identify_node(s.term, s.model, false); }), testing::RETURNED);
   EXPECT_EQ(node, c.node);
   EXPECT_EQ(h.records(), c.records);
-  EXPECT_EQ(h.session.model.cancelled(), c.node == 0);
+  EXPECT_EQ(h.session.term.cancelled(), c.node == 0);
 }
 
 const Records NODE_MISSING = {
@@ -109,21 +109,21 @@ TEST(IdentifyNodePrompt, WrittenOnlyInVerboseMode) {
   for (bool verbose : {true, false}) {
     Harness h({"A"});
     build_network(h.session.model);
-    h.session.model.verbose_mode = verbose;
-    h.run([](Session& s) { identify_node(s, true); });
+    h.session.term.job.verbose_mode = verbose;
+    h.run([](Session& s) { identify_node(s.term, s.model, true); });
     EXPECT_EQ(h.records(), verbose ? Records{NODE_PROMPT} : Records{});
   }
 }
 
 struct PipeCase {
-  int mode;
+  PipeMode mode;
   std::vector<std::string> typed;
   int16_t pipe;
   Records records;
 };
 
 void PrintTo(const PipeCase& c, std::ostream* os) {
-  *os << "mode " << c.mode << ' ';
+  *os << "mode " << static_cast<int>(c.mode) << ' ';
   for (const auto& line : c.typed) *os << '[' << line << ']';
 }
 
@@ -134,11 +134,11 @@ TEST_P(IdentifyPipe, Dialogue) {
   Harness h(c.typed);
   build_network(h.session.model);
   int16_t pipe = -1;
-  EXPECT_EQ(h.run([&](Session& s) { pipe = identify_pipe(s, false, c.mode); }),
+  EXPECT_EQ(h.run([&](Session& s) { pipe = identify_pipe(s.term, s.model, false, c.mode); }),
             testing::RETURNED);
   EXPECT_EQ(pipe, c.pipe);
   EXPECT_EQ(h.records(), c.records);
-  EXPECT_FALSE(h.session.model.cancelled());
+  EXPECT_FALSE(h.session.term.cancelled());
   EXPECT_EQ(h.console.unread_lines(), 0u);
 }
 
@@ -153,39 +153,39 @@ const Records PARALLEL_LIST = {
 INSTANTIATE_TEST_SUITE_P(
     Table, IdentifyPipe,
     ::testing::Values(
-        PipeCase{3, {"1"}, 1, {}},
-        PipeCase{3, {"7", "CANC"}, 0, {" " + A1 + "PIPE NUMBERED    7 DOES NOT EXIST. ", RETRY}},
-        PipeCase{1, {"401 1", "CANC"}, 0,
+        PipeCase{PipeMode(3), {"1"}, 1, {}},
+        PipeCase{PipeMode(3), {"7", "CANC"}, 0, {" " + A1 + "PIPE NUMBERED    7 DOES NOT EXIST. ", RETRY}},
+        PipeCase{PipeMode(1), {"401 1", "CANC"}, 0,
                  {" " + A1 + "PIPE NUMBERED  401 DOES NOT EXIST. ", RETRY}},
         // A forward pipe is chosen over a reverse one without comment.
-        PipeCase{3, {"FROM B TO C"}, 2, {identified("   2")}},
-        PipeCase{3, {"FROM A TO D"}, 4, {identified("   4"), REVERSED, " "}},
-        PipeCase{2, {"FROM A D"}, 4, {identified("   4"), REVERSED, " "}},
-        PipeCase{3, {"FROM C", "TO", "D", "5.5 6", "X", "8"}, 8,
+        PipeCase{PipeMode(3), {"FROM B TO C"}, 2, {identified("   2")}},
+        PipeCase{PipeMode(3), {"FROM A TO D"}, 4, {identified("   4"), REVERSED, " "}},
+        PipeCase{PipeMode(2), {"FROM A D"}, 4, {identified("   4"), REVERSED, " "}},
+        PipeCase{PipeMode(3), {"FROM C", "TO", "D", "5.5 6", "X", "8"}, 8,
                  join({PARALLEL_LIST, {SELECT, SELECT_AGAIN, SELECT_AGAIN}})},
-        PipeCase{3, {"FROM C TO D CANCEL"}, 0, join({PARALLEL_LIST, {SELECT}})},
-        PipeCase{3, {"FROM C TO D 2", "6"}, 6, join({PARALLEL_LIST, {SELECT, SELECT_AGAIN}})},
-        PipeCase{3, {"FROM A TO C", "CANC"}, 0,
+        PipeCase{PipeMode(3), {"FROM C TO D CANCEL"}, 0, join({PARALLEL_LIST, {SELECT}})},
+        PipeCase{PipeMode(3), {"FROM C TO D 2", "6"}, 6, join({PARALLEL_LIST, {SELECT, SELECT_AGAIN}})},
+        PipeCase{PipeMode(3), {"FROM A TO C", "CANC"}, 0,
                  {" " + A1 + "NO PIPE CONNECTS NODES        A AND        C", RETRY}},
         // A node is never joined to itself, whatever pipes end at it.
-        PipeCase{3, {"FROM B TO B", "CANC"}, 0,
+        PipeCase{PipeMode(3), {"FROM B TO B", "CANC"}, 0,
                  {" " + A1 + "NO PIPE CONNECTS NODES        B AND        B", RETRY}},
-        PipeCase{3, {"FROM Z TO A", "CANC"}, 0,
+        PipeCase{PipeMode(3), {"FROM Z TO A", "CANC"}, 0,
                  join({{" " + A1 + "NO NODE NAMED       Z EXISTS."}, HELP_EITHER})},
-        PipeCase{3, {"FROM A TO PIPE", "CANC"}, 0,
+        PipeCase{PipeMode(3), {"FROM A TO PIPE", "CANC"}, 0,
                  join({{" " + A1 + "NO NODE NAMED    PIPE EXISTS."}, HELP_EITHER})},
-        PipeCase{3, {"FROM A ERROR B", "1"}, 1, HELP_EITHER},
-        PipeCase{3, {"FROM A CANCEL"}, 0, {}},
-        PipeCase{3, {"HELP", "2"}, 2, HELP_EITHER},
-        PipeCase{1, {"FROM A TO B", "1"}, 1, HELP_NUMBER},
-        PipeCase{2, {"1", "FROM A TO B"}, 1, join({HELP_NODES, {identified("   1")}})}));
+        PipeCase{PipeMode(3), {"FROM A ERROR B", "1"}, 1, HELP_EITHER},
+        PipeCase{PipeMode(3), {"FROM A CANCEL"}, 0, {}},
+        PipeCase{PipeMode(3), {"HELP", "2"}, 2, HELP_EITHER},
+        PipeCase{PipeMode(1), {"FROM A TO B", "1"}, 1, HELP_NUMBER},
+        PipeCase{PipeMode(2), {"1", "FROM A TO B"}, 1, join({HELP_NODES, {identified("   1")}})}));
 
 TEST(IdentifyPipePrompt, WrittenOnlyInVerboseMode) {
   for (bool verbose : {true, false}) {
     Harness h({"1"});
     build_network(h.session.model);
-    h.session.model.verbose_mode = verbose;
-    h.run([](Session& s) { identify_pipe(s, true, PIPE_BY_EITHER); });
+    h.session.term.job.verbose_mode = verbose;
+    h.run([](Session& s) { identify_pipe(s.term, s.model, true, PipeMode::BY_EITHER); });
     EXPECT_EQ(h.records(), verbose ? Records{PIPE_PROMPT} : Records{});
   }
 }

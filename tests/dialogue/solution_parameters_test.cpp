@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "dialogue/commands.h"
-#include "dialogue/main_loop.h"
+#include "support/commands.h"
+#include "session/main_loop.h"
 #include "support/session_harness.h"
 
 namespace korvan {
@@ -79,7 +79,7 @@ TEST_P(ParameterDialogueTest, ConfirmsOrCancels) {
   EXPECT_EQ(h.records(), c.records);
   EXPECT_FLOAT_EQ(h.session.model.epsi, c.epsi);
   EXPECT_FLOAT_EQ(h.session.model.perc, c.perc);
-  EXPECT_EQ(h.session.model.cancelled(), c.cancelled);
+  EXPECT_EQ(h.session.term.cancelled(), c.cancelled);
 }
 
 const std::string E5 = "0.100E-04";
@@ -89,28 +89,28 @@ const std::string E3_2 = "0.200E-02";
 INSTANTIATE_TEST_SUITE_P(
     Cases, ParameterDialogueTest,
     ::testing::Values(
-        ParameterCase{"epsi_new_value", PARAM_EPSI, {"0.001 YES"}, 1, 0.001f, 1.0f, false,
+        ParameterCase{"epsi_new_value", ParameterKind::EPSI, {"0.001 YES"}, 1, 0.001f, 1.0f, false,
                       {epsi_line(E5), epsi_line(E3)}},
-        ParameterCase{"epsi_kept", PARAM_EPSI, {"YES"}, 6, 1e-5f, 1.0f, false,
+        ParameterCase{"epsi_kept", ParameterKind::EPSI, {"YES"}, 6, 1e-5f, 1.0f, false,
                       {epsi_line(E5, " L./SEC ")}},
-        ParameterCase{"epsi_cancel", PARAM_EPSI, {"CANCEL"}, 1, 1e-5f, 1.0f, true,
+        ParameterCase{"epsi_cancel", ParameterKind::EPSI, {"CANCEL"}, 1, 1e-5f, 1.0f, true,
                       {epsi_line(E5), " " + A1 + "EPSI COMMAND CANCELLED."}},
         // A word that is no answer drops its line; ERROR starts over from EPSI.
-        ParameterCase{"epsi_refusal_and_error", PARAM_EPSI, {"HUH 5", "0.002 ERROR YES"}, 1,
+        ParameterCase{"epsi_refusal_and_error", ParameterKind::EPSI, {"HUH 5", "0.002 ERROR YES"}, 1,
                       0.002f, 1.0f, false,
                       {epsi_line(E5), epsi_line(E5), epsi_line(E3_2), epsi_line(E3_2)}},
-        ParameterCase{"perc_new_value", PARAM_PERC, {"1.25 YES"}, 1, 1e-5f, 1.25f, false,
+        ParameterCase{"perc_new_value", ParameterKind::PERC, {"1.25 YES"}, 1, 1e-5f, 1.25f, false,
                       {perc_line(" 1.00    "), perc_line(" 1.25    ")}},
-        ParameterCase{"perc_cancel", PARAM_PERC, {"2 CANCEL"}, 1, 1e-5f, 1.0f, true,
+        ParameterCase{"perc_cancel", ParameterKind::PERC, {"2 CANCEL"}, 1, 1e-5f, 1.0f, true,
                       {perc_line(" 1.00    "), perc_line(" 2.00    "),
                        " " + A1 + "PERC COMMAND CANCELLED."}},
-        ParameterCase{"run_all_three", PARAM_RUN, {"0.002 YES 1.5 YES YES"}, 1, 0.002f, 1.5f,
+        ParameterCase{"run_all_three", ParameterKind::RUN, {"0.002 YES 1.5 YES YES"}, 1, 0.002f, 1.5f,
                       false,
                       cat({{epsi_line(E5), epsi_line(E3_2), perc_line(" 1.00    "),
                             perc_line(" 1.50    ")},
                            FACTORS_HEAD, QUESTION})},
         // ERROR at PERC goes back to EPSI, which keeps the value just typed.
-        ParameterCase{"run_error_at_perc", PARAM_RUN, {"0.002 YES ERROR YES YES YES"}, 1,
+        ParameterCase{"run_error_at_perc", ParameterKind::RUN, {"0.002 YES ERROR YES YES YES"}, 1,
                       0.002f, 1.0f, false,
                       cat({{epsi_line(E5), epsi_line(E3_2), perc_line(" 1.00    "),
                             epsi_line(E3_2), perc_line(" 1.00    ")},
@@ -124,9 +124,9 @@ TEST(SolutionParameters, RunCancelledAtAnyStepChangesNothing) {
   for (const Lines& typed : {at_epsi, at_perc, at_factors}) {
     Harness h(typed);
     three_classes(h.session.model);
-    h.run([](Session& s) { solution_parameters(s, PARAM_RUN); });
+    h.run([](Session& s) { solution_parameters(s, ParameterKind::RUN); });
     const Model& m = h.session.model;
-    EXPECT_TRUE(m.cancelled()) << typed[0];
+    EXPECT_TRUE(h.session.term.cancelled()) << typed[0];
     EXPECT_FLOAT_EQ(m.epsi, 1e-5f);
     EXPECT_FLOAT_EQ(m.perc, 1.0f);
     for (const auto& row : m.demand_multiplier)
@@ -140,11 +140,11 @@ TEST(SolutionParameters, RunCancelledAtAnyStepChangesNothing) {
 TEST(SolutionParameters, FactorChangeNeedsDoneBeforeYes) {
   Harness h({"2 1.0 1.2 0.8 1.0 DONE YES"});
   three_classes(h.session.model);
-  h.run([](Session& s) { solution_parameters(s, PARAM_MULT); });
+  h.run([](Session& s) { solution_parameters(s, ParameterKind::MULT); });
   EXPECT_EQ(h.records(), cat({FACTORS_HEAD, {ROW_1, ROW_2, ROW_3}, QUESTION, FACTORS_HEAD,
                               {ROW_1, ROW_2_CHANGED, ROW_3}, QUESTION}));
   const Model& m = h.session.model;
-  EXPECT_FALSE(m.cancelled());
+  EXPECT_FALSE(h.session.term.cancelled());
   EXPECT_EQ(m.demand_multiplier[2][2], 1.2f);
   EXPECT_EQ(m.demand_multiplier[2][3], 0.8f);
   EXPECT_EQ(m.demand_multiplier[1][2], 1.0f);
@@ -170,10 +170,10 @@ TEST(SolutionParameters, RefusedFactorInputs) {
   for (const Case& c : cases) {
     Harness h(c.typed);
     three_classes(h.session.model);
-    h.run([](Session& s) { solution_parameters(s, PARAM_MULT); });
+    h.run([](Session& s) { solution_parameters(s, ParameterKind::MULT); });
     EXPECT_EQ(h.records(), cat({FACTORS_HEAD, {ROW_1, ROW_2, ROW_3}, QUESTION, c.after_table}))
         << c.typed[0];
-    EXPECT_EQ(h.session.model.cancelled(), c.cancelled) << c.typed[0];
+    EXPECT_EQ(h.session.term.cancelled(), c.cancelled) << c.typed[0];
     for (const auto& row : h.session.model.demand_multiplier)
       for (float f : row) EXPECT_EQ(f, 1.0f) << c.typed[0];
   }
@@ -181,7 +181,7 @@ TEST(SolutionParameters, RefusedFactorInputs) {
 
 TEST(SolutionParameters, WithoutNodesTheTableHasNoRows) {
   Harness h({"1 2 2 2 2", "YES"});
-  h.run([](Session& s) { solution_parameters(s, PARAM_MULT); });
+  h.run([](Session& s) { solution_parameters(s, ParameterKind::MULT); });
   EXPECT_EQ(h.records(), cat({FACTORS_HEAD, QUESTION, {INAPPROPRIATE}, help("  0")}));
   EXPECT_EQ(h.session.model.demand_multiplier[1][1], 1.0f);
 }
@@ -193,7 +193,7 @@ TEST(SolutionParameters, HighestClassStopsAtTen) {
   m.nodes[1].node_name = "       A";
   m.nodes[1].node_class = 12;
   m.node_slots = 1;
-  h.run([](Session& s) { solution_parameters(s, PARAM_MULT); });
+  h.run([](Session& s) { solution_parameters(s, ParameterKind::MULT); });
   EXPECT_EQ(m.demand_multiplier[10][4], 3.0f);
   EXPECT_EQ(h.records()[3 + 9], " 10     1.00   1.00   1.00   1.00");
 }
@@ -201,14 +201,14 @@ TEST(SolutionParameters, HighestClassStopsAtTen) {
 TEST(SolutionParameters, BatchJobPrintsAndReadsNothing) {
   Harness h;  // no typed input: any read would stop the program
   Model& m = h.session.model;
-  m.batch_job = true;
+  h.session.term.job.batch_job = true;
   three_classes(m);
   m.demand_multiplier[3][4] = 0.5f;
-  EXPECT_EQ(h.run([](Session& s) { solution_parameters(s, PARAM_RUN); }), testing::RETURNED);
+  EXPECT_EQ(h.run([](Session& s) { solution_parameters(s, ParameterKind::RUN); }), testing::RETURNED);
   EXPECT_EQ(h.records(),
             cat({{" ", " ", " EPSI =   0.100E-04            PERC =  1.0000", " ", " "},
                  FACTORS_HEAD, {ROW_1, ROW_2, "  3     1.00   1.00   1.00   0.50"}}));
-  EXPECT_FALSE(m.cancelled());
+  EXPECT_FALSE(h.session.term.cancelled());
 }
 
 TEST(SolutionParameters, MainCommandLines) {

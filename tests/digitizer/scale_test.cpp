@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "dialogue/commands.h"
-#include "dialogue/main_loop.h"
-#include "digitizer/map_transform.h"
+#include "support/commands.h"
+#include "session/main_loop.h"
+#include "model/map.h"
 #include "support/session_harness.h"
 
 namespace korvan {
@@ -64,11 +64,11 @@ TEST_P(ScaleDialogue, Dialogue) {
   Harness h(c.typed);
   EXPECT_EQ(h.run([](Session& s) { scale_dialogue(s); }), testing::RETURNED) << c.what;
   EXPECT_EQ(h.records(), c.records) << c.what;
-  EXPECT_EQ(h.session.model.cancelled(), c.cancelled) << c.what;
+  EXPECT_EQ(h.session.term.cancelled(), c.cancelled) << c.what;
   EXPECT_EQ(h.console.unread_lines(), 0u) << c.what;
   if (!c.cancelled) {
     // Every accepted case ends with the example calibration.
-    MapPoint p = map_transform(h.session, 2000, 1500);
+    MapPoint p = map_transform(h.session.map, h.session.model.map_axes, 2000, 1500);
     EXPECT_NEAR(p.x, 100.0f, 1e-3f) << c.what;
     EXPECT_NEAR(p.y, 50.0f, 1e-3f) << c.what;
   }
@@ -152,10 +152,10 @@ TEST(MapTransform, ReflectedAndRotatedCalibrations) {
   for (const Case& c : cases) {
     Harness h(c.typed);
     h.run([](Session& s) { scale_dialogue(s); });
-    ASSERT_FALSE(h.session.model.cancelled()) << c.what;
+    ASSERT_FALSE(h.session.term.cancelled()) << c.what;
     EXPECT_EQ(h.session.model.map_axes[0], c.axis_x) << c.what;
     EXPECT_EQ(h.session.model.map_axes[1], c.axis_y) << c.what;
-    MapPoint p = map_transform(h.session, c.ix, c.iy);
+    MapPoint p = map_transform(h.session.map, h.session.model.map_axes, c.ix, c.iy);
     EXPECT_NEAR(p.x, c.x, 1e-3f) << c.what;
     EXPECT_NEAR(p.y, c.y, 1e-3f) << c.what;
   }
@@ -172,17 +172,17 @@ TEST(Scale, FromTheMainLoop) {
   // and map_scaled.
   Harness h({"SCALE " + EXAMPLE[0], EXAMPLE[1], EXAMPLE[2], "SCALE 0000,0000 5000,0000",
              "0000,5000", "0 0 CANCEL"});
-  h.session.model.digitizer_attached = true;
+  h.session.map.digitizer_attached = true;
   h.run([](Session& s) { command_loop(s); });
-  EXPECT_EQ(h.session.model.map_scaled, 1);
-  MapPoint p = map_transform(h.session, 2000, 1500);
+  EXPECT_TRUE(h.session.map.map_scaled);
+  MapPoint p = map_transform(h.session.map, h.session.model.map_axes, 2000, 1500);
   EXPECT_NEAR(p.x, 100.0f, 1e-3f);
   EXPECT_NEAR(p.y, 50.0f, 1e-3f);
 
   Harness cancelled({"SCALE CANCEL"});
-  cancelled.session.model.digitizer_attached = true;
+  cancelled.session.map.digitizer_attached = true;
   cancelled.run([](Session& s) { command_loop(s); });
-  EXPECT_EQ(cancelled.session.model.map_scaled, 2);
+  EXPECT_FALSE(cancelled.session.map.map_scaled);
 }
 
 }  // namespace

@@ -83,7 +83,7 @@ class PumpDialogueTest : public ::testing::TestWithParam<DialogueCase> {};
 TEST_P(PumpDialogueTest, RecordsAndOutcome) {
   const DialogueCase& c = GetParam();
   Harness h(c.typed);
-  h.session.model.verbose_mode = c.verbose;
+  h.session.term.job.verbose_mode = c.verbose;
   PumpWorkingCopy pump = with_previous_curve();
   PumpOutcome outcome{};
   EXPECT_EQ(h.run([&](Session& s) { outcome = pump_dialogue(s, c.kind, pump); }),

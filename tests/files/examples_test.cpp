@@ -65,7 +65,7 @@ TEST_F(ExamplesTest, StoreAndReadBackGiveTheSameFile) {
     Harness again;
     again.type({"I", "copy.dat", "STORE", "copy2.dat", "YES"});
     ASSERT_EQ(again.run([](Session& s) { read_system_file(s); }), testing::RETURNED);
-    again.session.read_token(KEYWORD);
+    again.session.term.read_token(KEYWORD);
     ASSERT_EQ(again.run([](Session& s) { store_command(s); }), testing::RETURNED);
     EXPECT_EQ(read_lines("copy.dat"), read_lines("copy2.dat"));
   }

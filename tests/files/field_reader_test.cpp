@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "dialogue/reader.h"
+#include "io/reader.h"
 #include "files/file_fixture.h"
 #include "support/session_harness.h"
 
@@ -21,7 +21,7 @@ class FieldReaderTest : public testing::WorkFolder {
     ASSERT_TRUE(h.session.files.system_file.open("f.dat"));
     use_field_source(h.session.files, FILE_SOURCE);
   }
-  bool field(Harness& h, int request, int policy) {
+  bool field(Harness& h, TokenClass request, LinePolicy policy) {
     return read_field(h.session, number, value, request, "", policy);
   }
   static std::string text(Harness& h) {
@@ -68,7 +68,7 @@ TEST_F(FieldReaderTest, EndOfFileIsReportedAgainAndAgain) {
   Harness h;
   source(h, {"A", "   "});
   ASSERT_TRUE(field(h, TEXT, ANY_LINE));
-  for (int policy : {ANY_LINE, LINE_START, FRESH_LINE, ANY_LINE}) {
+  for (LinePolicy policy : {ANY_LINE, LINE_START, FRESH_LINE, ANY_LINE}) {
     EXPECT_FALSE(field(h, REAL, policy));
     EXPECT_EQ(h.session.files.field_status, FIELD_END_OF_FILE);
   }
@@ -135,7 +135,7 @@ TEST_F(FieldReaderTest, DiscardShowsTheLineOnTheConsole) {
   source(h, {"BAD LINE", "GOOD"});
   ASSERT_TRUE(field(h, TEXT, ANY_LINE));
   h.take_records();
-  ASSERT_TRUE(field(h, DISCARD_LINE, ECHO_LINE));
+  discard_field_line(h.session, LineEcho::SHOWN);
   auto records = h.take_records();
   ASSERT_EQ(records.size(), 1u);
   EXPECT_EQ(records[0], " BAD LINE" + std::string(67, ' '));
@@ -154,7 +154,7 @@ TEST_F(FieldReaderTest, TooLargeIntegerIsToldOnlyInsideARecord) {
   EXPECT_FALSE(field(h, INTEGER, THIS_LINE));
   EXPECT_EQ(h.take_records(),
             std::vector<std::string>{" KORVAN SEEKING AN INTEGER.  MUST BE LESS THAN 32000."});
-  ASSERT_TRUE(field(h, DISCARD_LINE, NO_ECHO));
+  discard_field_line(h.session, LineEcho::NONE);
   ASSERT_TRUE(field(h, INTEGER, ANY_LINE));
   EXPECT_EQ(number, 32767);
 }
@@ -176,6 +176,20 @@ TEST_F(FieldReaderTest, CrLfLineEndsTabsAndVeryLongLines) {
   EXPECT_EQ(text(h), "LAST");
   EXPECT_FALSE(field(h, TEXT, LINE_START));
   EXPECT_EQ(h.session.files.field_status, FIELD_END_OF_FILE);
+}
+
+TEST_F(FieldReaderTest, AByteOrderMarkAtTheStartIsSkippedAndAPartOfOneIsKept) {
+  Harness h;
+  write_bytes("f.dat", "\xEF\xBB\xBFKORVAN\nX\n");
+  ASSERT_TRUE(h.session.files.system_file.open("f.dat"));
+  use_field_source(h.session.files, FILE_SOURCE);
+  ASSERT_TRUE(field(h, TEXT, ANY_LINE));
+  EXPECT_EQ(text(h), "KORVAN");
+  write_bytes("g.dat", "\xEF\xBBK\n");
+  ASSERT_TRUE(h.session.files.system_file.open("g.dat"));
+  use_field_source(h.session.files, FILE_SOURCE);
+  ASSERT_TRUE(field(h, TEXT, ANY_LINE));
+  EXPECT_EQ(text(h), "\xEF\xBBK");
 }
 
 struct IntegerCase {

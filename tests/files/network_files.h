@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "dialogue/commands.h"
+#include "support/commands.h"
 #include "files/file_fixture.h"
 #include "support/session_harness.h"
 

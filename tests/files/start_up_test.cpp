@@ -54,11 +54,12 @@ TEST_F(StartUpTest, BannersAndTheFirstReading) {
                                   " UNITS   FEET   INCHES    US GPM     FEET      FEET     PSI     FT/SEC "}))
       << dump(records);
   const Model& m = h.session.model;
-  EXPECT_EQ(m.system_file_name, "net.dat" + std::string(13, ' '));
+  const JobSettings& job = h.session.term.job;
+  EXPECT_EQ(job.system_file_name, "net.dat" + std::string(13, ' '));
   EXPECT_EQ(m.node_count, 2);
-  EXPECT_FALSE(m.batch_job);
-  EXPECT_TRUE(m.verbose_mode);
-  EXPECT_TRUE(m.digitizer_attached);
+  EXPECT_FALSE(job.batch_job);
+  EXPECT_TRUE(job.verbose_mode);
+  EXPECT_TRUE(h.session.map.digitizer_attached);
   EXPECT_FLOAT_EQ(m.epsi, 0.01f);
 }
 
@@ -189,7 +190,7 @@ TEST_F(StartUpTest, FilesEndingBeforeTheirFourthRecord) {
       Harness h;
       int status = start(h, batch ? Lines{"B", "net.dat", "out.txt"} : Lines{"I", "net.dat"});
       EXPECT_EQ(status, batch ? EXIT_FATAL : testing::RETURNED);
-      h.session.out.set_destination(nullptr);  // closes the batch file
+      h.session.term.out.set_destination(nullptr);  // closes the batch file
       Lines records = batch ? read_lines("out.txt") : h.take_records();
       EXPECT_TRUE(has_lines(records, {" SYSTEM DESCRIPTION FILE ENDS BEFORE ITS FOURTH RECORD.",
                                       "  READ IN ANOTHER FILE BEFORE ATTEMPTING ANALYSIS."}))
@@ -213,13 +214,13 @@ TEST_F(StartUpTest, ReadAsksWhetherToStoreFirst) {
   EXPECT_EQ(records.back(), " READ COMMAND CANCELLED.");
   EXPECT_EQ(h.session.model.node_count, 2);
   // In NOVERBOSE mode only the prompt asks for the name.
-  h.session.model.verbose_mode = false;
+  h.session.term.job.verbose_mode = false;
   ASSERT_EQ(start(h, {"NO", "two.dat"}), testing::RETURNED);
   records = h.take_records();
   EXPECT_FALSE(has_line(records, FILE_QUESTION[1])) << dump(records);
   EXPECT_FALSE(has_line(records, JOB_QUESTION[1]));
   EXPECT_EQ(h.session.model.node_count, 1);
-  EXPECT_EQ(h.session.model.system_file_name.substr(0, 7), "two.dat");
+  EXPECT_EQ(h.session.term.job.system_file_name.substr(0, 7), "two.dat");
   // CANCEL at the name ends READ and keeps the network.
   ASSERT_EQ(start(h, {"NO", "CANC"}), testing::RETURNED);
   EXPECT_EQ(h.session.model.node_count, 1);
@@ -243,7 +244,7 @@ TEST_F(StartUpTest, BatchOutputFileDialogue) {
   EXPECT_EQ(count(records, " WHAT IS THE NAME OF YOUR BATCH OUTPUT DATA FILE"), 5);
   // Everything after the batch file opened is in the file, not on the console.
   EXPECT_FALSE(has_line(records, " TITLE FOR THIS DATA SET IS"));
-  h.session.out.set_destination(nullptr);
+  h.session.term.out.set_destination(nullptr);
   Lines file = read_lines("old.txt");
   ASSERT_GE(file.size(), 8u);
   EXPECT_EQ(file[0], "\f");
@@ -253,8 +254,8 @@ TEST_F(StartUpTest, BatchOutputFileDialogue) {
                                " ", " ", " HAZEN-WILLIAMS FORMULA USED"}))
       << dump(file);
   EXPECT_TRUE(has_line(file, " READING OF INPUT DATA COMPLETE.  THE SYSTEM CONTAINS "));
-  EXPECT_TRUE(h.session.model.batch_job);
-  EXPECT_EQ(h.session.model.batch_file_name, "old.txt" + std::string(13, ' '));
+  EXPECT_TRUE(h.session.term.job.batch_job);
+  EXPECT_EQ(h.session.term.job.batch_file_name, "old.txt" + std::string(13, ' '));
 }
 
 TEST_F(StartUpTest, BatchOutputToADevice) {
@@ -266,7 +267,7 @@ TEST_F(StartUpTest, BatchOutputToADevice) {
     auto records = h.take_records();
     // A device is not a file that would be overwritten.
     EXPECT_FALSE(has_line(records, " " + A1 + "INDICATED FILE ALREADY EXISTS AND WILL BE OVERWRITTEN."));
-    h.session.out.set_destination(nullptr);
+    h.session.term.out.set_destination(nullptr);
     Lines file = read_lines(name);
     ASSERT_GE(file.size(), 3u);
     if (std::string(name) == "LPT1:") {

@@ -250,7 +250,7 @@ TEST_F(StoreTest, StoringOverTheFileJustReadReplacesItWhole) {
   h.type({"I", "net.dat", "STORE", "net.dat", "YES"});
   ASSERT_EQ(h.run([](Session& s) { read_system_file(s); }), testing::RETURNED);
   h.take_records();
-  h.session.read_token(KEYWORD);
+  h.session.term.read_token(KEYWORD);
   ASSERT_EQ(h.run([](Session& s) { store_command(s); }), testing::RETURNED);
   auto records = h.take_records();
   EXPECT_TRUE(has_lines(records, {" ", " UPDATED VERSION OF DATA TO BE WRITTEN ON FILE NAMED ",

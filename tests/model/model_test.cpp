@@ -5,7 +5,8 @@
 #include <cmath>
 
 #include "model/elements.h"
-#include "model/hydraulics.h"
+#include "model/map_length.h"
+#include "model/laws.h"
 #include "model/network_reset.h"
 #include "model/node_names.h"
 #include "model/units.h"
@@ -113,13 +114,13 @@ TEST(Hydraulics, PipeResistanceForBothFormulas) {
 
 TEST(Hydraulics, PressureNodeGrade) {
   Model feet = with_units(1, {1, 1, 1, 1, 1, 1, 1});
-  EXPECT_NEAR(pressure_node_hgl(feet, 100.0f, 43.29f), 200.0f, 1e-3f);
-  EXPECT_NEAR(pressure_from_hgl(feet, 100.0f, 200.0f), 43.29f, 1e-4f);
+  EXPECT_NEAR(grade_from_pressure(feet, 100.0f, 43.29f), 200.0f, 1e-3f);
+  EXPECT_NEAR(pressure_from_grade(feet, 100.0f, 200.0f), 43.29f, 1e-4f);
   // Metres of elevation, CM of head, GM/CM**2: the two conversions stay inverse.
   Model metric = with_units(1, {3, 3, 6, 2, 2, 2, 2});
-  const float hgl = pressure_node_hgl(metric, 50.0f, 3000.0f);
+  const float hgl = grade_from_pressure(metric, 50.0f, 3000.0f);
   EXPECT_NEAR(hgl, 50.0 * 3.281 / 0.03281 + 3000.0 / (0.4329004 * 70.30814 * 0.03281), 0.5);
-  EXPECT_NEAR(pressure_from_hgl(metric, 50.0f, hgl), 3000.0f, 0.05f);
+  EXPECT_NEAR(pressure_from_grade(metric, 50.0f, hgl), 3000.0f, 0.05f);
 }
 
 TEST(Hydraulics, MapLengthFollowsPseudoNodes) {
@@ -188,7 +189,6 @@ TEST(Model, ClassMultiplierNeverLeavesTheTable) {
 
 TEST(Model, EmptyNetworkClearsTablesAndRunFlags) {
   Model m;
-  AnalysisState a;
   m.nodes[3].node_name = "      N3";
   m.nodes[3].node_elevation = 10.0f;
   m.nodes[3].node_class = 4;
@@ -210,15 +210,11 @@ TEST(Model, EmptyNetworkClearsTablesAndRunFlags) {
   m.demand_multiplier[10][4] = 3.0f;
   m.perc = 2.0f;
   m.map_axes = {-1, 0};
-  m.map_scaled = 1;
-  m.node_order_valid = true;
   m.input_has_fatal_errors = true;
-  m.digitizer_attached = true;
   m.network_title = "KEPT";
-  a.analysis_status = ANALYSIS_CONVERGED;
-  a.node_pressure[3] = 50.0f;
+  const uint32_t names_before = m.name_revision;
 
-  empty_network(m, a);
+  empty_network(m);
 
   EXPECT_TRUE(is_blank(m.nodes[3].node_name));
   EXPECT_EQ(m.nodes[3].node_elevation, 0.0f);
@@ -241,13 +237,9 @@ TEST(Model, EmptyNetworkClearsTablesAndRunFlags) {
   EXPECT_FLOAT_EQ(m.perc, 1.0f);
   EXPECT_EQ(m.map_axes[0], 1);
   EXPECT_EQ(m.map_axes[1], 1);
-  EXPECT_EQ(m.map_scaled, 2);
-  EXPECT_FALSE(m.node_order_valid);
+  EXPECT_NE(m.name_revision, names_before);
   EXPECT_FALSE(m.input_has_fatal_errors);
-  EXPECT_FALSE(m.digitizer_attached);
   EXPECT_EQ(m.network_title, "KEPT");
-  EXPECT_EQ(a.analysis_status, ANALYSIS_NONE);
-  EXPECT_EQ(a.node_pressure[3], 0.0f);
 }
 
 }  // namespace

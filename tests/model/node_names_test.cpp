@@ -98,13 +98,13 @@ TEST(NameTable, FindInsertDeleteAndRename) {
   EXPECT_EQ(insert_node(f.model, field("B12"), b).node, b);
   EXPECT_EQ(find_node(f.model, field("B12")).node, b);
 
-  f.model.node_order_valid = true;
+  const uint32_t names_before = f.model.name_revision;
   NameResult renamed = set_node_name(f.model, b, field("C7"));
   EXPECT_EQ(renamed.node, b);
   EXPECT_FALSE(find_node(f.model, field("B12")).found);
   EXPECT_EQ(find_node(f.model, field("C7")).node, b);
   EXPECT_EQ(f.model.nodes[b].node_sort_key, make_sort_key(field("C7")));
-  EXPECT_FALSE(f.model.node_order_valid);
+  EXPECT_NE(f.model.name_revision, names_before);
   // A name held by another node is refused and the node keeps its own.
   NameResult taken = set_node_name(f.model, b, field("A"));
   EXPECT_TRUE(taken.found);

@@ -1,7 +1,7 @@
 // The LIST dialogue: forms, window, kinds, node and pipe selections, limits and paging.
 #include <gtest/gtest.h>
 
-#include "dialogue/commands.h"
+#include "support/commands.h"
 #include "reports/report_fixture.h"
 #include "support/session_harness.h"
 
@@ -48,7 +48,7 @@ Records list(const std::vector<std::string>& lines, const std::function<void(Ses
              bool verbose = false, int* status = nullptr) {
   Harness h(lines);
   setup(h.session);
-  h.session.model.verbose_mode = verbose;
+  h.session.term.job.verbose_mode = verbose;
   const int result = h.run([](Session& s) { list_command(s); });
   if (status != nullptr) *status = result;
   return h.take_records();
@@ -101,10 +101,10 @@ TEST(ListCommand, WindowDialogue) {
             (Records{FORM_QUESTION_WITH_WINDOW, CANCELLED}));
   Harness cancelled({"IN 0 ERROR 1 0 CANCEL"});
   testing::small_network(cancelled.session);
-  cancelled.session.model.verbose_mode = false;
+  cancelled.session.term.job.verbose_mode = false;
   cancelled.run([](Session& s) { list_command(s); });
   EXPECT_EQ(cancelled.take_records(), Records{});
-  EXPECT_TRUE(cancelled.session.model.cancelled());
+  EXPECT_TRUE(cancelled.session.term.cancelled());
   EXPECT_EQ(list({"IN 3 ERROR 4 3 ERROR 4 6 6 INPUT PIPE ALL"}, testing::small_network),
             join({PIPE_INPUT_HEADING, {"    3        B        D    250.0    6.0   130.0000", " "}}));
 }
@@ -112,7 +112,7 @@ TEST(ListCommand, WindowDialogue) {
 TEST(ListCommand, WindowCornersPointedOnTheMap) {
   auto scaled = [](Session& s) {
     testing::small_network(s);
-    s.model.map_scaled = 1;
+    s.map.map_scaled = true;
     s.map.map_scale_factor = 2.0f;  // map units per digitizer unit
   };
   const Records on_map = {" " + A1 + "INDICATE ON MAP LOWER LEFT, THEN UPPER RIGHT CORNER OF AREA",
@@ -161,7 +161,7 @@ TEST_P(PipeSelectionTest, ListsThePipesChosen) {
   const PipeSelectionCase& c = GetParam();
   Harness h({std::string("INPUT PIPE ") + c.answer});
   twelve_pipes(h.session);
-  h.session.model.verbose_mode = false;
+  h.session.term.job.verbose_mode = false;
   h.run([](Session& s) { list_command(s); });
   const Records r = h.take_records();
   std::vector<int> listed;
@@ -295,7 +295,7 @@ TEST_P(PagingTest, AsksAfterEachFullPage) {
   lines.push_back("NEXT");
   Harness h(lines);
   chain(h.session, 25);
-  h.session.model.verbose_mode = false;
+  h.session.term.job.verbose_mode = false;
   h.run([](Session& s) { list_command(s); });
   const Records r = h.take_records();
   // Expected shape: heading, a page of elements, an empty line and the question, ...
@@ -344,7 +344,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ListCommand, BatchJobListsTheSectionsWithoutQuestions) {
   const Records r = list({}, [](Session& s) {
     testing::small_network(s);
-    s.model.batch_job = true;
+    s.term.job.batch_job = true;
   });
   ASSERT_GE(r.size(), 4u);
   EXPECT_EQ(Records(r.begin(), r.begin() + 4),

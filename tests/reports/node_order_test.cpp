@@ -29,7 +29,7 @@ TEST_P(NodeOrderTest, SortsEveryKeyInAscendingOrderWithItsSlot) {
   }
   m.node_slots = static_cast<int16_t>(n);
   ensure_node_order(h.session);
-  EXPECT_TRUE(m.node_order_valid);
+  EXPECT_TRUE(h.session.reports.node_order_valid);
   const ReportState& order = h.session.reports;
   std::vector<bool> seen(n + 1, false);
   for (int p = 1; p <= n; ++p) {
@@ -73,7 +73,7 @@ TEST(NodeOrder, RebuiltOnlyWhenMarkedInvalid) {
   m.nodes[2].node_sort_key = key_of("C");
   ensure_node_order(h.session);
   EXPECT_EQ(h.session.reports.sorted_nodes[1], 2);  // still the old order
-  m.node_order_valid = false;
+  ++m.name_revision;
   ensure_node_order(h.session);
   EXPECT_EQ(h.session.reports.sorted_nodes[1], 1);
 }

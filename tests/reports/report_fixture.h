@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "dialogue/layout.h"
-#include "main/session.h"
+#include "base/layout.h"
+#include "session/session.h"
 #include "model/node_names.h"
 
 namespace korvan::testing {
@@ -23,7 +23,7 @@ inline Node& put_node(Model& m, int slot, std::string_view name, float elevation
   n.node_y = y;
   ++m.node_count;
   m.node_slots = static_cast<int16_t>(std::max<int>(m.node_slots, slot));
-  m.node_order_valid = false;
+  ++m.name_revision;
   return n;
 }
 

@@ -6,8 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "dialogue/console.h"
-#include "main/session.h"
+#include "base/program_exit.h"
+#include "support/scripted_console.h"
+#include "session/session.h"
 
 namespace korvan::testing {
 

@@ -1,0 +1,28 @@
+// Text helpers of fixed-width fields: blank names, trailing blanks, digits, and the
+// eight-column right-justified form in which node names are held.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace korvan {
+
+constexpr int NAME_LENGTH = 8;
+
+inline std::string blank_name() { return std::string(NAME_LENGTH, ' '); }
+inline bool is_blank(std::string_view text) {
+  return text.find_first_not_of(' ') == std::string_view::npos;
+}
+// The text without its trailing blanks (a file name as typed, from its 20 columns).
+inline std::string trimmed(std::string_view text) {
+  const std::size_t end = text.find_last_not_of(' ');
+  return end == std::string_view::npos ? std::string() : std::string(text.substr(0, end + 1));
+}
+inline bool is_digit(char c) { return c >= '0' && c <= '9'; }
+// The first eight characters of a name, right-justified in eight columns.
+inline std::string name_field(std::string_view text) {
+  if (text.size() > static_cast<std::size_t>(NAME_LENGTH)) text = text.substr(0, NAME_LENGTH);
+  return std::string(NAME_LENGTH - text.size(), ' ') + std::string(text);
+}
+
+}  // namespace korvan

@@ -1,0 +1,22 @@
+// The element editing commands: NODE, PIPE, RESERVOIR, PRV, BOOSTER, CHECK, REVISE and
+// DELETE. Each edits a working copy and stores it only when it is complete.
+#pragma once
+
+#include "editing/edit_context.h"
+
+namespace korvan {
+
+// Modes of the NODE and PIPE dialogues.
+enum class EditMode { ENTRY = 1, REVISE = 2 };
+
+// Element kinds of the RESERVOIR, PRV and BOOSTER dialogue.
+enum class ElementKind { RESERVOIR = 1, PRV = 2, BOOSTER = 3 };
+
+void node_command(EditContext& context, EditMode mode);
+void pipe_command(EditContext& context, EditMode mode);
+void element_command(EditContext& context, ElementKind kind);
+void check_command(EditContext& context);
+void revise_command(EditContext& context);
+void delete_command(EditContext& context);
+
+}  // namespace korvan

@@ -1,0 +1,124 @@
+// The two sinks every message goes to: the console, and the output destination (the
+// console, or a file or device while a batch job or a report writes there).
+#pragma once
+
+#include <fstream>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "io/console.h"
+
+namespace korvan {
+
+// Where records can be written besides the console.
+class RecordSink {
+ public:
+  virtual ~RecordSink() = default;
+  virtual void write_record(std::string_view record) = 0;
+  // False once a write failed.
+  virtual bool good() const = 0;
+};
+
+// A disk file: every record is one text line, its first column kept as written.
+class FileSink : public RecordSink {
+ public:
+  explicit FileSink(const std::string& path);
+  bool is_open() const { return file_.is_open(); }
+  void write_record(std::string_view record) override;
+  bool good() const override { return file_.good(); }
+  void close() { file_.close(); }
+
+ private:
+  std::ofstream file_;
+};
+
+// A printer or serial device ("LPT1:", "LPT2:", "COM1:", "COM2:"): served by a file of
+// that name in the working directory, the first column rendered as on the console.
+class DeviceSink : public RecordSink {
+ public:
+  explicit DeviceSink(const std::string& device_name);
+  bool is_open() const { return file_.is_open(); }
+  void write_record(std::string_view record) override;
+  bool good() const override { return file_.good(); }
+
+ private:
+  std::ofstream file_;
+};
+
+// Keeps every record written to it, for a caller that reads back what a command wrote.
+class RecordCollector : public RecordSink {
+ public:
+  void write_record(std::string_view record) override { records.emplace_back(record); }
+  bool good() const override { return true; }
+  std::vector<std::string> records;
+};
+
+// True for the four device names, compared exactly (trailing blanks ignored).
+bool is_device_name(std::string_view name);
+
+class Output {
+ public:
+  explicit Output(Console& console) : console_(console) {}
+
+  // A record to the output destination.
+  void line(std::string_view record);
+  // A record to the console whatever the destination.
+  void console_line(std::string_view record);
+  // A prompt on the console, cursor left on the line.
+  void prompt(std::string_view text = " I>") { console_.write_prompt(text); }
+
+  // Sends all further output-destination records to sink (owned); nullptr: the console.
+  void set_destination(std::unique_ptr<RecordSink> sink) { destination_ = std::move(sink); }
+  bool destination_is_console() const { return destination_ == nullptr && redirect_ == nullptr; }
+  RecordSink* destination() { return destination_.get(); }
+
+  // While a Redirect lives, line() writes to its sink (a report to a named file).
+  class Redirect {
+   public:
+    Redirect(Output& out, RecordSink& sink) : out_(out), previous_(out.redirect_) {
+      out.redirect_ = &sink;
+    }
+    ~Redirect() { out_.redirect_ = previous_; }
+    Redirect(const Redirect&) = delete;
+    Redirect& operator=(const Redirect&) = delete;
+
+   private:
+    Output& out_;
+    RecordSink* previous_;
+  };
+
+  // While a Hold lives, records of line() and console_line() are kept back. release()
+  // writes them, in order, where they would have gone, and drop() forgets them (the work
+  // that wrote them is to be done again); either ends the hold.
+  class Hold {
+   public:
+    explicit Hold(Output& out) : out_(out), previous_(out.held_) { out.held_ = &records_; }
+    ~Hold() { drop(); }
+    Hold(const Hold&) = delete;
+    Hold& operator=(const Hold&) = delete;
+    void release();
+    void drop();
+
+   private:
+    struct Record {
+      bool console;
+      std::string text;
+    };
+    friend class Output;
+    Output& out_;
+    std::vector<Record>* previous_;
+    std::vector<Record> records_;
+  };
+
+  Console& console() { return console_; }
+
+ private:
+  Console& console_;
+  std::vector<Hold::Record>* held_ = nullptr;
+  std::unique_ptr<RecordSink> destination_;
+  RecordSink* redirect_ = nullptr;
+};
+
+}  // namespace korvan

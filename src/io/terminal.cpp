@@ -1,0 +1,19 @@
+// Console input of the terminal and the end-of-input rule.
+#include "io/terminal.h"
+
+#include "base/program_exit.h"
+
+namespace korvan {
+
+std::string Terminal::read_console_line() {
+  std::optional<std::string> line = console.read_line();
+  if (!line) throw ProgramExit{awaiting_main_command ? EXIT_NORMAL : EXIT_FATAL};
+  return *line;
+}
+
+std::string Terminal::next_line_after_prompt() {
+  out.prompt(" I>");
+  return read_console_line();
+}
+
+}  // namespace korvan

@@ -1,0 +1,84 @@
+// The user's side of a job: the console, the output destination, the token reader, and
+// the settings of the dialogue that hold for the whole job (VERBOSE mode, batch job, the
+// alert character, whether the last command was cancelled, the job's file names).
+// Every dialogue reads its answers and writes its messages through a Terminal.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "io/console.h"
+#include "io/output.h"
+#include "io/reader.h"
+
+namespace korvan {
+
+constexpr int FILE_NAME_LENGTH = 20;
+
+struct JobSettings {
+  bool verbose_mode = true;
+  bool batch_job = false;
+  char alert_char = '\a';
+  // Set by a dialogue that the user cancelled; the main loop clears it before each command.
+  bool cancel_marker = false;
+  // The system description file read last, and the batch output file of a batch job,
+  // each in its 20-column field.
+  std::string system_file_name = std::string(FILE_NAME_LENGTH, ' ');
+  std::string batch_file_name = std::string(FILE_NAME_LENGTH, ' ');
+};
+
+class Terminal : public LineSource {
+ public:
+  explicit Terminal(Console& console) : console(console), out(console) {}
+  Terminal(const Terminal&) = delete;
+  Terminal& operator=(const Terminal&) = delete;
+
+  Console& console;
+  Output out;
+  Reader reader;
+  JobSettings job;
+  // Set while the main command loop waits for a main command: end of input then ends
+  // the program normally; anywhere else it ends it with EXIT_FATAL.
+  bool awaiting_main_command = false;
+
+  // read_token of the console reader.
+  Token read_token(TokenClass expected, std::string_view expected_word = "") {
+    return reader.read(*this, expected, expected_word);
+  }
+  // Drops the rest of the current input line (and a pending token).
+  void discard_line() { reader.read(*this, DISCARD_LINE); }
+  // A line read straight from the console, not through the tokens; ends the program
+  // when the input is closed.
+  std::string read_console_line();
+  // LineSource: " I>" and the next line.
+  std::string next_line_after_prompt() override;
+
+  // The alert character once («A1») or twice («A2»).
+  std::string alert() const { return std::string(1, job.alert_char); }
+  std::string alert2() const { return std::string(2, job.alert_char); }
+  void mark_cancelled() { job.cancel_marker = true; }
+  bool cancelled() const { return job.cancel_marker; }
+  bool verbose() const { return job.verbose_mode; }
+};
+
+// What a subsystem's dialogues reach the terminal by: the terminal itself and the same
+// calls, so that a handler written against a subsystem context reads like one written
+// against the terminal.
+struct TerminalAccess {
+  explicit TerminalAccess(Terminal& terminal)
+      : term(terminal), out(terminal.out), reader(terminal.reader) {}
+  Terminal& term;
+  Output& out;
+  Reader& reader;
+
+  Token read_token(TokenClass expected, std::string_view expected_word = "") {
+    return term.read_token(expected, expected_word);
+  }
+  void discard_line() { term.discard_line(); }
+  std::string read_console_line() { return term.read_console_line(); }
+  std::string alert() const { return term.alert(); }
+  std::string alert2() const { return term.alert2(); }
+  void mark_cancelled() { term.mark_cancelled(); }
+};
+
+}  // namespace korvan

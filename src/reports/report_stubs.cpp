@@ -1,8 +1,0 @@
-// BATCH, not built yet.
-#include "dialogue/commands.h"
-
-namespace korvan {
-
-void batch_command(Session&) {}
-
-}  // namespace korvan

@@ -1,0 +1,207 @@
+// The field layouts: every expected string is what formatted Fortran output writes for the
+// same descriptor applied to a single-precision value, except where the general layout's
+// own rule differs (zero, magnitudes just below 0.1) and for NaN and infinity (asterisks).
+#include "base/layout.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <string>
+
+namespace korvan {
+namespace {
+
+// Values are written as float literals: the layouts receive single-precision numbers
+// promoted to double, and it is that exact binary value that is rounded.
+struct RealCase {
+  double value;
+  int width;
+  int decimals;
+  const char* expected;
+};
+
+void PrintTo(const RealCase& c, std::ostream* os) {
+  *os << c.value << " in " << c.width << "." << c.decimals << " -> \"" << c.expected << "\"";
+}
+
+class FixedLayout : public ::testing::TestWithParam<RealCase> {};
+class ExponentLayout : public ::testing::TestWithParam<RealCase> {};
+class GeneralLayout : public ::testing::TestWithParam<RealCase> {};
+
+TEST_P(FixedLayout, MatchesReference) {
+  const RealCase& c = GetParam();
+  EXPECT_EQ(layout::F(c.value, c.width, c.decimals), c.expected);
+}
+
+TEST_P(ExponentLayout, MatchesReference) {
+  const RealCase& c = GetParam();
+  EXPECT_EQ(layout::E(c.value, c.width, c.decimals), c.expected);
+}
+
+TEST_P(GeneralLayout, MatchesReference) {
+  const RealCase& c = GetParam();
+  EXPECT_EQ(layout::G(c.value, c.width, c.decimals), c.expected);
+}
+
+const RealCase kFixedCases[] = {
+    // Exact ties go to the even digit; inexact near-ties follow the binary value.
+    {0.125f, 5, 2, " 0.12"},
+    {0.375f, 5, 2, " 0.38"},
+    {0.25f, 5, 1, "  0.2"},
+    {2.5f, 3, 0, " 2."},
+    {3.5f, 3, 0, " 4."},
+    {0.5f, 3, 0, " 0."},
+    {0.05f, 5, 1, "  0.1"},
+    {1.005f, 6, 2, "  1.00"},
+    // The optional zero before the point goes only when the field is otherwise full.
+    {0.5f, 3, 2, ".50"},
+    {0.5f, 4, 2, "0.50"},
+    {-0.5f, 4, 2, "-.50"},
+    {-0.5f, 5, 2, "-0.50"},
+    {-0.5f, 3, 2, "***"},
+    // Negative values keep their sign when they round to zero, negative zero included.
+    {-0.001f, 6, 2, " -0.00"},
+    {-0.0f, 6, 2, " -0.00"},
+    {0.0f, 6, 2, "  0.00"},
+    {0.0f, 2, 1, ".0"},
+    {-0.04f, 3, 1, "-.0"},
+    {-0.04f, 2, 1, "**"},
+    {-0.005f, 5, 2, "-0.00"},
+    // No decimals: the point is written and the zero before it stays.
+    {130.0f, 5, 0, " 130."},
+    {130.0f, 4, 0, "130."},
+    {130.0f, 3, 0, "***"},
+    {-130.0f, 5, 0, "-130."},
+    {-130.0f, 4, 0, "****"},
+    {0.4f, 2, 0, "0."},
+    {0.4f, 1, 0, "*"},
+    {-0.4f, 3, 0, "-0."},
+    {-0.6f, 4, 0, " -1."},
+    // Rounding up across a power of ten, and overflow.
+    {9.996f, 5, 2, "10.00"},
+    {9.996f, 4, 2, "****"},
+    {-0.96f, 4, 1, "-1.0"},
+    {-0.96f, 3, 1, "***"},
+    {1234.5f, 10, 3, "  1234.500"},
+    {1234.5f, 8, 3, "1234.500"},
+    {1234.5f, 7, 3, "*******"},
+    {3e38f, 45, 1, "    300000000549775575777803994281145270272.0"},
+    {1e-40f, 6, 3, " 0.000"},
+    // A layout that cannot be honoured fills its field.
+    {1.0f, 4, -1, "****"},
+    {1.0f, 3, 3, "***"}};
+INSTANTIATE_TEST_SUITE_P(Cases, FixedLayout, ::testing::ValuesIn(kFixedCases));
+
+const RealCase kExponentCases[] = {
+    // Mantissa 0.ddd, sign, the optional zero, overflow.
+    {1234.5f, 12, 3, "   0.123E+04"},
+    {-1234.5f, 12, 3, "  -0.123E+04"},
+    {-1234.5f, 10, 3, "-0.123E+04"},
+    {-1234.5f, 9, 3, "-.123E+04"},
+    {1234.5f, 9, 3, "0.123E+04"},
+    {1234.5f, 8, 3, ".123E+04"},
+    {1234.5f, 7, 3, "*******"},
+    // Rounding up across a power of ten; exact ties go to the even digit.
+    {0.99996f, 10, 3, " 0.100E+01"},
+    {-0.99996f, 10, 3, "-0.100E+01"},
+    {9.9996e9f, 10, 3, " 0.100E+11"},
+    {0.125f, 10, 2, "  0.12E+00"},
+    {0.375f, 10, 2, "  0.38E+00"},
+    {0.25f, 10, 1, "   0.2E+00"},
+    // Zero keeps a zero exponent; negative zero keeps its sign.
+    {0.0f, 10, 3, " 0.000E+00"},
+    {-0.0f, 10, 3, "-0.000E+00"},
+    {0.0f, 8, 3, ".000E+00"},
+    {0.0f, 7, 3, "*******"},
+    // Extreme single-precision exponents, subnormals included.
+    {1e-30f, 10, 3, " 0.100E-29"},
+    {3.4e38f, 10, 3, " 0.340E+39"},
+    {-1e-40f, 10, 3, "-0.100E-39"},
+    {1.4e-45f, 10, 3, " 0.140E-44"},
+    // Three exponent digits take the letter's column.
+    {1e100, 12, 3, "   0.100+101"},
+    {1e-100, 12, 3, "   0.100E-99"},
+    {1e-300, 9, 3, "0.100-299"},
+    // A mantissa without digits is not a layout.
+    {1234.5f, 10, 0, "**********"}};
+INSTANTIATE_TEST_SUITE_P(Cases, ExponentLayout, ::testing::ValuesIn(kExponentCases));
+
+const RealCase kGeneralCases[] = {
+    // Fixed point with the significant digits counted after rounding, then four blanks.
+    {0.1f, 10, 3, " 0.100    "},
+    {0.12345f, 10, 3, " 0.123    "},
+    {1.2345f, 10, 3, "  1.23    "},
+    {12.345f, 10, 3, "  12.3    "},
+    {123.45f, 10, 3, "  123.    "},
+    {999.4f, 10, 3, "  999.    "},
+    {99999.4f, 12, 5, "  99999.    "},
+    {-0.5f, 10, 3, "-0.500    "},
+    {-0.5f, 9, 3, "-.500    "},
+    // Rounding carries the digits before the point up; exact ties go to the even digit.
+    {0.99996f, 10, 3, "  1.00    "},
+    {9.9996f, 10, 3, "  10.0    "},
+    {-9.9996f, 10, 3, " -10.0    "},
+    {99.996f, 10, 3, "  100.    "},
+    {0.125f, 10, 2, "  0.12    "},
+    {2.5f, 10, 1, "    2.    "},
+    // The single-precision real nearest a decimal tie reaches the next digit count when
+    // it reaches the boundary as worked out in single precision, not otherwise.
+    {99.95f, 9, 3, " 100.    "},
+    {9.995f, 9, 3, " 10.0    "},
+    {0.9995f, 9, 3, " 1.00    "},
+    {99.99995f, 14, 6, "   99.9999    "},
+    {0.99995f, 12, 4, "   1.000    "},
+    // Rounding up to 10^d, and magnitudes from 10^d up, take the exponent form.
+    {999.6f, 10, 3, " 0.100E+04"},
+    {99999.6f, 12, 5, " 0.10000E+06"},
+    {1234.5f, 10, 3, " 0.123E+04"},
+    // Below 0.1 the exponent form is used even when rounding would reach 0.100; zero too.
+    {0.0123f, 10, 3, " 0.123E-01"},
+    {0.09999f, 10, 3, " 0.100E+00"},
+    {-0.0999996f, 10, 3, "-0.100E+00"},
+    {1e-40f, 10, 3, " 0.100E-39"},
+    {0.0f, 10, 3, " 0.000E+00"},
+    {-0.0f, 10, 3, "-0.000E+00"},
+    // A fixed-point part too wide fills the whole field.
+    {-0.5f, 8, 3, "********"},
+    {0.5f, 7, 3, "*******"},
+    {1.0f, 4, 1, "****"},
+    {1.0f, 10, 0, "**********"}};
+INSTANTIATE_TEST_SUITE_P(Cases, GeneralLayout, ::testing::ValuesIn(kGeneralCases));
+
+TEST(Layout, NanAndInfinityFillTheField) {
+  const double specials[] = {std::numeric_limits<double>::quiet_NaN(),
+                             std::numeric_limits<double>::infinity(),
+                             -std::numeric_limits<double>::infinity()};
+  for (double v : specials) {
+    EXPECT_EQ(layout::F(v, 8, 2), "********") << v;
+    EXPECT_EQ(layout::E(v, 10, 3), "**********") << v;
+    EXPECT_EQ(layout::G(v, 10, 3), "**********") << v;
+  }
+}
+
+TEST(Layout, IntegerRightAlignedOrAsterisks) {
+  struct Case {
+    long value;
+    int width;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {-12, 3, "-12"},   {-12, 2, "**"},        {0, 1, "0"},         {-999, 4, "-999"},
+      {10, 1, "*"},      {32767, 5, "32767"},   {-32768, 6, "-32768"}, {7, 4, "   7"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(layout::I(c.value, c.width), c.expected) << c.value;
+}
+
+TEST(Layout, TextShowsFirstCharactersOrIsRightAligned) {
+  EXPECT_EQ(layout::A("ABCDEF", 3), "ABC");
+  EXPECT_EQ(layout::A("ABC", 6), "   ABC");
+  EXPECT_EQ(layout::A("ABC", 3), "ABC");
+  EXPECT_EQ(layout::A("ABC", 0), "");
+  EXPECT_EQ(layout::X(3), "   ");
+  EXPECT_EQ(layout::A4x4("NETWORK"), "NETWORK         ");
+  EXPECT_EQ(layout::A4x4("A TITLE OF MORE THAN SIXTEEN"), "A TITLE OF MORE ");
+}
+
+}  // namespace
+}  // namespace korvan

@@ -1,0 +1,123 @@
+// Whole sessions of random typed input: whatever is typed, the program answers and ends
+// when the input ends; it never crashes, never writes without end, never overflows.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "session/main_loop.h"
+#include "session/session.h"
+#include "base/program_exit.h"
+#include "support/scripted_console.h"
+
+namespace korvan {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A scripted console that gives up when a dialogue writes on and on without reading.
+class GuardedConsole : public ScriptedConsole {
+ public:
+  using ScriptedConsole::ScriptedConsole;
+  std::optional<std::string> read_line() override {
+    written_since_read_ = 0;
+    return ScriptedConsole::read_line();
+  }
+  void write_record(std::string_view record) override {
+    if (++written_since_read_ > 20000) throw std::runtime_error("output without end");
+    ScriptedConsole::write_record(record);
+  }
+  void write_prompt(std::string_view prompt) override {
+    if (++written_since_read_ > 20000) throw std::runtime_error("prompts without end");
+    ScriptedConsole::write_prompt(prompt);
+  }
+
+ private:
+  int written_since_read_ = 0;
+};
+
+const std::vector<std::string> WORDS = {
+    "NODE", "PIPE", "RESERVOIR", "PRV", "BOOSTER", "CHECK", "VERBOSE", "NOVERBOSE", "STORE",
+    "RUN", "SCALE", "REVISE", "DELETE", "BATCH", "LIST", "TITLE", "HELP", "EPSI", "PERC",
+    "MULT", "READ", "YES", "NO", "Y", "N", "HELP", "CANCEL", "ERROR", "DONE", "ALL", "IN",
+    "INPUT", "OUTPUT", "OUT", "GT", "LT", "FROM", "TO", "CLASS", "ELEV", "PRES", "DEMA", "PSEU",
+    "DIAM", "RC", "LENG", "COOR", "K", "DRAW", "RES1", "TANK", "J1", "J2", "J6", "WELL", "A",
+    "0", "1", "2", "3", "7", "10", "11", "-1", "0.5", "12.5", "1E5", "-3.5E-2", "32767",
+    "99999", "1234,5678", "0010,0020", "9999,9999", "-12,", "1.5EE5", ".", "-", "looped.dat",
+    "pumped.dat", "metric.dat", "nofile", "new.dat", "LPT1:", "#$%", "nove", "\x01\xff",
+    std::string(30, 'X'), "12345678901234567890123"};
+
+std::string random_line(std::mt19937& rng) {
+  std::uniform_int_distribution<int> kind(0, 19);
+  int k = kind(rng);
+  if (k == 0) return "";
+  if (k == 1) return std::string(130, 'Q') + " YES";
+  std::uniform_int_distribution<int> count(1, 6);
+  std::uniform_int_distribution<std::size_t> pick(0, WORDS.size() - 1);
+  std::string line;
+  for (int i = count(rng); i > 0; --i) {
+    if (!line.empty()) line += ' ';
+    line += WORDS[pick(rng)];
+  }
+  return line;
+}
+
+class TypedInputFuzz : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    previous_ = fs::current_path();
+    folder_ = fs::temp_directory_path() / ("korvan_fuzz_" + std::to_string(getpid()));
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+    fs::current_path(folder_);
+  }
+  void TearDown() override {
+    fs::current_path(previous_);
+    fs::remove_all(folder_);
+  }
+  void copy_examples() {
+    for (const auto& entry : fs::directory_iterator(fs::path(KORVAN_SOURCE_DIR) / "examples"))
+      fs::copy_file(entry.path(), folder_ / entry.path().filename(),
+                    fs::copy_options::overwrite_existing);
+  }
+  fs::path previous_;
+  fs::path folder_;
+};
+
+TEST_F(TypedInputFuzz, RandomSessionsEndWhenTheInputEnds) {
+  std::mt19937 rng(20261222);
+  const std::vector<std::string> starts[] = {
+      {"I", "looped.dat"}, {"I", "pumped.dat"}, {"I", "metric.dat"}, {"i", "nofile"}};
+  for (int session_number = 0; session_number < 150; ++session_number) {
+    copy_examples();
+    std::vector<std::string> lines = starts[session_number % 4];
+    for (int i = 0; i < 40; ++i) {
+      std::string line = random_line(rng);
+      // HALT YES would end most sessions early; let only a few reach it.
+      if (line.rfind("HALT", 0) == 0 && session_number % 10 != 0) continue;
+      lines.push_back(line);
+    }
+    GuardedConsole console(lines);
+    Session session(console);
+    session.digitizer_declared = session_number % 3 == 0;
+    session.map.digitizer_attached = session.digitizer_declared;
+    int status = -1;
+    try {
+      main_command_loop(session);
+    } catch (const ProgramExit& stop) {
+      status = stop.status;
+    } catch (const std::exception& e) {
+      std::string typed;
+      for (const auto& l : lines) typed += l + "\n";
+      FAIL() << "session " << session_number << ": " << e.what() << "\ntyped:\n" << typed;
+    }
+    EXPECT_TRUE(status == EXIT_NORMAL || status == EXIT_FATAL) << "session " << session_number;
+  }
+}
+
+}  // namespace
+}  // namespace korvan

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/layout.h"
 #include "files/file_fixture.h"
 #include "files/network_files.h"
 #include "reports/report_fixture.h"

@@ -12,9 +12,9 @@
 namespace korvan {
 namespace {
 
-using testing::all_records;
+using testing::dump;
 using testing::expect_sound;
-using testing::has_record;
+using testing::has_line;
 using testing::RunJob;
 
 const std::string PUT_BACK_3 = " PIPE NO.    3 CONTAINING A CHECKVALVE IS BEING PUT BACK";
@@ -32,7 +32,7 @@ struct BoosterStation : RunJob {
     p1 = net.pipe(r, suction, 1e-4f);
     pump = net.pipe(suction, discharge, 1e-4f);
     bypass = net.pipe(suction, discharge, 1e-4f);
-    booster(pump, {80.0f, 0.0f, -5e-5f, 0.0f, 0.0f}, 1200.0f);
+    net.booster(pump, {80.0f, 0.0f, -5e-5f, 0.0f, 0.0f});
     check_valve(bypass);
   }
 };
@@ -47,10 +47,10 @@ TEST(CheckValvesSettle, ADischargeValveClosedWithTheBypassOpensAgain) {
   const int16_t main = t.net.pipe(t.discharge, tank, 1e-4f);
   t.check_valve(main);
   t.run();
-  const std::string records = all_records(t.records);
-  EXPECT_TRUE(has_record(t.records, PUT_BACK_4)) << records;
-  EXPECT_TRUE(has_record(t.records, " MAKING RESERVOIR AT NODE #       T A SOURCE AGAIN")) << records;
-  EXPECT_FALSE(has_record(t.records, PUT_BACK_3));
+  const std::string records = dump(t.records);
+  EXPECT_TRUE(has_line(t.records, PUT_BACK_4)) << records;
+  EXPECT_TRUE(has_line(t.records, " MAKING RESERVOIR AT NODE #       T A SOURCE AGAIN")) << records;
+  EXPECT_FALSE(has_line(t.records, PUT_BACK_3));
   expect_sound(t.s);
   EXPECT_GT(t.a.pipe_flow[t.pump], 100.0f) << "the booster fills the tank";
   EXPECT_NEAR(t.a.pipe_flow[main], t.a.pipe_flow[t.pump], t.m.epsi);
@@ -72,8 +72,8 @@ TEST(CheckValvesSettle, AValveReversedOnlyWhileTheBypassIsOpenOpensAgain) {
   t.net.pipe(tank, e, 1e-4f);
   t.check_valve(main);
   t.run();
-  const std::string records = all_records(t.records);
-  EXPECT_TRUE(has_record(t.records, PUT_BACK_4)) << records;
+  const std::string records = dump(t.records);
+  EXPECT_TRUE(has_line(t.records, PUT_BACK_4)) << records;
   expect_sound(t.s);
   EXPECT_GT(t.a.pipe_flow[main], 10.0f * t.a.pipe_flow[parallel]);
   EXPECT_EQ(t.a.pipe_flow[t.bypass], 0.0f);
@@ -95,8 +95,8 @@ TEST(CheckValvesSettle, ASourceCutOffByItsValveKeepsItsOwnGrade) {
     const int16_t valve = t.net.pipe(tank, j, 1e-4f);
     t.check_valve(valve);
     t.run();
-    EXPECT_TRUE(has_record(t.records, " MAKING RESEVOIR AT NODE #       T A FIXED DEMAND NODE"))
-        << all_records(t.records);
+    EXPECT_TRUE(has_line(t.records, " MAKING RESEVOIR AT NODE #       T A FIXED DEMAND NODE"))
+        << dump(t.records);
     expect_sound(t.s);
     const float level = pumped ? 370.0f : 350.0f;  // a pump without supply: its shut-off head
     EXPECT_NEAR(t.a.node_hgl[tank], level, 1e-3f);
@@ -117,8 +117,8 @@ TEST(CheckValvesSettle, AValveThatStaysClosedIsNotPutBack) {
   const int16_t valve = t.net.pipe(b, a, 1e-3f);
   t.check_valve(valve);
   t.run();
-  EXPECT_TRUE(has_record(t.records, " PIPE NO.    3 CONTAINING A CHECKVALVE IS BEING REMOVED"));
-  EXPECT_FALSE(has_record(t.records, PUT_BACK_3));
+  EXPECT_TRUE(has_line(t.records, " PIPE NO.    3 CONTAINING A CHECKVALVE IS BEING REMOVED"));
+  EXPECT_FALSE(has_line(t.records, PUT_BACK_3));
   expect_sound(t.s);
   EXPECT_EQ(t.a.pipe_flow[valve], 0.0f);
 }

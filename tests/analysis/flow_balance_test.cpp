@@ -13,10 +13,10 @@
 namespace korvan {
 namespace {
 
-using testing::all_records;
+using testing::dump;
 using testing::count_prefix;
 using testing::expect_sound;
-using testing::has_record;
+using testing::has_line;
 using testing::Harness;
 using testing::NetworkBuilder;
 
@@ -64,10 +64,10 @@ TEST_F(TightEpsi, LargeFlowsConvergeCleanly) {
     h.type({"YES YES YES"});
     h.run([](Session& s) { run_command(s); });
     const std::vector<std::string> records = h.take_records();
-    EXPECT_FALSE(has_record(records, UPSET)) << all_records(records);
+    EXPECT_FALSE(has_line(records, UPSET)) << dump(records);
     EXPECT_EQ(count_prefix(records, " WARNING - NET FLOW AT NODE"), 0);
-    EXPECT_FALSE(has_record(records, " ANALYSIS REPEATED WITH DAMPED CORRECTIONS"));
-    EXPECT_TRUE(has_record(records, " FLOW ANALYSIS SUCCESSFUL.  USE LIST OR BATCH COMMANDS TO INSPECT RESULTS."));
+    EXPECT_FALSE(has_line(records, " ANALYSIS REPEATED WITH DAMPED CORRECTIONS"));
+    EXPECT_TRUE(has_line(records, " FLOW ANALYSIS SUCCESSFUL.  USE LIST OR BATCH COMMANDS TO INSPECT RESULTS."));
     // Continuity to a few float spacings of the largest flow, and loops to the head.
     const double largest = c.scale * 1250.0 * 3.0;
     expect_sound(h.session, {.flow = 8.0 * std::ldexp(1.0, std::ilogb(largest) - 23), .head = 0.01});
@@ -97,13 +97,13 @@ TEST(FlowBalanceCheck, RefusesARealUpsetAndNotTheFloatSpacing) {
     b.share_supply();
     s.model.epsi = 1e-4f;
     ASSERT_TRUE(testing::analyse_once(s));
-    ASSERT_EQ(s.analysis.analysis_status, ANALYSIS_NONE) << all_records(h.records());
+    ASSERT_EQ(s.analysis.analysis_status, ANALYSIS_NONE) << dump(h.records());
     h.take_records();
     const float flow = s.analysis.pipe_flow[p3];
     s.analysis.pipe_flow[p3] = flow + shift_spacings * std::ldexp(1.0f, std::ilogb(2100.0f) - 23);
     ASSERT_TRUE(iterate_flows(s));
     const bool upset = shift_spacings > 16.0f;
-    EXPECT_EQ(has_record(h.records(), UPSET), upset) << all_records(h.records());
+    EXPECT_EQ(has_line(h.records(), UPSET), upset) << dump(h.records());
     EXPECT_EQ(s.analysis.analysis_status, upset ? ANALYSIS_NOT_CONVERGED : ANALYSIS_NONE);
   }
 }

@@ -16,22 +16,15 @@
 #include "model/laws.h"
 #include "model/units.h"
 #include "support/commands.h"
+#include "support/records.h"
 #include "support/session_harness.h"
 
 namespace korvan::testing {
 
-inline bool has_record(const std::vector<std::string>& records, const std::string& line) {
-  return std::find(records.begin(), records.end(), line) != records.end();
-}
 inline int count_prefix(const std::vector<std::string>& records, const std::string& prefix) {
   return static_cast<int>(std::count_if(records.begin(), records.end(), [&](const std::string& r) {
     return r.rfind(prefix, 0) == 0;
   }));
-}
-inline std::string all_records(const std::vector<std::string>& records) {
-  std::string text;
-  for (const std::string& r : records) text += r + "\n";
-  return text;
 }
 
 // A batch job (nothing is asked) on a network in `units` (US GPM and FEET by default).
@@ -51,24 +44,9 @@ struct RunJob {
   int16_t source(int16_t n, float hgl, float fraction) {
     const int16_t r = net.source(n, hgl);
     m.nodes[n].node_supply_fraction = fraction;
-    m.reservoirs[r].reservoir_curve_slot = r;
-    m.curves[RESERVOIR_CURVE][r].curve_point_count = 0;
     return r;
   }
-  void check_valve(int16_t p) { m.check_pipe[++m.check_count] = p; }
-  // A booster on pipe p with one pump of the given quartic, fitted to `points` points
-  // up to `last_flow` (the points themselves are not needed by the analysis).
-  void booster(int16_t p, std::array<float, 5> curve, float last_flow = 0.0f) {
-    const int16_t b = ++m.booster_count;
-    BoosterStation& station = m.boosters[b];
-    station.booster_pipe = p;
-    station.booster_curve = curve;
-    station.booster_curve_slot = b;
-    PumpCurve& stored = m.curves[BOOSTER_CURVE][b];
-    stored.curve_point_count = last_flow > 0.0f ? 2 : 0;
-    stored.curve_flow[0] = 0.0f;
-    stored.curve_flow[1] = last_flow;
-  }
+  void check_valve(int16_t p) { net.check_valve(p); }
   void run() {
     const int status = h.run([](Session& session) { run_command(session); });
     records = h.take_records();

@@ -14,10 +14,10 @@
 namespace korvan {
 namespace {
 
-using testing::all_records;
+using testing::dump;
 using testing::count_prefix;
 using testing::expect_sound;
-using testing::has_record;
+using testing::has_line;
 using testing::Harness;
 using testing::NetworkBuilder;
 using testing::RunJob;
@@ -90,8 +90,8 @@ TEST(IterationAsWritten, CountsEqualNewtonsMethodAsWritten) {
     ASSERT_GT(steps.front(), 4000.0);  // far beyond ten times every flow
     TwoReservoirs t(epsi);
     t.run();
-    EXPECT_EQ(t.iterations(), static_cast<int>(steps.size())) << testing::all_records(t.records);
-    EXPECT_FALSE(has_record(t.records, DAMPED));
+    EXPECT_EQ(t.iterations(), static_cast<int>(steps.size())) << testing::dump(t.records);
+    EXPECT_FALSE(has_line(t.records, DAMPED));
     expect_sound(t.s, {.flow = 1e-3, .head = 0.02});
     EXPECT_NEAR(t.a.pipe_flow[t.p1], 200.0 + x, 0.05);
     EXPECT_NEAR(t.a.pipe_flow[t.p2], -x, 0.05);
@@ -108,12 +108,12 @@ TEST(IterationAsWritten, ValveTestsComeWhereTheCorrectionsAsWrittenAllowThem) {
   TwoReservoirs t(epsi);
   t.check_valve(t.p2);
   t.run();
-  EXPECT_TRUE(has_record(t.records, " PRVS AND/OR CHECKVALVES BECOME TESTABLE AFTER" +
+  EXPECT_TRUE(has_line(t.records, " PRVS AND/OR CHECKVALVES BECOME TESTABLE AFTER" +
                                         i5(testable + 1) + " ITERATIONS"))
-      << testing::all_records(t.records);
-  EXPECT_TRUE(has_record(t.records, " CHECK VALVE ACTION REQD; ITERATION NO." + i5(testable + 2)));
-  EXPECT_TRUE(has_record(t.records, " MAKING RESEVOIR AT NODE #      R2 A FIXED DEMAND NODE"));
-  EXPECT_FALSE(has_record(t.records, DAMPED));
+      << testing::dump(t.records);
+  EXPECT_TRUE(has_line(t.records, " CHECK VALVE ACTION REQD; ITERATION NO." + i5(testable + 2)));
+  EXPECT_TRUE(has_line(t.records, " MAKING RESEVOIR AT NODE #      R2 A FIXED DEMAND NODE"));
+  EXPECT_FALSE(has_line(t.records, DAMPED));
   expect_sound(t.s);
   EXPECT_NEAR(t.a.pipe_flow[t.p1], 200.0f, 0.01f);
   EXPECT_EQ(t.a.pipe_flow[t.p2], 0.0f);
@@ -134,13 +134,22 @@ TEST(IterationAsWritten, AnAnalysisThatFailsAsWrittenIsRepeatedWithDampedCorrect
       if (r[k].rfind(prefix, 0) == 0) return static_cast<int>(k);
     return -1;
   };
-  ASSERT_EQ(count_prefix(r, DAMPED), 1) << all_records(r);
+  ASSERT_EQ(count_prefix(r, DAMPED), 1) << dump(r);
   EXPECT_EQ(count_prefix(r, " OUTFLO-INFLO="), 1);
   EXPECT_EQ(count_prefix(r, " NUMBER OF ITERATIONS="), 1);
   EXPECT_LT(at(DAMPED), at(" OUTFLO-INFLO="));
   EXPECT_GT(at(DAMPED), at("  WHICH DO NOT HAVE RESERVOIRS IS"));
   EXPECT_EQ(count_prefix(r, " WARNING"), 0);
   expect_sound(t.s);
+}
+
+// A pump curve of six entered points.
+PumpCurve entered_curve(const float (&heads)[6], const float (&flows)[6]) {
+  PumpCurve curve;
+  curve.curve_point_count = 6;
+  std::copy(std::begin(heads), std::end(heads), curve.curve_head.begin());
+  std::copy(std::begin(flows), std::end(flows), curve.curve_flow.begin());
+  return curve;
 }
 
 // A booster pump curve of six points whose fitted quartic turns upward just past the
@@ -160,18 +169,12 @@ struct RunOutBooster {
     derive_unit_factors(m);
     b.source(r, 100.0f);
     b.source(tank, 155.0f);
-    BoosterStation& station = m.boosters[++m.booster_count];
-    station.booster_pipe = pump;
-    station.booster_curve_slot = 1;
     const CurveFit fit = fit_pump_curve(BOOSTER_PUMP, HEADS, FLOWS, 6);
     EXPECT_TRUE(fit.computed);
-    std::copy(fit.coefficients.begin(), fit.coefficients.end(), station.booster_curve.begin());
-    PumpCurve& curve = m.curves[BOOSTER_CURVE][1];
-    curve.curve_point_count = 6;
-    for (int k = 0; k < 6; ++k) {
-      curve.curve_head[k] = HEADS[k];
-      curve.curve_flow[k] = FLOWS[k];
-    }
+    BoosterValues station;
+    station.coefficients = fit.coefficients;
+    station.curve = entered_curve(HEADS, FLOWS);
+    testing::ModelBuilder(m).booster(pump, station);
   }
   // Where the fitted head stops falling beyond the last point, by a fine scan.
   double rising_flow() const {
@@ -188,7 +191,7 @@ TEST(IterationAsWritten, ARunOutBoosterConvergesAsWritten) {
   t.m.nodes[station.tank].node_supply_fraction = 0.5f;
   t.m.epsi = 1e-5f;
   t.run();
-  EXPECT_FALSE(has_record(t.records, DAMPED)) << all_records(t.records);
+  EXPECT_FALSE(has_line(t.records, DAMPED)) << dump(t.records);
   EXPECT_EQ(count_prefix(t.records, "0ERROR CONDITION"), 0);
   expect_sound(t.s, {.flow = 1e-4, .head = 0.01});
 }
@@ -210,7 +213,7 @@ TEST(DampedCorrections, NeverCarryABoosterOntoTheRisingPartOfItsCurve) {
   ASSERT_GT(rising, 11.0);
   ASSERT_LT(rising, 12.0);
   EXPECT_GT(s.analysis.pipe_flow[station.pump], 9.0f);
-  EXPECT_LT(s.analysis.pipe_flow[station.pump], rising) << all_records(h.records());
+  EXPECT_LT(s.analysis.pipe_flow[station.pump], rising) << dump(h.records());
   expect_sound(s, {.flow = 1e-4, .head = 0.01, .status = ANALYSIS_NONE});
 }
 
@@ -230,19 +233,16 @@ TEST(DampedCorrections, NeverCarryASourcePumpOntoTheRisingPartOfItsCurve) {
   const int16_t tank = b.node("T");
   b.pipe(r, j, 0.01f);
   b.pipe(j, tank, 0.01f);
-  b.source(r, 100.0f);
-  b.source(tank, 158.0f);
-  Reservoir& pumped = s.model.reservoirs[1];
-  pumped.reservoir_curve_slot = 1;
   const CurveFit fit = fit_pump_curve(RESERVOIR_PUMP, heads, flows, 6);
   ASSERT_TRUE(fit.computed);
-  std::copy(fit.coefficients.begin(), fit.coefficients.begin() + RESERVOIR_PUMP, pumped.source_curve.begin());
-  PumpCurve& curve = s.model.curves[RESERVOIR_CURVE][1];
-  curve.curve_point_count = 6;
-  for (int k = 0; k < 6; ++k) {
-    curve.curve_head[k] = heads[k];
-    curve.curve_flow[k] = flows[k];
-  }
+  SourceValues pump;
+  pump.hgl = 100.0f;
+  std::copy(fit.coefficients.begin(), fit.coefficients.begin() + RESERVOIR_PUMP, pump.coefficients.begin());
+  pump.curve = entered_curve(heads, flows);
+  testing::ModelBuilder(s.model).reservoir(r, pump);
+  s.analysis.reference_node = r;
+  b.source(tank, 158.0f);
+  const Reservoir& pumped = s.model.reservoirs[1];
   s.analysis.node_net_demand[r] = -0.8f;
   s.analysis.node_net_demand[tank] = -7.2f;
   s.analysis.pseudo_loop_count = 1;
@@ -257,7 +257,7 @@ TEST(DampedCorrections, NeverCarryASourcePumpOntoTheRisingPartOfItsCurve) {
   ASSERT_LT(rising, 10.5);
   const float supply = -s.analysis.node_net_demand[r];
   EXPECT_GT(supply, 8.0f);
-  EXPECT_LT(supply, rising) << all_records(h.records());
+  EXPECT_LT(supply, rising) << dump(h.records());
   expect_sound(s, {.flow = 1e-4, .head = 0.01, .status = ANALYSIS_NONE});
 }
 

@@ -213,7 +213,7 @@ bool drives_forward(const AnalysisContext& s, int p, int from, int to) {
   return upstream - downstream > forward_loss(s, p, s.model.epsi) + GRADE_SPACINGS * spacing;
 }
 
-// The pipe whose closed valve cut off source x, when the final grades would open it.
+// Whether the closed valve that cut off source x would open on the final grades.
 bool cut_off_source_opens(const AnalysisContext& s, int x) {
   const int p = s.analysis.source_cut_by[x];
   if (s.analysis.source_fixed[x] != 1 || p < 1 || p > PIPE_CAPACITY || !s.net.in_network(p))

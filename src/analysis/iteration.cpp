@@ -355,8 +355,10 @@ float Iteration::pump_share() const {
 bool Iteration::continuity_kept() {
   Table<double, NODE_CAPACITY> now;
   node_balances(s_, now);
+  Table<double, NODE_CAPACITY> tolerance;
+  balance_tolerances(s_, tolerance);
   for (int16_t n = 1; n <= m_.node_slots; ++n)
-    if (std::fabs(now[n] - start_balance_[n]) > balance_tolerance(s_, n)) return false;
+    if (std::fabs(now[n] - start_balance_[n]) > tolerance[n]) return false;
   return true;
 }
 
@@ -540,9 +542,19 @@ void node_balances(const AnalysisContext& s, Table<double, NODE_CAPACITY>& net) 
   }
 }
 
+namespace {
+
+// Float spacings allowed per term of a node's balance.
+constexpr double SPACINGS_PER_TERM = 4.0;
+
+double tolerance_of(const Model& m, float largest, int terms) {
+  const double spacing = std::nextafter(largest, HUGE_VALF) - largest;
+  return std::max(static_cast<double>(m.epsi), SPACINGS_PER_TERM * terms * spacing);
+}
+
+}  // namespace
+
 double balance_tolerance(const AnalysisContext& s, int16_t node) {
-  // Float spacings allowed per term of a node's balance.
-  constexpr double SPACINGS_PER_TERM = 4.0;
   const Model& m = s.model;
   const AnalysisState& a = s.analysis;
   float largest = std::fabs(a.node_net_demand[node]);
@@ -553,8 +565,30 @@ double balance_tolerance(const AnalysisContext& s, int16_t node) {
     largest = std::max(largest, std::fabs(a.pipe_flow[p]));
     ++terms;
   }
-  const double spacing = std::nextafter(largest, HUGE_VALF) - largest;
-  return std::max(static_cast<double>(m.epsi), SPACINGS_PER_TERM * terms * spacing);
+  return tolerance_of(m, largest, terms);
+}
+
+void balance_tolerances(const AnalysisContext& s, Table<double, NODE_CAPACITY>& tolerance) {
+  const Model& m = s.model;
+  const AnalysisState& a = s.analysis;
+  // One sweep of the pipes, in the order balance_tolerance takes them for each node.
+  Table<float, NODE_CAPACITY> largest;
+  Table<int, NODE_CAPACITY> terms;
+  for (int16_t n = 1; n <= m.node_slots; ++n) {
+    largest[n] = std::fabs(a.node_net_demand[n]);
+    terms[n] = 1;
+  }
+  for (int16_t p = 1; p <= m.pipe_slots; ++p) {
+    const PipeEnds& ends = s.net.pipes[p];
+    const float flow = std::fabs(a.pipe_flow[p]);
+    for (const int16_t n : {ends.from_node, ends.to_node}) {
+      if (n < 1 || n > m.node_slots) continue;
+      largest[n] = std::max(largest[n], flow);
+      ++terms[n];
+      if (ends.from_node == ends.to_node) break;  // a pipe counts once at its node
+    }
+  }
+  for (int16_t n = 1; n <= m.node_slots; ++n) tolerance[n] = tolerance_of(m, largest[n], terms[n]);
 }
 
 bool iterate_flows(AnalysisContext& s) {

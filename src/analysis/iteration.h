@@ -20,5 +20,7 @@ void node_balances(const AnalysisContext& context, Table<double, NODE_CAPACITY>&
 // for each term of its balance. Single-precision flows of thousands of units are
 // spaced some 1E-4 apart, so a balance within EPSI = 1E-4 cannot be asked of them.
 double balance_tolerance(const AnalysisContext& context, int16_t node);
+// balance_tolerance of every node slot, worked out in one sweep of the pipes.
+void balance_tolerances(const AnalysisContext& context, Table<double, NODE_CAPACITY>& tolerance);
 
 }  // namespace korvan

@@ -133,6 +133,8 @@ void finish_results(AnalysisContext& s) {
                layout::I(at_row, 5));
   }
 
+  Table<double, NODE_CAPACITY> tolerance;
+  balance_tolerances(s, tolerance);
   for (int16_t n = 1; n <= model.node_slots; ++n) {
     if (a.node_first_pipe[n + 1] == a.node_first_pipe[n]) continue;
     float balance = 0.0f;
@@ -142,7 +144,7 @@ void finish_results(AnalysisContext& s) {
       if (net.pipes[p].from_node == n) balance -= a.pipe_flow[p];
     }
     balance -= a.node_net_demand[n];
-    if (std::fabs(balance) > balance_tolerance(s, n))
+    if (std::fabs(balance) > tolerance[n])
       s.out.line(" WARNING - NET FLOW AT NODE " + layout::A(model.nodes[n].node_name, 8) + " IS" +
                  layout::F(balance, 12, 5));
   }

@@ -113,6 +113,22 @@ TEST(Iteration, GridWithTwoSourcesBalances) {
   EXPECT_FALSE(has_prefix(records, " WARNING - NET FLOW AT NODE"));
 }
 
+// The tolerances of all nodes worked out in one sweep are those of each node on its own.
+TEST(Iteration, BalanceTolerancesOfAllNodesMatchEachNode) {
+  Harness h;
+  NetworkBuilder b(h.session);
+  const int16_t g = b.grid(4, 5, 0.4f);
+  b.source(g, 100.0f);
+  b.source(g + 19, 90.0f);
+  b.share_supply();
+  Session& s = h.session;
+  ASSERT_TRUE(analyse_once(s));
+  s.analysis.pipe_flow[3] = 12345.678f;  // a large flow widens its two nodes' tolerance
+  Table<double, NODE_CAPACITY> all;
+  balance_tolerances(s, all);
+  for (int16_t n = 1; n <= s.model.node_slots; ++n) EXPECT_EQ(all[n], balance_tolerance(s, n)) << n;
+}
+
 TEST(Iteration, TreeEndsWithoutASolve) {
   Harness h;
   NetworkBuilder b(h.session);

@@ -2,6 +2,7 @@
 #include "io/number_text.h"
 
 #include <charconv>
+#include <cstdint>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -37,6 +38,54 @@ bool nearest_real32(const char* normal, std::size_t length, float& value) {
   return true;
 }
 
+
+// A real of at most seven significant digits and a decimal exponent within ten: its
+// digits and the power of ten are exact single-precision reals, so one multiplication or
+// division, rounded once, gives the nearest real to the text (as strtof would).
+struct ShortReal {
+  bool negative = false;
+  uint32_t mantissa = 0;
+  int significant = 0;   // digits in mantissa, leading zeros left out
+  int decimals = 0;      // of them and of the zeros before them, those after the point
+  int exponent = 0;
+  bool exponent_negative = false;
+  bool too_long = false;
+
+  void add_digit(char c, bool after_point) {
+    const uint32_t d = static_cast<uint32_t>(c - '0');
+    if (significant == 0 && d == 0) {
+      if (after_point) ++decimals;
+      return;
+    }
+    if (significant >= 7) {
+      too_long = true;
+      return;
+    }
+    mantissa = mantissa * 10 + d;
+    ++significant;
+    if (after_point) ++decimals;
+  }
+  void add_exponent_digit(char c) {
+    if (exponent < 1000) exponent = exponent * 10 + (c - '0');
+  }
+  bool convert(float& value) const {
+    if (too_long) return false;
+    const int power = (exponent_negative ? -exponent : exponent) - decimals;
+    static constexpr float POWERS[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
+                                       1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+    float f = static_cast<float>(mantissa);
+    if (power > 10 || power < -10) {
+      if (mantissa != 0) return false;
+    } else if (power >= 0) {
+      f = f * POWERS[power];
+    } else {
+      f = f / POWERS[-power];
+    }
+    value = negative ? -f : f;
+    return true;
+  }
+};
+
 }  // namespace
 
 Integer16 convert_integer16(std::string_view text) {
@@ -69,15 +118,23 @@ bool convert_real32(std::string_view text, const RealSyntax& syntax, float& valu
   char* const normal = n > MAX_REAL_TEXT ? long_text.data() : buffer;
   std::size_t length = 0;
   std::size_t i = 0;
-  if (i < n && is_sign(text[i])) normal[length++] = text[i++];
+  // The mantissa's significant digits as an integer while they are few, and the number of
+  // them after the point, for the short way below.
+  ShortReal short_real;
+  if (i < n && is_sign(text[i])) {
+    short_real.negative = text[i] == '-';
+    normal[length++] = text[i++];
+  }
   bool digits = false;
   while (i < n && is_digit(text[i])) {
+    short_real.add_digit(text[i], false);
     normal[length++] = text[i++];
     digits = true;
   }
   if (i < n && text[i] == '.') {
     normal[length++] = text[i++];
     while (i < n && is_digit(text[i])) {
+      short_real.add_digit(text[i], true);
       normal[length++] = text[i++];
       digits = true;
     }
@@ -91,7 +148,10 @@ bool convert_real32(std::string_view text, const RealSyntax& syntax, float& valu
       return false;
     }
     normal[length++] = 'E';
-    if (i < n && is_sign(text[i])) normal[length++] = text[i++];
+    if (i < n && is_sign(text[i])) {
+      short_real.exponent_negative = text[i] == '-';
+      normal[length++] = text[i++];
+    }
     const std::size_t first_digit = i;
     while (i < n && text[i] == '0') ++i;
     const std::size_t significant = i;
@@ -104,9 +164,13 @@ bool convert_real32(std::string_view text, const RealSyntax& syntax, float& valu
     if (syntax.max_significant > 0 &&
         i - significant > static_cast<std::size_t>(syntax.max_significant))
       return false;
-    for (std::size_t k = significant; k < i; ++k) normal[length++] = text[k];
+    for (std::size_t k = significant; k < i; ++k) {
+      short_real.add_exponent_digit(text[k]);
+      normal[length++] = text[k];
+    }
     if (i == significant) normal[length++] = '0';
   }
+  if (short_real.convert(value)) return true;
   return nearest_real32(normal, length, value);
 }
 

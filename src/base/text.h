@@ -11,7 +11,9 @@ constexpr int NAME_LENGTH = 8;
 
 inline std::string blank_name() { return std::string(NAME_LENGTH, ' '); }
 inline bool is_blank(std::string_view text) {
-  return text.find_first_not_of(' ') == std::string_view::npos;
+  for (const char c : text)
+    if (c != ' ') return false;
+  return true;
 }
 // The text without its trailing blanks (a file name as typed, from its 20 columns).
 inline std::string trimmed(std::string_view text) {

@@ -423,8 +423,8 @@ class RecordReader {
       reject_pipe(4, "");
       return SECTION_DONE;
     }
-    const std::string extra_warning = " WARNING -- EXTRA DATA ITEMS ON LINE FOR PIPE " + I(number, 4);
-    if (extra_items()) line(extra_warning);
+    auto extra_warning = [&] { return " WARNING -- EXTRA DATA ITEMS ON LINE FOR PIPE " + I(number, 4); };
+    if (extra_items()) line(extra_warning());
 
     Pipe pipe;
     pipe.pipe_from_node = from.node;
@@ -452,7 +452,7 @@ class RecordReader {
           --record_number_;
         }
       } else if (extra_items()) {
-        line(extra_warning);
+        line(extra_warning());
       }
     }
     // The length runs through the announced pseudo-nodes even when they were not all

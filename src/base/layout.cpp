@@ -16,7 +16,6 @@ namespace korvan::layout {
 
 namespace {
 
-std::string stars(int width) { return std::string(width > 0 ? width : 0, '*'); }
 
 
 constexpr uint64_t POW10[20] = {1ull,
@@ -196,19 +195,29 @@ int significant_digits(double magnitude, int digits, char* out) {
 
 // The field: sign and body right-aligned in `width` columns, asterisks when they do not
 // fit. The optional zero before the decimal point is dropped when only that makes them fit.
-std::string field(bool negative, const char* body, int length, int width, bool zero_optional) {
-  if (width <= 0) return {};
+void append_stars(std::string& out, int width) {
+  if (width > 0) out.append(width, '*');
+}
+
+// Appends the field: sign and body right-aligned in `width` columns, asterisks when they
+// do not fit (then false). The optional zero before the decimal point is dropped when
+// only that makes them fit.
+bool append_field(std::string& out, bool negative, const char* body, int length, int width,
+                  bool zero_optional) {
+  if (width <= 0) return true;
   if (zero_optional && negative + length > width && length >= 2 && body[0] == '0' && body[1] == '.') {
     ++body;
     --length;
   }
   const int total = negative + length;
-  if (total > width) return stars(width);
-  std::string text(width, ' ');
-  char* at = text.data() + (width - total);
-  if (negative) *at++ = '-';
-  std::memcpy(at, body, length);
-  return text;
+  if (total > width) {
+    append_stars(out, width);
+    return false;
+  }
+  out.append(width - total, ' ');
+  if (negative) out.push_back('-');
+  out.append(body, length);
+  return true;
 }
 
 // Decimal exponent of the magnitude once rounded to `digits` significant digits.
@@ -219,12 +228,18 @@ int rounded_exponent(double magnitude, int digits) {
 
 }  // namespace
 
-std::string I(long value, int width) {
+void append_I(std::string& out, long value, int width) {
   char digits[24];
   const bool negative = value < 0;
   const unsigned long magnitude = negative ? 0UL - static_cast<unsigned long>(value) : value;
   char* end = write_digits(digits, magnitude, 1);
-  return field(negative, digits, static_cast<int>(end - digits), width, false);
+  append_field(out, negative, digits, static_cast<int>(end - digits), width, false);
+}
+
+std::string I(long value, int width) {
+  std::string text;
+  append_I(text, value, width);
+  return text;
 }
 
 std::string A(std::string_view text, int width) {
@@ -235,9 +250,14 @@ std::string A(std::string_view text, int width) {
   return field;
 }
 
-std::string F(double value, int width, int decimals) {
+namespace {
+
+bool append_fixed(std::string& out, double value, int width, int decimals) {
   // ".d...d" alone needs decimals + 1 columns, so a wider request can never fit.
-  if (!std::isfinite(value) || decimals < 0 || decimals >= width) return stars(width);
+  if (!std::isfinite(value) || decimals < 0 || decimals >= width) {
+    append_stars(out, width);
+    return false;
+  }
   Text body;
   fixed_text(body, decimals, std::fabs(value));
   // The sign is written for every negative value, negative zero and values that round to
@@ -245,14 +265,26 @@ std::string F(double value, int width, int decimals) {
   // before it is never optional.
   if (decimals == 0) {
     body.put('.');
-    return field(std::signbit(value), body.chars, body.length, width, false);
+    return append_field(out, std::signbit(value), body.chars, body.length, width, false);
   }
-  return field(std::signbit(value), body.chars, body.length, width, true);
+  return append_field(out, std::signbit(value), body.chars, body.length, width, true);
 }
 
-std::string E(double value, int width, int decimals) {
+}  // namespace
+
+void append_F(std::string& out, double value, int width, int decimals) {
+  append_fixed(out, value, width, decimals);
+}
+
+std::string F(double value, int width, int decimals) {
+  std::string text;
+  append_fixed(text, value, width, decimals);
+  return text;
+}
+
+void append_E(std::string& out, double value, int width, int decimals) {
   // "0." + digits + a four-column exponent; a mantissa without digits is not a number.
-  if (!std::isfinite(value) || decimals <= 0 || decimals + 5 > width) return stars(width);
+  if (!std::isfinite(value) || decimals <= 0 || decimals + 5 > width) return append_stars(out, width);
   Text body;
   body.put('0');
   body.put('.');
@@ -265,16 +297,22 @@ std::string E(double value, int width, int decimals) {
   body.length = 2 + decimals;
   // Two exponent digits after "E"; three digits take the letter's column; more cannot be shown.
   const int magnitude = exponent < 0 ? -exponent : exponent;
-  if (magnitude > 999) return stars(width);
+  if (magnitude > 999) return append_stars(out, width);
   if (magnitude <= 99) body.put('E');
   body.put(exponent < 0 ? '-' : '+');
   char* end = write_digits(body.chars + body.length, static_cast<uint64_t>(magnitude), magnitude <= 99 ? 2 : 3);
   body.length = static_cast<int>(end - body.chars);
-  return field(std::signbit(value), body.chars, body.length, width, true);
+  append_field(out, std::signbit(value), body.chars, body.length, width, true);
 }
 
-std::string G(double value, int width, int decimals) {
-  if (!std::isfinite(value) || decimals <= 0) return stars(width);
+std::string E(double value, int width, int decimals) {
+  std::string text;
+  append_E(text, value, width, decimals);
+  return text;
+}
+
+void append_G(std::string& out, double value, int width, int decimals) {
+  if (!std::isfinite(value) || decimals <= 0) return append_stars(out, width);
   double magnitude = std::fabs(value);
   if (magnitude >= 0.1 && magnitude < power_of_ten(decimals)) {
     // The digits before the point are counted after rounding to `decimals` significant
@@ -292,13 +330,23 @@ std::string G(double value, int width, int decimals) {
       if (static_cast<float>(magnitude) >= boundary) ++integer_digits;
     }
     if (integer_digits <= decimals) {
-      if (width <= 4) return stars(width);
-      std::string fixed = F(value, width - 4, decimals - integer_digits);
-      if (fixed.front() == '*') return stars(width);
-      return fixed + "    ";
+      if (width <= 4) return append_stars(out, width);
+      const std::size_t start = out.size();
+      if (!append_fixed(out, value, width - 4, decimals - integer_digits)) {
+        out.resize(start);
+        return append_stars(out, width);
+      }
+      out.append(4, ' ');
+      return;
     }
   }
-  return E(value, width, decimals);
+  append_E(out, value, width, decimals);
+}
+
+std::string G(double value, int width, int decimals) {
+  std::string text;
+  append_G(text, value, width, decimals);
+  return text;
 }
 
 std::string X(int count) { return std::string(count > 0 ? count : 0, ' '); }

@@ -22,6 +22,11 @@ std::string E(double value, int width, int decimals);
 // otherwise (zero included) the exponent form of Ew.d. A value that rounds up to 10^d takes
 // the exponent form too.
 std::string G(double value, int width, int decimals);
+// The same fields appended to a line being built, without a string of their own.
+void append_I(std::string& line, long value, int width);
+void append_F(std::string& line, double value, int width, int decimals);
+void append_E(std::string& line, double value, int width, int decimals);
+void append_G(std::string& line, double value, int width, int decimals);
 // nX: n blanks.
 std::string X(int count);
 // 4A4: sixteen characters of text, blank-padded.

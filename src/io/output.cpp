@@ -37,11 +37,15 @@ bool TextFileSink::finish() {
 
 std::string TextFileSink::failure() const { return error_ == 0 ? "" : std::strerror(error_); }
 
-void FileSink::write_record(std::string_view record) {
-  std::string text(record);
-  text.push_back('\n');
-  write_text(text);
+void TextFileSink::write_line(std::string_view text) {
+  if (file_ == nullptr || error_ != 0) return;
+  errno = 0;
+  if (std::fwrite(text.data(), 1, text.size(), file_) != text.size() ||
+      std::fputc('\n', file_) == EOF)
+    error_ = errno != 0 ? errno : EIO;
 }
+
+void FileSink::write_record(std::string_view record) { write_line(record); }
 
 void DeviceSink::write_record(std::string_view record) { write_text(render_record(record)); }
 

@@ -41,6 +41,8 @@ class TextFileSink : public RecordSink {
 
  protected:
   void write_text(std::string_view text);
+  // The text and a line end, without copying the text.
+  void write_line(std::string_view text);
 
  private:
   std::FILE* file_ = nullptr;

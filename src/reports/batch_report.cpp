@@ -146,6 +146,7 @@ void write_node_table(ReportContext& s, char page_mark) {
   ensure_node_order(s);
   const bool results = has_results(s);
   int printed = 0;
+  std::string line;
   for (int p = 1; p <= m.node_slots && p <= NODE_CAPACITY; ++p) {
     const int16_t i = s.reports.sorted_nodes[p];
     if (i < 1 || i > NODE_CAPACITY) continue;
@@ -153,15 +154,29 @@ void write_node_table(ReportContext& s, char page_mark) {
     if (is_blank(n.node_name)) continue;
     if (printed % LINES_PER_PAGE == 0) write_table_heading(s, page_mark, "OUTPUT OF NODES", NODE_HEADING);
     ++printed;
-    std::string line = " " + A(n.node_name, 8) + I(n.node_class, 6);
-    for (int d = 0; d < 4; ++d) line += " " + flow_field(m, n.node_demand[d]);
-    if (results) {
-      line += " " + flow_field(m, a.node_net_demand[i]) + F(n.node_elevation, 11, 2) +
-              F(a.node_hgl[i], 9, 2) + F(a.node_pressure[i], 9, 1);
-    } else {
-      line += X(9) + F(n.node_elevation, 11, 2) + X(19);
+    // Built in one string, piece by piece.
+    line.clear();
+    line += ' ';
+    line += A(n.node_name, 8);
+    layout::append_I(line, n.node_class, 6);
+    for (int d = 0; d < 4; ++d) {
+      line += ' ';
+      append_flow_field(line, m, n.node_demand[d]);
     }
-    s.out.line(line + F(n.node_x, 13, 2) + F(n.node_y, 13, 2));
+    if (results) {
+      line += ' ';
+      append_flow_field(line, m, a.node_net_demand[i]);
+      layout::append_F(line, n.node_elevation, 11, 2);
+      layout::append_F(line, a.node_hgl[i], 9, 2);
+      layout::append_F(line, a.node_pressure[i], 9, 1);
+    } else {
+      line.append(9, ' ');
+      layout::append_F(line, n.node_elevation, 11, 2);
+      line.append(19, ' ');
+    }
+    layout::append_F(line, n.node_x, 13, 2);
+    layout::append_F(line, n.node_y, 13, 2);
+    s.out.line(line);
   }
 }
 
@@ -171,17 +186,29 @@ void write_pipe_table(ReportContext& s, char page_mark) {
   const AnalysisState& a = s.analysis;
   const bool results = has_results(s);
   int printed = 0;
+  std::string line;
   for (int j = 1; j <= m.pipe_slots && j <= PIPE_CAPACITY; ++j) {
     const Pipe& p = m.pipes[j];
     if (p.pipe_from_node == 0) continue;
     if (printed % LINES_PER_PAGE == 0) write_table_heading(s, page_mark, "OUTPUT OF PIPES", PIPE_HEADING);
     ++printed;
-    std::string line = " " + I(j, 4) + " " + A(node_name_of(m, p.pipe_from_node), 8) + " " +
-                       A(node_name_of(m, p.pipe_to_node), 8) + F(p.pipe_length, 8, 1) +
-                       F(p.pipe_diameter, 6, 0) + F(p.pipe_rc, 9, 0);
+    // Built in one string, piece by piece.
+    line.clear();
+    line += ' ';
+    layout::append_I(line, j, 4);
+    line += ' ';
+    line += A(node_name_of(m, p.pipe_from_node), 8);
+    line += ' ';
+    line += A(node_name_of(m, p.pipe_to_node), 8);
+    layout::append_F(line, p.pipe_length, 8, 1);
+    layout::append_F(line, p.pipe_diameter, 6, 0);
+    layout::append_F(line, p.pipe_rc, 9, 0);
     if (results) {
-      line += X(3) + flow_field(m, a.pipe_flow[j]) + G(a.pipe_headloss[j], 13, 5) +
-              G(a.pipe_gradient[j], 13, 5) + F(a.pipe_velocity[j], 10, 2);
+      line.append(3, ' ');
+      append_flow_field(line, m, a.pipe_flow[j]);
+      layout::append_G(line, a.pipe_headloss[j], 13, 5);
+      layout::append_G(line, a.pipe_gradient[j], 13, 5);
+      layout::append_F(line, a.pipe_velocity[j], 10, 2);
     }
     s.out.line(line);
   }

@@ -319,8 +319,14 @@ std::string node_name_of(const Model& model, int node) {
 }
 
 std::string flow_field(const Model& model, double flow) {
+  std::string text;
+  append_flow_field(text, model, flow);
+  return text;
+}
+
+void append_flow_field(std::string& line, const Model& model, double flow) {
   const int code = model.unit_codes[FLOW];
-  return code >= 1 && code <= 3 ? F(flow, 9, 4) : F(flow, 9, 1);
+  layout::append_F(line, flow, 9, code >= 1 && code <= 3 ? 4 : 1);
 }
 
 bool set_pressure(const Model& model, int16_t node, float& pressure) {

@@ -2,7 +2,9 @@
 // insertion that shortens long probe paths, and the sort keys of names.
 #include "model/node_names.h"
 
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 namespace korvan {
 
@@ -16,12 +18,25 @@ int next_slot(int slot, int step) {
   return slot > HASH_TABLE_SIZE ? slot - HASH_TABLE_SIZE : slot;
 }
 
-// True when the slot value names a node whose name is `name`. A blank name never
-// matches, so the slots left behind by deleted nodes are passed.
-bool holds_name(const Model& model, int16_t value, const std::string& name) {
+// The eight characters of a name as one word, for comparing names at each probe.
+uint64_t name_word(const std::string& name) {
+  uint64_t word = 0;
+  std::memcpy(&word, name.data(), sizeof word);
+  return word;
+}
+
+// True when the slot value names a node whose name is `name` (its word given too when
+// it has eight characters, as names in the table have). A blank name never matches, so
+// the slots left behind by deleted nodes are passed.
+bool holds_name(const Model& model, int16_t value, const std::string& name, bool eight, uint64_t word) {
   if (value < 1 || value > NODE_CAPACITY) return false;
   const std::string& node_name = model.nodes[value].node_name;
-  return node_name == name && !is_blank(node_name);
+  if (eight && node_name.size() == sizeof word) {
+    if (name_word(node_name) != word) return false;
+  } else if (node_name != name) {
+    return false;
+  }
+  return !is_blank(node_name);
 }
 
 struct SearchResult {
@@ -34,6 +49,8 @@ struct SearchResult {
 SearchResult search(Model& model, const std::string& name) {
   auto& table = model.node_hash_table;
   const NameHash hash = name_hash(name);
+  const bool eight = name.size() == sizeof(uint64_t);
+  const uint64_t word = eight ? name_word(name) : 0;
   SearchResult result;
   int deleted = 0;  // first deleted slot of the path
   int slot = hash.home;
@@ -46,7 +63,7 @@ SearchResult search(Model& model, const std::string& name) {
     }
     if (value == DELETED_SLOT) {
       if (deleted == 0) deleted = slot;
-    } else if (holds_name(model, value, name)) {
+    } else if (holds_name(model, value, name, eight, word)) {
       result.found = true;
       if (deleted != 0) {
         // Move the entry forward into the first deleted slot of its path.

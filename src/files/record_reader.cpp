@@ -236,13 +236,15 @@ class RecordReader {
   SectionEnd node_section() {
     record_number_ = 0;
     int16_t previous_record_node = 0;  // node stored by the record just before, for PRES
+    std::string name, name_text;       // kept across records to reuse their storage
     for (;;) {
       ++record_number_;
       NodeValues v;
       int16_t node_class = 0;
       int kind = 0;
       bool read = false;
-      std::string name, name_text;
+      name.clear();
+      name_text.clear();
       int name_length = 0;
       if (integer(LINE_START, node_class)) {
         if (node_class < 0) {

@@ -214,9 +214,12 @@ bool append_field(std::string& out, bool negative, const char* body, int length,
     append_stars(out, width);
     return false;
   }
-  out.append(width - total, ' ');
-  if (negative) out.push_back('-');
-  out.append(body, length);
+  // Blanks for the whole field, then the sign and the body over its right end.
+  const std::size_t start = out.size();
+  out.append(width, ' ');
+  char* at = out.data() + start + (width - total);
+  if (negative) *at++ = '-';
+  std::memcpy(at, body, length);
   return true;
 }
 

@@ -25,13 +25,13 @@ void set_line(FileState& f, const std::string& line) {
   const std::size_t n = line.size() < FIELD_LINE_LENGTH ? line.size() : FIELD_LINE_LENGTH;
   f.field_line.resize(FIELD_LINE_LENGTH);
   char* column = f.field_line.data();
-  int used = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    const char c = line[i] == '\t' ? ' ' : line[i];
-    column[i] = c;
-    if (c != ' ') used = static_cast<int>(i) + 1;
-  }
-  for (std::size_t i = n; i < FIELD_LINE_LENGTH; ++i) column[i] = ' ';
+  std::memcpy(column, line.data(), n);
+  std::memset(column + n, ' ', FIELD_LINE_LENGTH - n);
+  for (char* tab = static_cast<char*>(std::memchr(column, '\t', n)); tab != nullptr;
+       tab = static_cast<char*>(std::memchr(tab + 1, '\t', column + n - (tab + 1))))
+    *tab = ' ';
+  int used = static_cast<int>(n);
+  while (used > 0 && column[used - 1] == ' ') --used;
   f.field_line_used = used;
 }
 

@@ -103,15 +103,25 @@ bool scaled_integer(double magnitude, int scale, uint64_t& q) {
 
 // Writes the decimal digits of q, at least `digits` of them (zeros in front); returns the end.
 char* write_digits(char* out, uint64_t q, int digits) {
-  char reversed[24];
-  int n = 0;
-  do {
-    reversed[n++] = static_cast<char>('0' + q % 10);
-    q /= 10;
-  } while (q != 0);
-  while (n < digits) reversed[n++] = '0';
-  while (n > 0) *out++ = reversed[--n];
-  return out;
+  int count = 1;
+  while (count < 20 && q >= POW10[count]) ++count;
+  if (count < digits) count = digits;
+  char* const end = out + count;
+  char* at = end;
+  if (q <= 0xffffffffu) {
+    // Most fields: the cheaper 32-bit arithmetic.
+    uint32_t v = static_cast<uint32_t>(q);
+    do {
+      *--at = static_cast<char>('0' + v % 10);
+      v /= 10;
+    } while (at > out);
+  } else {
+    do {
+      *--at = static_cast<char>('0' + q % 10);
+      q /= 10;
+    } while (at > out);
+  }
+  return end;
 }
 
 bool is_decimal_digit(char c) { return c >= '0' && c <= '9'; }

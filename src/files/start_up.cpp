@@ -178,7 +178,7 @@ void short_file(FileContext& s) {
   s.out.line(SHORT_FILE_2);
   if (s.term.job.batch_job) {
     s.out.line(SHORT_FILE_BATCH);
-    throw ProgramExit{EXIT_FATAL};
+    throw ProgramExit{EXIT_FATAL, "SYSTEM DESCRIPTION FILE ENDS BEFORE ITS FOURTH RECORD"};
   }
 }
 
@@ -190,7 +190,7 @@ void read_fixed_records(FileContext& s) {
   if (!file.read_line(record)) return short_file(s);
   record.resize(TITLE_LENGTH, ' ');
   m.network_title = record;
-  if (record.compare(0, 4, "BINA") == 0) throw ProgramExit{EXIT_FATAL};
+  if (record.compare(0, 4, "BINA") == 0) throw ProgramExit{EXIT_FATAL, "TITLE BEGINS WITH BINA"};
   use_field_source(s.files, FILE_SOURCE);
 
   if (!file.read_line(record)) return short_file(s);
@@ -200,7 +200,7 @@ void read_fixed_records(FileContext& s) {
   if (record != "HAZE" && m.friction_formula == 1) {
     s.out.line(BAD_FORMULA_1);
     s.out.line(BAD_FORMULA_2);
-    throw ProgramExit{EXIT_FATAL};
+    throw ProgramExit{EXIT_FATAL, "THIRD RECORD DOES NOT INDICATE MANNING OR HAZEN"};
   }
   s.out.line(" ");
   s.out.line(" TITLE FOR THIS DATA SET IS");
@@ -219,7 +219,7 @@ void read_fixed_records(FileContext& s) {
     if (c != ' ' && (c < '0' || c > '9')) {
       s.out.line(" " + s.alert() + BAD_UNITS_1);
       s.out.line(BAD_UNITS_2);
-      throw ProgramExit{EXIT_FATAL};
+      throw ProgramExit{EXIT_FATAL, "FOURTH RECORD DOES NOT HOLD SEVEN UNIT CODES"};
     }
     m.unit_codes[q] = static_cast<int16_t>(c == ' ' ? 0 : c - '0');
   }
@@ -361,7 +361,7 @@ void read_system_file(FileContext& s) {
         if (opening == Opening::UNREADABLE) {
           if (s.term.job.batch_job) {
             s.out.line(SHORT_FILE_BATCH);
-            throw ProgramExit{EXIT_FATAL};
+            throw ProgramExit{EXIT_FATAL, "SYSTEM DESCRIPTION FILE CANNOT BE READ"};
           }
           return;
         }

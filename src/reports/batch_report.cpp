@@ -217,7 +217,7 @@ void batch_job_report(ReportContext& s) {
   }
   if (!written) {
     s.out.console_line(" " + s.alert() + JOB_WRITE_FAILED);
-    throw ProgramExit{EXIT_FATAL};
+    throw ProgramExit{EXIT_FATAL, "BATCH OUTPUT FILE COULD NOT BE WRITTEN IN FULL"};
   }
 }
 

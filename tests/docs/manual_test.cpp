@@ -11,10 +11,13 @@
 // column dropped, the bell characters left out, trailing blanks ignored. A line "..."
 // stands for any number of lines. A session's info string may name its exit status
 // ("```session exit=1"); without it the program must end with status 0.
+// While the manual is being written, KORVAN_MANUAL_SCREENS=FOLDER keeps each session's
+// screen in FOLDER/LINE.txt.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -230,6 +233,12 @@ TEST_P(ManualExample, RunsAsShown) {
   fs::current_path(before);
 
   std::vector<std::string> screen = console.screen();
+  // When writing the manual: KORVAN_MANUAL_SCREENS names a folder that receives each
+  // session's screen as it is, in LINE.txt.
+  if (const char* keep = std::getenv("KORVAN_MANUAL_SCREENS")) {
+    std::ofstream out(fs::path(keep) / (std::to_string(example.session.line) + ".txt"));
+    for (const auto& line : screen) out << line << "\n";
+  }
   // The screen ends with the prompt of a read that found no more typed lines, if any.
   std::vector<std::string> shown_expected = expected;
   EXPECT_EQ(compare(shown_expected, screen), "") << "session at docs/manual.md:" << example.session.line;

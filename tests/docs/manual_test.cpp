@@ -4,6 +4,9 @@
 //   ```file NAME      a file the examples use; written into the example's folder
 //   ```session        a console transcript, run through the program in-process
 //   ```output NAME    a file as the session just before it left it
+//   ```shell          commands typed at a shell prompt ("$ " lines), each followed by
+//                     what it writes (standard output and standard error together); the
+//                     commands run with the program on the PATH as `korvan`
 // A session starts the program in a fresh folder holding every file block that stands
 // before it in the manual (a later block of the same name replaces an earlier one).
 // In a session block, a line beginning "I>" is a line the user types (the text after
@@ -65,7 +68,8 @@ std::vector<Block> manual_blocks() {
         info >> block.kind;
         std::getline(info >> std::ws, block.name);
         block.line = number;
-        if (block.kind == "file" || block.kind == "session" || block.kind == "output")
+        if (block.kind == "file" || block.kind == "session" || block.kind == "output" ||
+            block.kind == "shell")
           open = block;
         else
           other_fence = true;
@@ -169,7 +173,7 @@ std::string compare(const std::vector<std::string>& expected, const std::vector<
 }
 
 struct Example {
-  Block session;
+  Block session;  // a session or a shell block
   std::vector<Block> files;    // the file blocks before it
   std::vector<Block> outputs;  // the output blocks right after it
 };
@@ -181,7 +185,7 @@ std::vector<Example> manual_examples() {
     if (block.kind == "file") {
       std::erase_if(files, [&](const Block& f) { return f.name == block.name; });
       files.push_back(block);
-    } else if (block.kind == "session") {
+    } else if (block.kind == "session" || block.kind == "shell") {
       examples.push_back({block, files, {}});
     } else if (!examples.empty()) {
       examples.back().outputs.push_back(block);
@@ -196,6 +200,41 @@ void PrintTo(const Example& example, std::ostream* os) {
 
 class ManualExample : public ::testing::TestWithParam<Example> {};
 
+// Runs the commands of a shell block in `folder`; gives what the screen shows.
+std::vector<std::string> run_shell_block(const Block& block, const fs::path& folder) {
+  std::vector<std::string> screen;
+  const std::string path = fs::path(KORVAN_BINARY).parent_path().string();
+  for (const auto& line : block.lines) {
+    if (line.rfind("$ ", 0) != 0) continue;
+    screen.push_back(line);
+    const std::string command = "cd '" + folder.string() + "' && PATH='" + path + "':\"$PATH\" && { " +
+                                line.substr(2) + " ; } > shell_output.txt 2>&1";
+    [[maybe_unused]] const int status = std::system(command.c_str());
+    std::ifstream in(folder / "shell_output.txt");
+    for (std::string text; std::getline(in, text);) {
+      std::erase(text, '\a');
+      screen.push_back(trimmed_right(text));
+    }
+  }
+  return screen;
+}
+
+// Compares the files an example left with its output blocks.
+void check_outputs(const Example& example, const fs::path& folder) {
+  for (const Block& output : example.outputs) {
+    std::ifstream in(folder / output.name, std::ios::binary);
+    ASSERT_TRUE(in) << output.name << " not written (docs/manual.md:" << output.line << ")";
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) {
+      std::string kept;
+      for (char c : line)
+        if (c != '\f') kept.push_back(c);
+      lines.push_back(trimmed_right(kept));
+    }
+    EXPECT_EQ(compare(output.lines, lines), "") << "output " << output.name << " at docs/manual.md:" << output.line;
+  }
+}
+
 TEST_P(ManualExample, RunsAsShown) {
   const Example& example = GetParam();
   const fs::path folder = fs::temp_directory_path() /
@@ -206,6 +245,14 @@ TEST_P(ManualExample, RunsAsShown) {
   for (const Block& file : example.files) {
     std::ofstream out(folder / file.name, std::ios::binary);
     for (const auto& line : file.lines) out << line << "\n";
+  }
+
+  if (example.session.kind == "shell") {
+    const std::vector<std::string> screen = run_shell_block(example.session, folder);
+    EXPECT_EQ(compare(example.session.lines, screen), "") << "shell block at docs/manual.md:" << example.session.line;
+    check_outputs(example, folder);
+    fs::remove_all(folder);
+    return;
   }
 
   std::vector<std::string> typed, expected;
@@ -244,18 +291,7 @@ TEST_P(ManualExample, RunsAsShown) {
   EXPECT_EQ(compare(shown_expected, screen), "") << "session at docs/manual.md:" << example.session.line;
   EXPECT_EQ(status, expected_status) << "session at docs/manual.md:" << example.session.line;
 
-  for (const Block& output : example.outputs) {
-    std::ifstream in(folder / output.name, std::ios::binary);
-    ASSERT_TRUE(in) << output.name << " not written (docs/manual.md:" << output.line << ")";
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) {
-      std::string kept;
-      for (char c : line)
-        if (c != '\f') kept.push_back(c);
-      lines.push_back(trimmed_right(kept));
-    }
-    EXPECT_EQ(compare(output.lines, lines), "") << "output " << output.name << " at docs/manual.md:" << output.line;
-  }
+  check_outputs(example, folder);
   fs::remove_all(folder);
 }
 

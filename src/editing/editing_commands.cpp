@@ -3,8 +3,6 @@
 
 namespace korvan {
 
-void node_command(EditContext&, EditMode) {}
-void pipe_command(EditContext&, EditMode) {}
 void element_command(EditContext&, ElementKind) {}
 void check_command(EditContext&) {}
 void revise_command(EditContext&) {}

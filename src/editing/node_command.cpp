@@ -10,6 +10,7 @@
 #include "base/layout.h"
 #include "model/elements.h"
 #include "model/hydraulics.h"
+#include "model/network_edit.h"
 #include "model/node_names.h"
 
 namespace korvan {
@@ -59,89 +60,50 @@ void write_demand_prompt(EditContext& s) {
   for (const char* line : DEMAND_PROMPT) s.out.line(line);
 }
 
-// --- The network changes of storing a node ------------------------------------------
-
-// A reservoir curve slot that is free: marked unused and named by no source entry.
-// 0 when there is none, which only an inconsistent table can give.
-int16_t free_reservoir_curve_slot(const Model& m) {
-  const int last = std::min<int>(m.limits.max_reservoirs, CURVE_SLOTS);
-  const int entries = std::clamp<int>(m.reservoir_count, 0, RESERVOIR_CAPACITY);
-  for (int16_t slot = 1; slot <= last; ++slot) {
-    if (m.curves[RESERVOIR_CURVE][slot].curve_point_count != -1) continue;
-    bool named = false;
-    for (int j = 1; j <= entries && !named; ++j) named = m.reservoirs[j].reservoir_curve_slot == slot;
-    if (!named) return slot;
-  }
-  return 0;
-}
-
-// Sets the entry's head from the work pressure and elevation; the source starts with no
-// share of the demand.
-void update_pressure_entry(Model& m, int16_t entry, const NodeWorkCopy& work) {
-  m.reservoirs[entry].reservoir_hgl = pressure_node_hgl(m, work.work_elevation, work.work_pressure);
-  m.nodes[work.work_node].node_supply_fraction = 0.0f;
-  m.reservoirs[entry].reservoir_node = work.work_node;
-}
-
-// Adds a fixed-pressure entry for the node, or drops the pressure with its message when
-// the reservoir table (or its curve store) has no room.
-void add_pressure_entry(EditContext& s, NodeWorkCopy& work) {
-  Model& m = s.model;
-  const int limit = std::min<int>(m.limits.max_reservoirs, RESERVOIR_CAPACITY);
-  const int16_t slot = m.reservoir_count + 1 > limit ? 0 : free_reservoir_curve_slot(m);
-  if (slot == 0) {
-    if (m.reservoir_count + 1 > limit) {
-      s.out.line(" " + s.alert2() + "THERE ARE ALREADY" + I(m.limits.max_reservoirs, 3) +
-                 " RESERVOIRS AND/OR PRESSURE NODES.");
-    } else {
-      s.out.line(" " + s.alert2() + "NO FREE PUMP CURVE SLOT IS LEFT FOR A PRESSURE NODE.");
-    }
-    s.out.line(" PRESSURE SETTING WILL BE DISREGARDED.");
-    work.work_has_pressure = false;
-    return;
-  }
-  const int16_t entry = ++m.reservoir_count;
-  Reservoir& source = m.reservoirs[entry];
-  source = Reservoir{};
-  source.reservoir_curve_slot = slot;
-  source.source_pump_count = 1.0f;
-  source.source_curve.fill(0.0f);
-  m.curves[RESERVOIR_CURVE][slot] = PumpCurve{};
-  m.curves[RESERVOIR_CURVE][slot].curve_point_count = 0;
-  update_pressure_entry(m, entry, work);
-}
-
-// Takes the entry out of the reservoir table, closing the gap; its curve slot is freed.
-void remove_pressure_entry(Model& m, int16_t entry, int16_t node) {
-  const int count = std::clamp<int>(m.reservoir_count, 0, RESERVOIR_CAPACITY);
-  const int16_t slot = m.reservoirs[entry].reservoir_curve_slot;
-  if (slot >= 1 && slot <= CURVE_SLOTS) m.curves[RESERVOIR_CURVE][slot].curve_point_count = -1;
-  for (int j = entry; j < count; ++j) m.reservoirs[j] = m.reservoirs[j + 1];
-  m.reservoirs[count] = Reservoir{};
-  m.reservoir_count = static_cast<int16_t>(count - 1);
-  m.nodes[node].node_supply_fraction = 0.0f;
-}
-
-// Creates, updates or removes the node's fixed-pressure entry as the work copy asks.
-void store_pressure(EditContext& s, NodeWorkCopy& work, EditMode mode) {
-  Model& m = s.model;
-  const Node& node = m.nodes[work.work_node];
-  if (mode == EditMode::ENTRY || !node.node_has_pressure) {
-    if (work.work_has_pressure) add_pressure_entry(s, work);
-    return;
-  }
-  const int16_t entry = find_elements_on_pipe(m, FIND_RESERVOIR, work.work_node).reservoir;
-  if (work.work_pressure == work.old_pressure && work.work_elevation == node.node_elevation) return;
-  if (entry == 0) {
-    // A pressure flag without its entry: the node gets one, or loses the flag.
-    if (work.work_has_pressure) add_pressure_entry(s, work);
-    return;
-  }
-  if (!work.work_has_pressure) {
-    remove_pressure_entry(m, entry, work.work_node);
+// The pressure setting of the work copy could not be given its entry: the node is
+// stored without it.
+void pressure_disregarded(EditContext& s, NodeWorkCopy& work) {
+  const Model& m = s.model;
+  if (m.reservoir_count >= std::min<int>(m.limits.max_reservoirs, RESERVOIR_CAPACITY)) {
+    s.out.line(" " + s.alert2() + "THERE ARE ALREADY" + I(m.limits.max_reservoirs, 3) +
+               " RESERVOIRS AND/OR PRESSURE NODES.");
   } else {
-    update_pressure_entry(m, entry, work);
+    // Rows are left but no reservoir curve slot is free: a new entry never takes a
+    // slot that another entry holds.
+    s.out.line(" " + s.alert2() + "NO FREE PUMP CURVE SLOT IS LEFT FOR A PRESSURE NODE.");
   }
+  s.out.line(" PRESSURE SETTING WILL BE DISREGARDED.");
+  work.work_has_pressure = false;
+}
+
+void add_pressure(EditContext& s, NodeWorkCopy& work) {
+  if (!add_pressure_node(s.model, work.work_node, work.work_pressure).done())
+    pressure_disregarded(s, work);
+}
+
+// Creates, updates or removes the node's fixed-pressure entry as the work copy asks;
+// `had_pressure` and `old_elevation` are the node's before this store.
+void store_pressure(EditContext& s, NodeWorkCopy& work, EditMode mode, bool had_pressure,
+                    float old_elevation) {
+  Model& m = s.model;
+  const int16_t k = work.work_node;
+  if (mode == EditMode::ENTRY || !had_pressure) {
+    if (work.work_has_pressure) add_pressure(s, work);
+    return;
+  }
+  if (work.work_pressure == work.old_pressure && work.work_elevation == old_elevation) return;
+  const int16_t entry = find_elements_on_pipe(m, FIND_RESERVOIR, k).reservoir;
+  if (!work.work_has_pressure) {
+    if (entry != 0) remove_source(m, entry);
+  } else if (set_node_pressure(m, k, work.work_pressure) != EditResult::DONE) {
+    pressure_disregarded(s, work);
+  }
+}
+
+void name_table_full(EditContext& s, const NodeWorkCopy& work) {
+  s.out.line(" " + s.alert2() + "NO ROOM IS LEFT IN THE TABLE OF NODE NAMES FOR" +
+             layout::A(work.work_name, 9) + ".");
+  s.out.line(" STORE THE SYSTEM AND READ IT AGAIN TO CLEAR THE TABLE.");
 }
 
 }  // namespace
@@ -259,35 +221,43 @@ bool node_completion(EditContext& s) {
 bool store_node(EditContext& s, NodeWorkCopy& work, EditMode mode) {
   Model& m = s.model;
   const int16_t k = work.work_node;
-  if (k < 1 || k > NODE_CAPACITY) return false;
+  NodeValues values;
+  values.node_class = work.work_class;
+  values.elevation = work.work_elevation;
+  values.demand = work.work_demand;
+  values.x = work.work_x;
+  values.y = work.work_y;
+  if (work.coordinates_typed) {
+    if (m.map_axes[0] == -1) values.x = -values.x;
+    if (m.map_axes[1] == -1) values.y = -values.y;
+  }
+  if (mode == EditMode::ENTRY) {
+    const EditOutcome added = add_node(m, k, work.work_name, values);
+    if (!added.done()) {
+      if (added.result == EditResult::NAME_TABLE_FULL) {
+        name_table_full(s, work);
+      } else {
+        s.out.line(" " + s.alert2() + "NODE" + layout::A(work.work_name, 9) +
+                   " COULD NOT BE STORED.");
+      }
+      return false;
+    }
+    store_pressure(s, work, mode, false, 0.0f);
+    return true;
+  }
+  if (!node_is_live(m, k)) return false;
+  // The name first: it is the one part that can fail, and then nothing is stored.
   if (work.work_name != m.nodes[k].node_name) {
-    // The name first: it is the one part that can fail, and then nothing is stored.
-    if (set_node_name(m, k, work.work_name).node != k) {
-      s.out.line(" " + s.alert2() + "NO ROOM IS LEFT IN THE TABLE OF NODE NAMES FOR" +
-                 layout::A(work.work_name, 9) + ".");
-      s.out.line(" STORE THE SYSTEM AND READ IT AGAIN TO CLEAR THE TABLE.");
+    const EditResult renamed = rename_node(m, k, work.work_name);
+    if (renamed != EditResult::DONE) {
+      if (renamed == EditResult::NAME_TABLE_FULL) name_table_full(s, work);
       return false;
     }
   }
-  store_pressure(s, work, mode);
-  Node& node = m.nodes[k];
-  node.node_elevation = work.work_elevation;
-  node.node_class = work.work_class;
-  node.node_demand = work.work_demand;
-  node.node_has_pressure = work.work_has_pressure;
-  float x = work.work_x;
-  float y = work.work_y;
-  if (work.coordinates_typed) {
-    if (m.map_axes[0] == -1) x = -x;
-    if (m.map_axes[1] == -1) y = -y;
-  }
-  node.node_x = x;
-  node.node_y = y;
-  if (mode == EditMode::ENTRY) {
-    node.node_pipe_count = 0;
-    ++m.node_count;
-  }
-  if (k > m.node_slots) m.node_slots = k;
+  const bool had_pressure = m.nodes[k].node_has_pressure;
+  const float old_elevation = m.nodes[k].node_elevation;
+  if (set_node_values(m, k, values) != EditResult::DONE) return false;
+  store_pressure(s, work, mode, had_pressure, old_elevation);
   return true;
 }
 
@@ -379,32 +349,28 @@ NodeEntry::Step NodeEntry::name() {
 }
 
 bool NodeEntry::new_node_number(bool generate, std::string& name) {
-  Model& m = s_.model;
+  const Model& m = s_.model;
   const int max_nodes = std::min<int>(m.limits.max_nodes, NODE_CAPACITY);
-  int k = m.node_slots + 1;
-  if (k > max_nodes) {
-    if (m.node_count >= max_nodes) {
-      s_.out.line(" " + s_.alert2() +
-                  "MAXIMUM NUMBER NODES ALREADY IN SYSTEM.  NODE COMMAND CANCELLED.");
-      s_.discard_line();
-      return false;
-    }
-    k = 0;
-    for (int n = 1; n <= max_nodes && k == 0; ++n)
-      if (is_blank(m.nodes[n].node_name)) k = n;
-    if (k == 0) {
-      s_.out.line(" ");
-      s_.out.line(" MAXIMUM ALLOWABLE NUMBER OF NODES," + I(m.limits.max_nodes, 5) +
-                  ", ALREADY EXIST.");
-      s_.out.line(" NO MORE MAY BE ENTERED WITHOUT PRIOR DELETIONS.");
-      return false;
-    }
+  if (m.node_slots >= max_nodes && m.node_count >= max_nodes) {
+    s_.out.line(" " + s_.alert2() +
+                "MAXIMUM NUMBER NODES ALREADY IN SYSTEM.  NODE COMMAND CANCELLED.");
+    s_.discard_line();
+    return false;
   }
-  work_.work_node = static_cast<int16_t>(k);
+  // node_slots + 1, or at the limit the lowest free slot.
+  const int16_t k = free_node_slot(m);
+  if (k == 0) {
+    s_.out.line(" ");
+    s_.out.line(" MAXIMUM ALLOWABLE NUMBER OF NODES," + I(m.limits.max_nodes, 5) +
+                ", ALREADY EXIST.");
+    s_.out.line(" NO MORE MAY BE ENTERED WITHOUT PRIOR DELETIONS.");
+    return false;
+  }
+  work_.work_node = k;
   if (generate) {
     long number = k;
     name = I(number, NAME_LENGTH);
-    while (find_node(m, name).found) name = I(++number, NAME_LENGTH);
+    while (find_node(s_.model, name).found) name = I(++number, NAME_LENGTH);
     s_.out.line(" NODE HAS BEEN NAMED " + name);
   }
   return true;

@@ -10,6 +10,7 @@
 #include "dialogue/identify.h"
 #include "model/hydraulics.h"
 #include "model/map.h"
+#include "model/network_edit.h"
 
 namespace korvan {
 
@@ -73,10 +74,6 @@ Pipe pipe_record(const Model& m, const PipeWorkCopy& w) {
   return p;
 }
 
-void adjust_pipe_count(Model& m, int16_t node, int change) {
-  if (node >= 1 && node <= NODE_CAPACITY) m.nodes[node].node_pipe_count += change;
-}
-
 }  // namespace
 
 std::string roughness_name(const Model& model) {
@@ -99,25 +96,16 @@ float stored_pipe_length(const Model& model, const PipeWorkCopy& work) {
   return pipe_record(model, work).pipe_length;
 }
 
-bool store_pipe(EditContext& s, PipeWorkCopy& w, EditMode mode) {
+PipeStored store_pipe(EditContext& s, PipeWorkCopy& w, EditMode mode) {
   Model& m = s.model;
-  const int16_t j = w.work_pipe;
-  if (j < 1 || j > PIPE_CAPACITY) return false;
   const Pipe p = pipe_record(m, w);
-  if (p.pipe_length == 0.0f) return false;
-  m.pipes[j] = p;
+  if (p.pipe_length == 0.0f) return PipeStored::ZERO_LENGTH;
+  // Adding counts the pipe's ends at its nodes; revising moves them from the old ends.
+  const bool stored = mode == EditMode::ENTRY ? add_pipe(m, w.work_pipe, p).done()
+                                              : revise_pipe(m, w.work_pipe, p) == EditResult::DONE;
+  if (!stored) return PipeStored::REFUSED;
   w.work_length = p.pipe_length;
-  if (mode == EditMode::ENTRY) ++m.pipe_count;
-  if (j > m.pipe_slots) m.pipe_slots = j;
-  if (w.work_from != w.old_from) {
-    adjust_pipe_count(m, w.work_from, 1);
-    if (w.old_from > 0) adjust_pipe_count(m, w.old_from, -1);
-  }
-  if (w.work_to != w.old_to) {
-    adjust_pipe_count(m, w.work_to, 1);
-    if (w.old_to > 0) adjust_pipe_count(m, w.old_to, -1);
-  }
-  return true;
+  return PipeStored::STORED;
 }
 
 PseudoOutcome pseudonode_entry(EditContext& s, PipeWorkCopy& work, EditMode mode) {
@@ -284,23 +272,20 @@ void PipeEntry::run() {
 PipeEntry::Step PipeEntry::number(bool prompt) {
   work_ = PipeWorkCopy{};
   const Model& m = s_.model;
-  const int max_pipes = std::min<int>(m.limits.max_pipes, PIPE_CAPACITY);
   auto write_prompt = [&] {
     for (const char* line : NUMBER_PROMPT) s_.out.line(line);
   };
   if (prompt && verbose(s_)) write_prompt();
   if (word(s_, "HELP")) write_prompt();
   if (word(s_, "X")) {
-    int free_number = 0;
-    for (int j = 1; j <= max_pipes && free_number == 0; ++j)
-      if (m.pipes[j].pipe_from_node == 0) free_number = j;
+    const int16_t free_number = free_pipe_number(m);
     if (free_number == 0) {
       s_.out.line(" " + s_.alert() + I(m.limits.max_pipes, 3) +
                   " PIPES ALREADY IN SYSTEM.  PIPE INSTRUCTION CANCELLED.");
       return Step::CANCELLED;
     }
     s_.out.line(" KORVAN WILL ASSIGN NUMBER " + I(free_number, 3) + " TO PIPE BEING ENTERED.");
-    work_.work_pipe = static_cast<int16_t>(free_number);
+    work_.work_pipe = free_number;
     return Step::FROM;
   }
   const Token t = s_.read_token(INTEGER);
@@ -308,12 +293,12 @@ PipeEntry::Step PipeEntry::number(bool prompt) {
     s_.out.line(" " + s_.alert() + "A PIPE NUMBER OR AN X DID NOT FOLLOW PIPE COMMAND.");
     return Step::CANCELLED;
   }
-  if (t.token_code <= 0 || t.token_code > max_pipes) {
+  if (t.token_code <= 0 || t.token_code > std::min<int>(m.limits.max_pipes, PIPE_CAPACITY)) {
     s_.out.line(" " + s_.alert() + "ENTERED PIPE NUMBER READ AS BEING NEGATIVE OR GREATER THAN");
     s_.out.line("  MAXIMUM ALLOWED (" + I(m.limits.max_pipes, 4) + ").");
     return Step::CANCELLED;
   }
-  if (m.pipes[t.token_code].pipe_from_node != 0) {
+  if (pipe_is_live(m, t.token_code)) {
     s_.out.line(" " + s_.alert() + "PIPE BY THIS NUMBER ALREADY EXISTS.");
     return Step::CANCELLED;
   }
@@ -411,11 +396,19 @@ PipeEntry::Step PipeEntry::pseudo_question() {
 }
 
 PipeEntry::Step PipeEntry::store() {
-  if (store_pipe(s_, work_, EditMode::ENTRY)) return Step::DONE;
-  // Every point of the pipe lies on one spot of the map (or none was placed): the
-  // measured length is 0, and the analysis divides by the length.
-  s_.out.line(" " + s_.alert() + "THE LENGTH MEASURED FROM NODE AND PSEUDONODE COORDINATES IS ZERO.");
-  s_.out.line("  ENTER THE THREE NUMBERS AGAIN, WITH A LENGTH OTHER THAN ZERO.");
+  const PipeStored stored = store_pipe(s_, work_, EditMode::ENTRY);
+  if (stored == PipeStored::STORED) return Step::DONE;
+  if (stored == PipeStored::ZERO_LENGTH) {
+    // Every point of the pipe lies on one spot of the map (or none was placed): the
+    // measured length is 0, and the analysis divides by the length.
+    s_.out.line(" " + s_.alert() +
+                "THE LENGTH MEASURED FROM NODE AND PSEUDONODE COORDINATES IS ZERO.");
+    s_.out.line("  ENTER THE THREE NUMBERS AGAIN, WITH A LENGTH OTHER THAN ZERO.");
+  } else {
+    // Values whose resistance is beyond the reals.
+    s_.out.line(" " + s_.alert() + "THE PIPE CANNOT BE STORED WITH THESE VALUES.");
+    s_.out.line("  ENTER THE THREE NUMBERS AGAIN.");
+  }
   work_.pseudo_entered = false;
   work_.pseudo_digitized = false;
   work_.work_pseudo_count = 0;

@@ -60,10 +60,15 @@ bool pipe_completion(EditContext& context);
 // length measured along the end nodes and the work pseudonodes in their stored form.
 float stored_pipe_length(const Model& model, const PipeWorkCopy& work);
 
+// How storing a pipe ended; on a refusal nothing is stored and the caller asks again.
+enum class PipeStored {
+  STORED,
+  ZERO_LENGTH,  // the length would be 0: the analysis divides by it
+  REFUSED       // values the tables cannot hold (a resistance beyond the reals)
+};
 // Stores the work copy as pipe work.work_pipe: ends, sizes, pseudonodes, the node pipe
-// counts, the length (measured when 0) and the resistance. False, with nothing stored,
-// when the length would be 0 (the analysis divides by it); the caller asks again.
-bool store_pipe(EditContext& context, PipeWorkCopy& work, EditMode mode);
+// counts, the length (measured when 0) and the resistance.
+PipeStored store_pipe(EditContext& context, PipeWorkCopy& work, EditMode mode);
 
 // The cancellation: writes the mode's message, sets cancel_marker, drops the line.
 void cancel_pipe_command(EditContext& context, EditMode mode);

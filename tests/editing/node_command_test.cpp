@@ -10,6 +10,7 @@
 
 #include "editing/node_command.h"
 #include "model/hydraulics.h"
+#include "model/invariants.h"
 #include "model/node_names.h"
 #include "support/session_harness.h"
 
@@ -51,10 +52,15 @@ std::string dump(const Lines& lines) {
 
 // Runs NODE (the command word already read) on the typed lines, followed by a line for
 // the look at the token after the last answer.
-int node(Harness& h, bool verbose = true) {
+// The model must keep its consistency rules unless the test broke them on purpose.
+int node(Harness& h, bool verbose = true, bool consistent = true) {
   h.type({"NEXT"});
   h.session.term.job.verbose_mode = verbose;
-  return h.run([](Session& s) { node_command(s, EditMode::ENTRY); });
+  const int status = h.run([](Session& s) { node_command(s, EditMode::ENTRY); });
+  if (consistent) {
+    EXPECT_EQ(first_model_violation(h.session.model), "");
+  }
+  return status;
 }
 
 // Enters a node straight into the model at the next slot.
@@ -266,7 +272,7 @@ TEST(NodeEntry, NoRoomInTheNameTableStoresNothing) {
   m.limits.max_nodes = 3;
   m.node_slots = 0;
   m.node_hash_table.fill(400);
-  node(h, false);
+  node(h, false, false);
   EXPECT_EQ(h.records(),
             (Lines{THANKS[0], THANKS[1],
                    " " + A2 + "NO ROOM IS LEFT IN THE TABLE OF NODE NAMES FOR        A.",
@@ -278,22 +284,27 @@ TEST(NodeEntry, NoRoomInTheNameTableStoresNothing) {
   EXPECT_TRUE(is_blank(m.nodes[1].node_name));
 }
 
-TEST(NodeEntry, PressureMakesAFixedPressureEntry) {
+TEST(NodeEntry, PressureMakesAFixedPressureEntryWithTheFirstFreeCurveSlot) {
   Harness h({"A 1 2 1 100 43.29 0 0 0 0"});
   Model& m = h.session.model;
-  m.curves[RESERVOIR_CURVE][1].curve_point_count = 5;  // slot 1 is taken by a curve
+  // A reservoir whose entry holds curve slot 2 (slot 1 was freed by a deletion).
+  const int16_t r0 = place(m, "R");
+  m.reservoir_count = 1;
+  m.reservoirs[1].reservoir_node = r0;
+  m.reservoirs[1].reservoir_curve_slot = 2;
+  m.curves[RESERVOIR_CURVE][2].curve_point_count = 0;
   node(h, false);
-  ASSERT_EQ(m.reservoir_count, 1);
-  const Reservoir& r = m.reservoirs[1];
-  EXPECT_EQ(r.reservoir_node, 1);
+  ASSERT_EQ(m.reservoir_count, 2);
+  const Reservoir& r = m.reservoirs[2];
+  EXPECT_EQ(r.reservoir_node, 2);
   EXPECT_NEAR(r.reservoir_hgl, 200.0f, 1e-3);
   EXPECT_EQ(r.source_pump_count, 1.0f);
   EXPECT_EQ(r.source_curve, (std::array<float, 4>{}));
-  EXPECT_EQ(r.reservoir_curve_slot, 2);  // the first free slot
-  EXPECT_EQ(m.curves[RESERVOIR_CURVE][2].curve_point_count, 0);
-  EXPECT_EQ(m.curves[RESERVOIR_CURVE][1].curve_point_count, 5);
-  EXPECT_TRUE(m.nodes[1].node_has_pressure);
-  EXPECT_EQ(m.nodes[1].node_supply_fraction, 0.0f);
+  EXPECT_EQ(r.reservoir_curve_slot, 1);
+  EXPECT_EQ(m.curves[RESERVOIR_CURVE][1].curve_point_count, 0);
+  EXPECT_EQ(m.reservoirs[1].reservoir_curve_slot, 2);
+  EXPECT_TRUE(m.nodes[2].node_has_pressure);
+  EXPECT_EQ(m.nodes[2].node_supply_fraction, 0.0f);
   EXPECT_NEAR(pressure_from_hgl(m, 100.0f, r.reservoir_hgl), 43.29f, 1e-3);
 }
 
@@ -314,13 +325,11 @@ TEST(NodeEntry, PressureWithoutRoomIsDisregardedAndTheNodeStored) {
       m.reservoirs[j].reservoir_curve_slot = static_cast<int16_t>(j);
       m.curves[RESERVOIR_CURVE][j].curve_point_count = 0;
     }
-    if (!table_full) {
-      // An inconsistent store: slot 2 marked free, but entry 1 names it.
-      m.reservoirs[1].reservoir_curve_slot = 2;
-      m.curves[RESERVOIR_CURVE][2].curve_point_count = -1;
-    }
+    // A row left but, in an inconsistent store, no curve slot marked free: the new
+    // entry must not take a slot that holds a curve.
+    if (!table_full) m.curves[RESERVOIR_CURVE][2].curve_point_count = 4;
     const Reservoir before = m.reservoirs[1];
-    node(h, false);
+    node(h, false, table_full);
     EXPECT_EQ(h.records(), cat({THANKS, table_full ? disregarded_full : disregarded_slot}))
         << dump(h.records());
     const int16_t c = find_node(m, name8("C")).node;
@@ -330,6 +339,7 @@ TEST(NodeEntry, PressureWithoutRoomIsDisregardedAndTheNodeStored) {
     EXPECT_EQ(m.reservoir_count, table_full ? 2 : 1);
     EXPECT_EQ(m.reservoirs[1].reservoir_node, a);
     EXPECT_EQ(m.reservoirs[1].reservoir_curve_slot, before.reservoir_curve_slot);
+    EXPECT_EQ(m.curves[RESERVOIR_CURVE][2].curve_point_count, table_full ? 0 : 4);
   }
 }
 

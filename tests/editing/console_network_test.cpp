@@ -163,5 +163,29 @@ TEST_F(ConsoleNetwork, EnteredAtTheConsoleItRunsListsAndSurvivesStoreThenRead) {
   EXPECT_EQ(read_lines("again.dat"), stored);
 }
 
+TEST_F(ConsoleNetwork, DigitizedNodesAndPseudonodesAfterScale) {
+  write_lines("empty.dat", EMPTY_NETWORK);
+  // Digitizer (1000,1000), (3000,1000), (1000,2000) are map (0,0), (200,0), (0,100):
+  // one digitizer unit is 0.1 map units.
+  Harness h({"I", "empty.dat", "NOVERBOSE", "SCALE 1000,1000 3000,1000", "1000,2000", "0 0 200 0 0 100",
+             "NODE A 1000,1000 1 50 43.29 0 0 0 0",
+             "NODE B 4000,5000 1 40 0 5 0 0 0",
+             "PIPE X A B 8 100 0 YES 4000,1000 X", "NOVERBOSE"});
+  h.session.digitizer_declared = true;
+  h.run([](Session& s) { main_command_loop(s); });
+  const Lines r = h.records();
+  const Model& m = h.session.model;
+  ASSERT_TRUE(h.session.map.map_scaled) << dump(r);
+  ASSERT_EQ(m.node_count, 2) << dump(r);
+  EXPECT_FLOAT_EQ(m.nodes[2].node_x, 300.0f);
+  EXPECT_FLOAT_EQ(m.nodes[2].node_y, 400.0f);
+  EXPECT_TRUE(has_line(r, " \a\aPSEUDONODE 1 AT   (    300.,      0.)")) << dump(r);
+  ASSERT_EQ(m.pipe_count, 1) << dump(r);
+  EXPECT_EQ(m.pipes[1].pipe_pseudo_count, 1);
+  EXPECT_FLOAT_EQ(m.pipes[1].pseudo_x[0], 300.0f);
+  EXPECT_FLOAT_EQ(m.pipes[1].pipe_length, 300.0f + 400.0f);
+  EXPECT_EQ(first_model_violation(m), "");
+}
+
 }  // namespace
 }  // namespace korvan

@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "editing/node_command.h"
+#include "model/elements.h"
 #include "model/hydraulics.h"
 #include "model/invariants.h"
+#include "model/network_edit.h"
 #include "model/node_names.h"
 #include "support/session_harness.h"
 
@@ -383,6 +385,81 @@ TEST(NodeEntry, GradeBeyondTheRealsIsRefused) {
   EXPECT_EQ(h.records(), cat({{" " + A2}, CLASS_PROMPT, THANKS}));
   ASSERT_EQ(h.session.model.reservoir_count, 1);
   EXPECT_TRUE(std::isfinite(h.session.model.reservoirs[1].reservoir_hgl));
+}
+
+
+// Storing in revise mode, as REVISE NODE will call it: the fixed-pressure entry follows
+// the work copy.
+class NodeStore : public ::testing::Test {
+ protected:
+  // P1 and P2 are pressure nodes (entries 1 and 2); N has no pressure.
+  void SetUp() override {
+    Model& m = h.session.model;
+    for (const char* name : {"P1", "P2", "N"}) {
+      NodeValues v;
+      v.elevation = 100.0f;
+      ASSERT_TRUE(add_node(m, static_cast<int16_t>(m.node_slots + 1), name8(name), v).done());
+    }
+    ASSERT_TRUE(add_pressure_node(m, 1, 43.29f).done());
+    ASSERT_TRUE(add_pressure_node(m, 2, 10.0f).done());
+  }
+  // The work copy of node k as the revise dialogue loads it.
+  NodeWorkCopy loaded(int16_t k) {
+    const Model& m = h.session.model;
+    NodeWorkCopy w;
+    w.work_node = k;
+    w.work_name = m.nodes[k].node_name;
+    w.work_class = m.nodes[k].node_class;
+    w.work_elevation = m.nodes[k].node_elevation;
+    w.work_demand = m.nodes[k].node_demand;
+    w.work_x = m.nodes[k].node_x;
+    w.work_y = m.nodes[k].node_y;
+    w.work_has_pressure = m.nodes[k].node_has_pressure;
+    if (w.work_has_pressure) {
+      const int16_t entry = find_elements_on_pipe(m, FIND_RESERVOIR, k).reservoir;
+      w.work_pressure = w.old_pressure =
+          pressure_from_hgl(m, w.work_elevation, m.reservoirs[entry].reservoir_hgl);
+    }
+    return w;
+  }
+  bool store(NodeWorkCopy& w) {
+    bool stored = false;
+    h.run([&](Session& s) { stored = store_node(s, w, EditMode::REVISE); });
+    EXPECT_EQ(first_model_violation(h.session.model), "");
+    return stored;
+  }
+  Harness h;
+};
+
+TEST_F(NodeStore, NewElevationKeepsThePressure) {
+  Model& m = h.session.model;
+  NodeWorkCopy w = loaded(1);
+  const float before = m.reservoirs[1].reservoir_hgl;
+  EXPECT_TRUE(store(w));
+  EXPECT_EQ(m.reservoirs[1].reservoir_hgl, before);  // nothing changed: entry untouched
+  w.work_elevation = 150.0f;
+  EXPECT_TRUE(store(w));
+  EXPECT_EQ(m.nodes[1].node_elevation, 150.0f);
+  EXPECT_NEAR(m.reservoirs[1].reservoir_hgl, 250.0f, 1e-3);
+}
+
+TEST_F(NodeStore, PressureZeroRemovesTheEntryAndAPressureAddsOne) {
+  Model& m = h.session.model;
+  NodeWorkCopy w = loaded(1);
+  w.work_pressure = 0.0f;
+  w.work_has_pressure = false;
+  EXPECT_TRUE(store(w));
+  EXPECT_FALSE(m.nodes[1].node_has_pressure);
+  ASSERT_EQ(m.reservoir_count, 1);
+  EXPECT_EQ(m.reservoirs[1].reservoir_node, 2);  // the later entry moved down
+  NodeWorkCopy n = loaded(3);
+  n.work_pressure = 43.29f;
+  n.work_has_pressure = true;
+  EXPECT_TRUE(store(n));
+  EXPECT_TRUE(m.nodes[3].node_has_pressure);
+  ASSERT_EQ(m.reservoir_count, 2);
+  EXPECT_EQ(m.reservoirs[2].reservoir_node, 3);
+  EXPECT_NEAR(m.reservoirs[2].reservoir_hgl, 200.0f, 1e-3);
 }
 
 }  // namespace

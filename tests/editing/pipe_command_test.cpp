@@ -391,5 +391,44 @@ TEST(PipeEntry, PseudonodesOfOneEntryAreAllTypedOrAllDigitized) {
   }
 }
 
+// Storing in revise mode, as REVISE PIPE will call it: the ends move with their counts,
+// a length of 0 is measured again, and pseudonodes not entered stay.
+TEST(PipeStore, ReviseMovesTheEndsAndMeasuresTheLength) {
+  Harness h;
+  Model& m = h.session.model;
+  four_nodes(m);
+  Pipe p;
+  p.pipe_from_node = 1;
+  p.pipe_to_node = 2;
+  p.pipe_diameter = 8;
+  p.pipe_rc = 100;
+  p.pipe_length = 999;
+  p.pipe_pseudo_count = 1;
+  p.pseudo_x[0] = 300;
+  ASSERT_TRUE(add_pipe(m, 4, p).done());
+  PipeWorkCopy w;
+  w.work_pipe = 4;
+  w.old_from = w.work_from = 1;
+  w.old_to = 2;
+  w.work_to = 3;  // to C (300,0)
+  w.work_diameter = 8;
+  w.work_rc = 120;
+  w.work_length = 0;
+  w.work_pseudo_count = 1;
+  w.work_pseudo_x[0] = 300;
+  PipeStored stored = PipeStored::REFUSED;
+  h.run([&](Session& s) { stored = store_pipe(s, w, EditMode::REVISE); });
+  EXPECT_EQ(stored, PipeStored::STORED);
+  EXPECT_EQ(first_model_violation(m), "");
+  EXPECT_EQ(m.pipes[4].pipe_to_node, 3);
+  EXPECT_EQ(m.pipes[4].pipe_rc, 120.0f);
+  EXPECT_FLOAT_EQ(m.pipes[4].pipe_length, 300.0f);  // A to (300,0) to C
+  EXPECT_EQ(m.pipes[4].pipe_pseudo_count, 1);
+  EXPECT_NEAR(m.pipes[4].pipe_resistance, hazen_williams(300, 8, 120), 1e-6 * m.pipes[4].pipe_resistance);
+  EXPECT_EQ(m.nodes[2].node_pipe_count, 0);
+  EXPECT_EQ(m.nodes[3].node_pipe_count, 1);
+  EXPECT_EQ(m.pipe_count, 1);
+}
+
 }  // namespace
 }  // namespace korvan

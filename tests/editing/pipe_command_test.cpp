@@ -108,6 +108,17 @@ TEST(PipeEntry, XWithMeasuredLengthOnOneLine) {
   EXPECT_EQ(h.session.term.read_token(KEYWORD).token_code, 16);  // LIST stays for the loop
 }
 
+TEST(PipeEntry, HelpAtEachStepWritesItsPromptOnce) {
+  Harness h({"HELP X HELP A HELP B HELP 8 100 0 NO"});
+  four_nodes(h.session.model);
+  pipe(h, true);
+  EXPECT_EQ(h.records(), cat({NUMBER_PROMPT, NUMBER_PROMPT, {ASSIGNED_1, FROM_PROMPT, FROM_PROMPT},
+                              {TO_PROMPT, TO_PROMPT}, SIZES_PROMPT, SIZES_PROMPT,
+                              {PSEUDO_QUESTION, NEXT}}))
+      << dump(h.records());
+  EXPECT_EQ(h.session.model.pipe_count, 1);
+}
+
 TEST(PipeEntry, PipeNumbers) {
   struct Case {
     const char* typed;

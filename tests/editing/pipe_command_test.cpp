@@ -353,6 +353,20 @@ TEST(PipeEntry, AMeasuredLengthOfZeroAsksForTheSizesAgain) {
   }
 }
 
+TEST(PipeEntry, AResistanceBeyondTheRealsAsksForTheSizesAgain) {
+  Harness h({"X A B 0.001 100 3E38 NO", "8 100 0 NO"});
+  Model& m = h.session.model;
+  four_nodes(m);
+  pipe(h);
+  EXPECT_EQ(h.records(), cat({{ASSIGNED_1, PSEUDO_QUESTION, " " + A1 + "THE PIPE CANNOT BE STORED WITH THESE VALUES.",
+                               "  ENTER THE THREE NUMBERS AGAIN."},
+                              SIZES_PROMPT, {PSEUDO_QUESTION}}))
+      << dump(h.records());
+  ASSERT_EQ(m.pipe_count, 1);
+  EXPECT_FLOAT_EQ(m.pipes[1].pipe_length, 500.0f);
+  EXPECT_TRUE(std::isfinite(m.pipes[1].pipe_resistance));
+}
+
 // A map scaled so that digitizer (2000,1500) is map (100, 50): rotation 0, scale 0.1.
 void scaled_map(Harness& h) {
   MapState& map = h.session.map;

@@ -13,7 +13,7 @@
 
 #include "base/layout.h"
 #include "model/elements.h"
-#include "model/hydraulics.h"
+#include "model/laws.h"
 
 namespace korvan {
 
@@ -135,11 +135,7 @@ std::vector<std::string> system_description_lines(const Model& m) {
   else
     out.push_back(Record().text("EPSILON").blanks(2).F(m.epsi, 8, 5).line());
   out.push_back(Record().text("PERC").blanks(2).F(m.perc, 6, 3).line());
-  int highest_class = 0;
-  for (int n = 1; n <= m.node_slots; ++n)
-    if (!is_blank(m.nodes[n].node_name))
-      highest_class = std::max<int>(highest_class, m.nodes[n].node_class);
-  highest_class = std::min(highest_class, MAX_CLASSES);
+  const int highest_class = highest_class_in_use(m);
   for (int c = 1; c <= highest_class; ++c) {
     Record r;
     r.text("MULT ").I(c, 4);
@@ -161,9 +157,9 @@ std::vector<std::string> system_description_lines(const Model& m) {
       r.blanks(1).G(node.node_x, 10, 4).blanks(1).F(node.node_y, 10, 2);
     out.push_back(r.squeezed());
     if (node.node_has_pressure) {
-      int entry = find_elements_on_pipe(m, FIND_RESERVOIR, n).reservoir;
+      const int entry = reservoir_entry_at(m, n);
       if (entry != 0) {
-        float pressure = pressure_from_hgl(m, node.node_elevation, m.reservoirs[entry].reservoir_hgl);
+        float pressure = pressure_from_grade(m, node.node_elevation, m.reservoirs[entry].reservoir_hgl);
         out.push_back(Record().text("PRES").F(pressure, 10, 4).line());
       }
     }

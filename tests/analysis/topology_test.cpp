@@ -6,8 +6,14 @@
 #include <functional>
 #include <vector>
 
-#include "analysis/analysis_steps.h"
+#include "analysis/iteration.h"
+#include "analysis/lines.h"
+#include "analysis/ordering.h"
+#include "analysis/results.h"
+#include "analysis/topology.h"
+#include "analysis/working_network.h"
 #include "analysis/network_fixture.h"
+#include "support/records.h"
 #include "support/session_harness.h"
 
 namespace korvan {
@@ -17,13 +23,12 @@ using testing::Harness;
 using testing::NetworkBuilder;
 
 bool topology(Session& s) {
+  testing::load_network(s);
   build_adjacency(s);
   return build_tree_flows(s) && find_circuits(s);
 }
 
-bool has_record(const std::vector<std::string>& records, const std::string& line) {
-  return std::find(records.begin(), records.end(), line) != records.end();
-}
+using testing::has_line;
 
 // Rank of the loop-by-pipe incidence matrix.
 int loop_rank(const Session& s) {
@@ -254,6 +259,7 @@ TEST(Topology, FragmentedNetworkListsThePipesOutsideTheTree) {
   b.pipe(x, y);
   b.source(x, 10.0f);
   b.share_supply();
+  testing::load_network(h.session);
   build_adjacency(h.session);
   EXPECT_FALSE(build_tree_flows(h.session));
   EXPECT_EQ(h.session.analysis.analysis_status, ANALYSIS_FAILED);
@@ -273,10 +279,11 @@ TEST(Topology, NodeWithoutPipesFragmentsTheNetwork) {
   b.node("LONE");
   b.source(s, 10.0f);
   b.share_supply();
+  testing::load_network(h.session);
   build_adjacency(h.session);
   EXPECT_FALSE(build_tree_flows(h.session));
   const auto records = h.take_records();
-  EXPECT_TRUE(has_record(records, " NETWORK FRAGMENTED - LOOK FOR ERRORS IN INPUT DATA"));
+  EXPECT_TRUE(has_line(records, " NETWORK FRAGMENTED - LOOK FOR ERRORS IN INPUT DATA"));
   EXPECT_EQ(h.session.analysis.analysis_status, ANALYSIS_FAILED);
 }
 

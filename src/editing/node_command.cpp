@@ -9,7 +9,7 @@
 
 #include "base/layout.h"
 #include "model/elements.h"
-#include "model/hydraulics.h"
+#include "model/laws.h"
 #include "model/network_edit.h"
 #include "model/node_names.h"
 
@@ -96,7 +96,7 @@ void store_pressure(EditContext& s, NodeWorkCopy& work, EditMode mode, bool had_
     return;
   }
   if (work.work_pressure == work.old_pressure && work.work_elevation == old_elevation) return;
-  const int16_t entry = find_elements_on_pipe(m, FIND_RESERVOIR, k).reservoir;
+  const int16_t entry = reservoir_entry_at(m, k);
   if (!work.work_has_pressure) {
     if (entry != 0) remove_source(m, entry);
   } else {
@@ -416,7 +416,7 @@ NodeEntry::Step NodeEntry::node_class() {
   if (!pressure.accepted) return not_a_number();
   // A setting whose grade is beyond the reals could not be stored or analysed.
   if (pressure.token_value > 0.0f &&
-      !std::isfinite(pressure_node_hgl(s_.model, elevation.token_value, pressure.token_value))) {
+      !std::isfinite(grade_from_pressure(s_.model, elevation.token_value, pressure.token_value))) {
     s_.out.line(" " + s_.alert2());
     s_.discard_line();
     return Step::CLASS_AGAIN;

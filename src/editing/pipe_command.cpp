@@ -9,7 +9,8 @@
 
 #include "base/layout.h"
 #include "dialogue/identify.h"
-#include "model/hydraulics.h"
+#include "model/laws.h"
+#include "model/map_length.h"
 #include "model/map.h"
 #include "model/network_edit.h"
 

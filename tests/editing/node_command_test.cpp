@@ -10,7 +10,7 @@
 
 #include "editing/node_command.h"
 #include "model/elements.h"
-#include "model/hydraulics.h"
+#include "model/laws.h"
 #include "model/invariants.h"
 #include "model/network_edit.h"
 #include "model/node_names.h"
@@ -307,7 +307,7 @@ TEST(NodeEntry, PressureMakesAFixedPressureEntryWithTheFirstFreeCurveSlot) {
   EXPECT_EQ(m.reservoirs[1].reservoir_curve_slot, 2);
   EXPECT_TRUE(m.nodes[2].node_has_pressure);
   EXPECT_EQ(m.nodes[2].node_supply_fraction, 0.0f);
-  EXPECT_NEAR(pressure_from_hgl(m, 100.0f, r.reservoir_hgl), 43.29f, 1e-3);
+  EXPECT_NEAR(pressure_from_grade(m, 100.0f, r.reservoir_hgl), 43.29f, 1e-3);
 }
 
 TEST(NodeEntry, PressureWithoutRoomIsDisregardedAndTheNodeStored) {
@@ -416,9 +416,9 @@ class NodeStore : public ::testing::Test {
     w.work_y = m.nodes[k].node_y;
     w.work_has_pressure = m.nodes[k].node_has_pressure;
     if (w.work_has_pressure) {
-      const int16_t entry = find_elements_on_pipe(m, FIND_RESERVOIR, k).reservoir;
+      const int16_t entry = reservoir_entry_at(m, k);
       w.work_pressure = w.old_pressure =
-          pressure_from_hgl(m, w.work_elevation, m.reservoirs[entry].reservoir_hgl);
+          pressure_from_grade(m, w.work_elevation, m.reservoirs[entry].reservoir_hgl);
     }
     return w;
   }

@@ -14,13 +14,17 @@
 #include "model/invariants.h"
 #include "model/network_edit.h"
 #include "model/node_names.h"
+#include "support/network_builder.h"
+#include "support/records.h"
 #include "support/session_harness.h"
 
 namespace korvan {
 namespace {
 
 using testing::A1;
+using testing::dump;
 using testing::Harness;
+using testing::ModelBuilder;
 using testing::RETURNED;
 using Lines = std::vector<std::string>;
 
@@ -46,11 +50,6 @@ Lines cat(std::initializer_list<Lines> parts) {
 
 std::string name8(const std::string& name) { return name_field(name); }
 
-std::string dump(const Lines& lines) {
-  std::string text;
-  for (const auto& l : lines) text += "[" + l + "]\n";
-  return text;
-}
 
 // Runs NODE (the command word already read) on the typed lines, followed by a line for
 // the look at the token after the last answer.
@@ -66,14 +65,7 @@ int node(Harness& h, bool verbose = true, bool consistent = true) {
 }
 
 // Enters a node straight into the model at the next slot.
-int16_t place(Model& m, const std::string& name) {
-  const int16_t k = static_cast<int16_t>(m.node_slots + 1);
-  EXPECT_EQ(set_node_name(m, k, name8(name)).node, k);
-  m.nodes[k].node_class = 1;
-  m.node_slots = k;
-  ++m.node_count;
-  return k;
-}
+int16_t place(Model& m, const std::string& name) { return ModelBuilder(m).node(name); }
 
 TEST(NodeEntry, WholeEntryOnOneLineWritesEveryPromptAndStoresTheNode) {
   Harness h({"A1 100 200 1 50.5 0 10 0 0 0 LIST"});
@@ -255,9 +247,7 @@ TEST(NodeEntry, FullNodeTable) {
     place(m, "A");
     place(m, "B");
     place(m, "C");
-    delete_node(m, name8("B"));
-    m.nodes[2].node_name = blank_name();
-    --m.node_count;
+    ASSERT_EQ(remove_node(m, 2), EditResult::DONE);
     node(h, false);
     EXPECT_EQ(h.records(), cat({{" NODE HAS BEEN NAMED        2"}, THANKS}));
     EXPECT_EQ(find_node(m, name8("2")).node, 2);
@@ -395,13 +385,10 @@ class NodeStore : public ::testing::Test {
   // P1 and P2 are pressure nodes (entries 1 and 2); N has no pressure.
   void SetUp() override {
     Model& m = h.session.model;
-    for (const char* name : {"P1", "P2", "N"}) {
-      NodeValues v;
-      v.elevation = 100.0f;
-      ASSERT_TRUE(add_node(m, static_cast<int16_t>(m.node_slots + 1), name8(name), v).done());
-    }
-    ASSERT_TRUE(add_pressure_node(m, 1, 43.29f).done());
-    ASSERT_TRUE(add_pressure_node(m, 2, 10.0f).done());
+    ModelBuilder build(m);
+    for (const char* name : {"P1", "P2", "N"}) build.node(name, 100.0f);
+    build.pressure_node(1, 43.29f);
+    build.pressure_node(2, 10.0f);
   }
   // The work copy of node k as the revise dialogue loads it.
   NodeWorkCopy loaded(int16_t k) {

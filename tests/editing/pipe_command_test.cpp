@@ -12,13 +12,19 @@
 #include "model/invariants.h"
 #include "model/network_edit.h"
 #include "model/node_names.h"
+#include "support/network_builder.h"
+#include "support/records.h"
 #include "support/session_harness.h"
 
 namespace korvan {
 namespace {
 
 using testing::A1;
+using testing::dump;
 using testing::Harness;
+using testing::has_line;
+using testing::has_lines;
+using testing::ModelBuilder;
 using testing::RETURNED;
 using Lines = std::vector<std::string>;
 
@@ -48,25 +54,14 @@ Lines cat(std::initializer_list<Lines> parts) {
   return all;
 }
 
-std::string dump(const Lines& lines) {
-  std::string text;
-  for (const auto& l : lines) text += "[" + l + "]\n";
-  return text;
-}
 
 // Nodes A (0,0), B (300,400), C (300,0) and D (0,0), on the same point as A.
 void four_nodes(Model& m) {
-  const struct {
-    const char* name;
-    float x, y;
-  } nodes[] = {{"A", 0, 0}, {"B", 300, 400}, {"C", 300, 0}, {"D", 0, 0}};
-  int16_t slot = 1;
-  for (const auto& n : nodes) {
-    NodeValues v;
-    v.x = n.x;
-    v.y = n.y;
-    ASSERT_TRUE(add_node(m, slot++, name_field(n.name), v).done());
-  }
+  ModelBuilder build(m);
+  build.node("A", 0, 0, 0);
+  build.node("B", 0, 300, 400);
+  build.node("C", 0, 300, 0);
+  build.node("D", 0, 0, 0);
 }
 
 // Runs PIPE (the command word already read) on the typed lines, followed by a line for
@@ -139,13 +134,7 @@ TEST(PipeEntry, PipeNumbers) {
     Harness h({c.typed});
     Model& m = h.session.model;
     four_nodes(m);
-    Pipe first;
-    first.pipe_from_node = 1;
-    first.pipe_to_node = 3;
-    first.pipe_diameter = 6;
-    first.pipe_rc = 100;
-    first.pipe_length = 300;
-    ASSERT_TRUE(add_pipe(m, 1, first).done());
+    ModelBuilder(m).pipe(1, 3, 300);  // pipe 1 from A to C
     pipe(h);
     EXPECT_EQ(h.records(), c.records) << c.typed << "\n" << dump(h.records());
     EXPECT_EQ(m.pipe_count, c.stored ? 2 : 1) << c.typed;
@@ -163,13 +152,7 @@ TEST(PipeEntry, XWithEveryNumberInUseCancels) {
   Model& m = h.session.model;
   four_nodes(m);
   m.limits.max_pipes = 1;
-  Pipe first;
-  first.pipe_from_node = 1;
-  first.pipe_to_node = 3;
-  first.pipe_diameter = 6;
-  first.pipe_rc = 100;
-  first.pipe_length = 300;
-  ASSERT_TRUE(add_pipe(m, 1, first).done());
+  ModelBuilder(m).pipe(1, 3, 300);
   pipe(h);
   EXPECT_EQ(h.records(),
             (Lines{" " + A1 + "  1 PIPES ALREADY IN SYSTEM.  PIPE INSTRUCTION CANCELLED.", CANCELLED}));
@@ -407,9 +390,8 @@ TEST(PipeEntry, PseudonodesOfOneEntryAreAllTypedOrAllDigitized) {
     const std::string first = std::string(typed).find("YES 10") != std::string::npos
                                   ? " ENTER  2NDPSEUDONODE BY ITS HORIZONTAL, THEN VERTICAL COORDINATE"
                                   : " " + A1 + "INDICATE THE  2NDPSEUDONODE WITH THE DIGITIZER.";
-    EXPECT_TRUE(std::search(r.begin(), r.end(), PSEUDO_ERROR.begin(), PSEUDO_ERROR.end()) != r.end())
-        << typed << "\n" << dump(r);
-    EXPECT_TRUE(std::find(r.begin(), r.end(), first) != r.end()) << typed << "\n" << dump(r);
+    EXPECT_TRUE(has_lines(r, PSEUDO_ERROR)) << typed << "\n" << dump(r);
+    EXPECT_TRUE(has_line(r, first)) << typed << "\n" << dump(r);
     EXPECT_EQ(r[r.size() - 2], PSEUDO_QUESTION) << typed;  // asked again, then NO
     EXPECT_EQ(m.pipes[1].pipe_pseudo_count, 0) << typed;
     EXPECT_FLOAT_EQ(m.pipes[1].pipe_length, 500.0f) << typed;
@@ -430,7 +412,7 @@ TEST(PipeStore, ReviseMovesTheEndsAndMeasuresTheLength) {
   p.pipe_length = 999;
   p.pipe_pseudo_count = 1;
   p.pseudo_x[0] = 300;
-  ASSERT_TRUE(add_pipe(m, 4, p).done());
+  ModelBuilder(m).pipe(4, p);
   PipeWorkCopy w;
   w.work_pipe = 4;
   w.old_from = w.work_from = 1;

@@ -13,6 +13,7 @@
 #include "base/layout.h"
 #include "base/program_exit.h"
 #include "analysis/analysis_state.h"
+#include "dialogue/fatal_input.h"
 #include "model/elements.h"
 #include "model/laws.h"
 #include "model/units.h"
@@ -319,6 +320,8 @@ void run_command(RunContext& s) {
   Model& m = s.model;
   AnalysisState& a = s.analysis;
 
+  // Without the unit factors of a usable file there is nothing to analyse.
+  if (refuse_after_fatal_input(s.term, m)) return;
   if (m.reservoir_count < 1) {
     s.out.line(" ");
     s.out.line(" " + s.alert() + NO_SOURCE);

@@ -6,8 +6,5 @@ namespace korvan {
 void node_command(EditContext&, EditMode) {}
 void pipe_command(EditContext&, EditMode) {}
 void element_command(EditContext&, ElementKind) {}
-void check_command(EditContext&) {}
-void revise_command(EditContext&) {}
-void delete_command(EditContext&) {}
 
 }  // namespace korvan

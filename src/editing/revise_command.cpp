@@ -3,6 +3,7 @@
 #include "editing/revise_command.h"
 
 #include "editing/editing_commands.h"
+#include "editing/special_elements.h"
 
 namespace korvan {
 
@@ -11,10 +12,8 @@ namespace {
 const char* const KIND_PROMPT =
     " INDICATE AN ELEMENT TYPE TO BE REVISED OR CANCEL        REVISE COMMAND.";
 
-// The revise dialogue of a reservoir, PRV or booster station.
 void revise_special_element(EditContext& c, ElementKind kind) {
-  (void)c;
-  (void)kind;
+  edit_special_element(c, ElementMode::REVISE, kind);
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all build test run bench asan fuzz clean
+.PHONY: all build program test run bench asan fuzz clean
 
 all: build
 
@@ -10,10 +10,19 @@ build:
 	cmake -S . -B $(BUILD) >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
 
-test: build
+# The tests need GoogleTest: the script installs what is missing, or says how.
+test:
+	scripts/install-build-tools.sh
+	cmake -S . -B $(BUILD) >/dev/null
+	cmake --build $(BUILD) -j $(JOBS)
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
-run: build
+# The program alone, without the tests and benchmarks.
+program:
+	cmake -S . -B $(BUILD) >/dev/null
+	cmake --build $(BUILD) -j $(JOBS) --target korvan
+
+run: program
 	cd examples && ../$(BUILD)/korvan
 
 bench:
@@ -24,6 +33,7 @@ bench:
 clean:
 	rm -rf build build-asan build-bench build-fuzz
 asan:
+	scripts/install-build-tools.sh
 	cmake -S . -B build-asan -DKORVAN_SANITIZE=ON >/dev/null
 	cmake --build build-asan -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-asan --output-on-failure -j $(JOBS)

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -12,7 +13,16 @@
 #include "support/commands.h"
 #include "session/session.h"
 #include "base/program_exit.h"
+#include "model/invariants.h"
 #include "support/scripted_console.h"
+
+// A model that breaks its own rules is a finding: the rule is printed and the run stops.
+static void check_model(const korvan::Session& session) {
+  const std::string broken = korvan::first_model_violation(session.model);
+  if (broken.empty()) return;
+  std::fprintf(stderr, "model inconsistent after reading: %s\n", broken.c_str());
+  std::abort();
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::string name = "fuzz" + std::to_string(getpid()) + ".dat";
@@ -24,8 +34,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto session = std::make_unique<korvan::Session>(console);
   try {
     korvan::read_system_file(*session);
+    check_model(*session);
     if (session->model.node_count > 0) korvan::run_command(*session);
   } catch (const korvan::ProgramExit&) {
+    check_model(*session);
   }
   return 0;
 }

@@ -2,6 +2,8 @@
 // given to the whole program after it has read an example network. Every dialogue must
 // answer and end when the input ends. Build with `make fuzz`.
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -10,6 +12,7 @@
 #include "session/main_loop.h"
 #include "session/session.h"
 #include "base/program_exit.h"
+#include "model/invariants.h"
 #include "support/scripted_console.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -43,6 +46,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {
     korvan::main_command_loop(*session);
   } catch (const korvan::ProgramExit&) {
+  }
+  // Whatever was read, entered and analysed, the model keeps its rules.
+  const std::string broken = korvan::first_model_violation(session->model);
+  if (!broken.empty()) {
+    std::fprintf(stderr, "model inconsistent: %s\n", broken.c_str());
+    std::abort();
   }
   return 0;
 }

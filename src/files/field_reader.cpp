@@ -80,6 +80,22 @@ bool SystemFile::open(const std::string& path) {
   close();
   file_.clear();
   file_.open(path, std::ios::in | std::ios::binary);
+  if (!file_.is_open()) return false;
+  // A file saved by an editor that marks UTF-8 with a byte-order mark starts with it;
+  // it is not part of the first record.
+  std::streambuf* buffer = file_.rdbuf();
+  static constexpr unsigned char BYTE_ORDER_MARK[] = {0xEF, 0xBB, 0xBF};
+  int matched = 0;
+  while (matched < 3 && buffer->sgetc() == BYTE_ORDER_MARK[matched]) {
+    buffer->sbumpc();
+    ++matched;
+  }
+  if (matched != 0 && matched != 3) {
+    // Not a whole mark: read the file from its first byte.
+    file_.close();
+    file_.clear();
+    file_.open(path, std::ios::in | std::ios::binary);
+  }
   return file_.is_open();
 }
 

@@ -43,6 +43,7 @@ constexpr int FIELD_LINE_LENGTH = 120;
 // long it is, so a damaged file cannot make a line grow without bound.
 class SystemFile {
  public:
+  // Opens the file for reading, past a UTF-8 byte-order mark at its start.
   bool open(const std::string& path);
   bool is_open() const { return file_.is_open(); }
   void close();

@@ -4,9 +4,7 @@
 // records that passed every check, and nothing is stored beyond a table's limit.
 #include "files/record_reader.h"
 
-#include <algorithm>
 #include <array>
-#include <cmath>
 #include <cstdlib>
 #include <cstdint>
 #include <string>
@@ -19,6 +17,7 @@
 #include "files/file_state.h"
 #include "model/elements.h"
 #include "model/hydraulics.h"
+#include "model/network_edit.h"
 #include "model/node_names.h"
 
 namespace korvan {
@@ -172,10 +171,6 @@ class RecordReader {
   void blank() { line(" "); }
   std::string echo() const { return " " + A(field_line_75(f_), 75); }
 
-  bool pipe_is_live(int pipe) const {
-    return pipe >= 1 && pipe <= m_.limits.max_pipes && m_.pipes[pipe].pipe_from_node != 0;
-  }
-
   // --- header records -----------------------------------------------------------
   // False when the file ends before its NODE record.
   bool header_section() {
@@ -227,12 +222,6 @@ class RecordReader {
   }
 
   // --- node section -------------------------------------------------------------
-  struct NodeValues {
-    float elevation = 0.0f;
-    std::array<float, 4> demand{};
-    float x = 0.0f, y = 0.0f;
-  };
-
   // Elevation, up to four demands and the coordinates from the current line.
   bool node_values(NodeValues& v) {
     if (!real(THIS_LINE, v.elevation)) return false;
@@ -300,23 +289,15 @@ class RecordReader {
         node_limit();
         return LIMIT_REACHED;
       }
-      int16_t slot = static_cast<int16_t>(m_.node_count + 1);
-      if (set_node_name(m_, slot, name).node != slot) {
+      v.node_class = node_class;
+      // Nodes fill the slots in file order; a name table without room ends the reading
+      // as the node limit does.
+      const EditOutcome stored = add_node(m_, static_cast<int16_t>(m_.node_count + 1), name, v);
+      if (!stored.done()) {
         node_limit();
         return LIMIT_REACHED;
       }
-      Node& node = m_.nodes[slot];
-      node.node_class = node_class;
-      node.node_elevation = v.elevation;
-      node.node_demand = v.demand;
-      node.node_x = v.x;
-      node.node_y = v.y;
-      node.node_has_pressure = false;
-      node.node_supply_fraction = 0.0f;
-      node.node_pipe_count = 0;
-      m_.node_count = slot;
-      m_.node_slots = slot;
-      previous_record_node = slot;
+      previous_record_node = stored.index;
       if (extra_items()) line(" WARNING -- EXTRA DATA ITEMS ON LINE FOR NODE " + A(name, 8));
     }
   }
@@ -324,30 +305,18 @@ class RecordReader {
   void pressure_record(int16_t node) {
     float pressure = 0.0f;
     // A pressure belongs to the node of the record just before; a node has one source.
-    if (!real(THIS_LINE, pressure) || node == 0 ||
-        find_elements_on_pipe(m_, FIND_RESERVOIR, node).reservoir != 0)
-      return reject_node(1);
-    const float hgl = pressure_node_hgl(m_, m_.nodes[node].node_elevation, pressure);
-    if (!std::isfinite(hgl)) return reject_node(1);
-    const std::string& name = m_.nodes[node].node_name;
-    if (m_.reservoir_count >= m_.limits.max_reservoirs) {
-      line(" RESERVOIR AT NODE " + A(name, 8) + " WILL BE DISREGARDED SINCE " +
+    if (!real(THIS_LINE, pressure)) return reject_node(1);
+    // No node just before, a node with a source already, or a grade out of range.
+    const EditResult made = add_pressure_node(m_, node, pressure).result;
+    if (made == EditResult::TABLE_FULL) {
+      line(" RESERVOIR AT NODE " + A(m_.nodes[node].node_name, 8) + " WILL BE DISREGARDED SINCE " +
            I(m_.limits.max_reservoirs, 2) + " RESERVOIRS");
       line(RESE_FULL_2);
       drop_line();
       return;
     }
-    int16_t r = static_cast<int16_t>(m_.reservoir_count + 1);
-    Reservoir& entry = m_.reservoirs[r];
-    entry = Reservoir{};
-    entry.reservoir_node = node;
-    entry.reservoir_hgl = hgl;
-    entry.source_pump_count = 1.0f;
-    entry.reservoir_curve_slot = r;
-    m_.curves[RESERVOIR_CURVE][r] = PumpCurve{};
-    m_.curves[RESERVOIR_CURVE][r].curve_point_count = 0;
-    m_.nodes[node].node_has_pressure = true;
-    m_.reservoir_count = r;
+    if (made != EditResult::DONE) return reject_node(1);
+    const std::string& name = m_.nodes[node].node_name;
     if (extra_items()) line(" WARNING -- EXTRA DATA ITEMS ON LINE FOR NODE " + A(name, 8));
   }
 
@@ -429,7 +398,7 @@ class RecordReader {
       line(READ_ANOTHER_FILE);
       return LIMIT_REACHED;
     }
-    if (pipe_is_live(number)) {
+    if (pipe_is_live(m_, number)) {
       reject_pipe(3, "");
       return SECTION_DONE;
     }
@@ -493,17 +462,9 @@ class RecordReader {
       pipe.pseudo_y.fill(0.0f);
     }
     pipe.pipe_length = length;
-    pipe.pipe_resistance = pipe_resistance(m_, pipe);
-    // Coordinates or sizes so extreme that the length or resistance overflow.
-    if (!std::isfinite(pipe.pipe_length) || !std::isfinite(pipe.pipe_resistance)) {
-      reject_pipe(1, "");
-      return SECTION_DONE;
-    }
-    m_.pipes[number] = pipe;
-    ++m_.pipe_count;
-    ++m_.nodes[from.node].node_pipe_count;
-    ++m_.nodes[to.node].node_pipe_count;
-    m_.pipe_slots = std::max(m_.pipe_slots, number);
+    // Every other check is made above; what add_pipe can still refuse is coordinates or
+    // sizes so extreme that the length or resistance overflow.
+    if (!add_pipe(m_, number, pipe).done()) reject_pipe(1, "");
     return SECTION_DONE;
   }
 
@@ -611,13 +572,12 @@ class RecordReader {
     line(ORDER_5);
   }
 
-  static void store_curve(PumpCurve& slot, const Curve& curve, int n) {
-    slot = PumpCurve{};
-    slot.curve_point_count = static_cast<int16_t>(n);
-    for (int k = 0; k < n; ++k) {
-      slot.curve_head[k] = curve.head[k];
-      slot.curve_flow[k] = curve.flow[k];
-    }
+  static PumpCurve stored_curve(const Curve& curve, int n) {
+    PumpCurve points;
+    points.curve_point_count = static_cast<int16_t>(n);
+    points.curve_head = curve.head;
+    points.curve_flow = curve.flow;
+    return points;
   }
 
   int reject_reservoir(int kind, const std::string& name, int points) {
@@ -682,30 +642,24 @@ class RecordReader {
         coefficients.fill(0.0f);
       }
     }
+    SourceValues values;
+    values.hgl = hgl;
+    values.pump_count = pumps;
+    values.coefficients = coefficients;
+    values.curve = stored_curve(curve, points);
+    values.fraction = fraction;
     if (pressure_node) {
       line(" RESERVOIR INDICATED FOR NODE " + A(name, 8) + " WHERE PRESSURE ALREADY SET.");
       line(RESE_PRESSURE_2);
       line(RESE_PRESSURE_3);
       // The node becomes a reservoir: its pressure is gone, so it is no longer a
       // pressure node for listings and for the file written by STORE.
-      m_.nodes[node.node].node_has_pressure = false;
-    } else if (m_.reservoir_count >= m_.limits.max_reservoirs) {
+      store_reservoir(m_, entry, values);
+    } else if (add_reservoir(m_, node.node, values).result == EditResult::TABLE_FULL) {
       line(" RESERVOIR AT NODE " + A(name, 8) + " WILL BE DISREGARDED SINCE " +
            I(m_.limits.max_reservoirs, 2) + " RESERVOIRS");
       line(RESE_FULL_2);
-      return NEXT_LINE;
-    } else {
-      entry = static_cast<int16_t>(m_.reservoir_count + 1);
-      m_.reservoir_count = entry;
     }
-    Reservoir& source = m_.reservoirs[entry];
-    source.reservoir_node = node.node;
-    source.reservoir_hgl = hgl;
-    source.source_pump_count = std::max<float>(pumps, 1.0f);
-    source.source_curve = coefficients;
-    source.reservoir_curve_slot = entry;
-    m_.nodes[node.node].node_supply_fraction = fraction;
-    store_curve(m_.curves[RESERVOIR_CURVE][entry], curve, points);
     return NEXT_LINE;
   }
 
@@ -724,7 +678,7 @@ class RecordReader {
       return reject_prv(1);
     bool named = text(THIS_LINE);
     std::string name = f_.field_name;
-    if (!pipe_is_live(pipe)) return reject_prv(2);
+    if (!pipe_is_live(m_, pipe)) return reject_prv(2);
     if (m_.prv_count >= m_.limits.max_valves) {
       line(" PRV ON PIPE" + I(pipe, 4) + " DISREGARDED SINCE" + I(m_.limits.max_valves, 3));
       line(PRV_FULL_2);
@@ -733,34 +687,31 @@ class RecordReader {
     }
     if (named && extra_items())
       line(" WARNING -- EXTRA DATA ITEMS ON LINE FOR PRV ON PIPE " + I(pipe, 4));
-    int16_t v = static_cast<int16_t>(m_.prv_count + 1);
-    Prv& prv = m_.prvs[v];
-    prv = Prv{};
-    prv.prv_pipe = pipe;
-    prv.prv_setting = setting;
-    prv.prv_loss_coef = loss;
-    prv.prv_active = false;
+    PrvValues values;
+    values.setting = setting;
+    values.loss_coef = loss;
     // The default is the source entered last; with none yet, the reference source.
-    prv.prv_reservoir_node =
+    const int16_t default_node =
         m_.reservoir_count > 0 ? m_.reservoirs[m_.reservoir_count].reservoir_node : 0;
-    m_.pipes[pipe].pipe_has_prv = true;
-    m_.prv_count = v;
+    values.reservoir_node = default_node;
+    bool bad_name = false, name_is_node = false;
     if (named) {
       // Any source will do, a pressure node too, as in the PRV command: STORE names the
       // source of every PRV, and a file written by it must keep each PRV on its source.
       NameResult node = find_node(m_, name);
-      bool reservoir =
-          node.found && find_elements_on_pipe(m_, FIND_RESERVOIR, node.node).reservoir != 0;
-      if (reservoir) {
-        prv.prv_reservoir_node = node.node;
-      } else {
-        line(" BAD NODE NAME " + A(name, 8) + " FOR ASSOCIATED RESERVOIR OF   PRV AT PIPE " +
-             I(pipe, 3) + ",");
-        line(node.found ? PRV_NO_RESERVOIR : PRV_NO_NODE);
-        std::string default_name =
-            prv.prv_reservoir_node > 0 ? m_.nodes[prv.prv_reservoir_node].node_name : blank_name();
-        line(" RESERVOIR AT NODE " + A(default_name, 8) + " WILL BE TAKEN AS THE ASSOCIATED RESERVOIR.");
-      }
+      name_is_node = node.found;
+      if (node.found && find_elements_on_pipe(m_, FIND_RESERVOIR, node.node).reservoir != 0)
+        values.reservoir_node = node.node;
+      else
+        bad_name = true;
+    }
+    add_prv(m_, pipe, values);
+    if (bad_name) {
+      line(" BAD NODE NAME " + A(name, 8) + " FOR ASSOCIATED RESERVOIR OF   PRV AT PIPE " +
+           I(pipe, 3) + ",");
+      line(name_is_node ? PRV_NO_RESERVOIR : PRV_NO_NODE);
+      std::string default_name = default_node > 0 ? m_.nodes[default_node].node_name : blank_name();
+      line(" RESERVOIR AT NODE " + A(default_name, 8) + " WILL BE TAKEN AS THE ASSOCIATED RESERVOIR.");
     }
     return NEXT_LINE;
   }
@@ -788,7 +739,7 @@ class RecordReader {
     if (!integer(THIS_LINE, pumps) && !missing()) return reject_booster(1, pipe, points);
     // Nothing more is read from the booster line.
     drop_line();
-    if (!pipe_is_live(pipe)) return reject_booster(2, pipe, points);
+    if (!pipe_is_live(m_, pipe)) return reject_booster(2, pipe, points);
     if (points < 2 || points > CURVE_CAPACITY) return reject_booster(3, pipe, points);
     Curve curve;
     if (!curve_values(points, curve)) return reject_booster(4, pipe, points);
@@ -801,19 +752,14 @@ class RecordReader {
       line(BOOS_FIT_2);
       return NEXT_LINE;
     }
-    if (m_.booster_count >= m_.limits.max_boosters) {
+    BoosterValues values;
+    values.pump_count = pumps;
+    values.coefficients = coefficients;
+    values.curve = stored_curve(curve, points);
+    if (add_booster(m_, pipe, values).result == EditResult::TABLE_FULL) {
       line(" BOOSTER STATION ON PIPE" + I(pipe, 4) + " DISREGARDED SINCE" + I(m_.limits.max_boosters, 3));
       line(BOOS_FULL_2);
-      return NEXT_LINE;
     }
-    int16_t b = static_cast<int16_t>(m_.booster_count + 1);
-    BoosterStation& booster = m_.boosters[b];
-    booster.booster_pipe = pipe;
-    booster.booster_pump_count = std::max<float>(pumps, 1.0f);
-    booster.booster_curve = coefficients;
-    booster.booster_curve_slot = b;
-    store_curve(m_.curves[BOOSTER_CURVE][b], curve, points);
-    m_.booster_count = b;
     return NEXT_LINE;
   }
 
@@ -847,18 +793,17 @@ class RecordReader {
     bool extra = !ended_by_zero && n == CHECKS_PER_RECORD && text(THIS_LINE);
     int good = 0;
     for (int i = 0; i < n; ++i) {
-      if (!pipe_is_live(numbers[i])) {
+      const EditResult added = add_check_valve(m_, numbers[i]).result;
+      if (added == EditResult::NOT_FOUND) {
         illegal_check(numbers[i], good);
         break;
       }
-      if (m_.check_count >= m_.limits.max_valves) {
+      if (added == EditResult::TABLE_FULL) {
         line(" CHECK VALVE ON PIPE" + I(numbers[i], 4) + " DISREGARDED SINCE" +
              I(m_.limits.max_valves, 3));
         line(CHECK_FULL_2);
         break;
       }
-      m_.check_count = static_cast<int16_t>(m_.check_count + 1);
-      m_.check_pipe[m_.check_count] = numbers[i];
       ++good;
     }
     if (extra) line(" WARNING -- EXTRA DATA ITEMS ON CHECK VALVE RECORD");

@@ -4,6 +4,7 @@
 #include "base/text.h"
 #include "io/number_text.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
@@ -108,6 +109,8 @@ TokenClass classify_token(std::string_view t) {
 void Reader::new_line(LineSource& source) {
   std::string line = source.next_line_after_prompt();
   if (line.size() > LINE_LENGTH) line.resize(LINE_LENGTH);
+  // A tab separates items as a blank does.
+  std::replace(line.begin(), line.end(), '\t', ' ');
   line.resize(LINE_LENGTH, ' ');
   input_line_ = line;
   token_pending_ = false;

@@ -18,6 +18,7 @@ namespace {
 
 constexpr const char* MAIN_PROMPT = " ENTER NEXT MAIN COMMAND.";
 constexpr const char* NOT_A_MAIN_COMMAND = " INPUT MUST BE A MAIN COMMAND.  TRY AGAIN OR TYPE HELP.";
+constexpr const char* UPPER_CASE_ONLY = " COMMANDS MUST BE TYPED IN UPPER CASE.";
 constexpr const char* HELP_TEXT[] = {
     "       BATCH     BOOSTER       CHECK      DELETE        EPSI",
     "        HALT        HELP        LIST        MULT        NODE",
@@ -32,6 +33,20 @@ enum MainCode : int {
   CMD_NOVERBOSE, CMD_STORE, CMD_RUN, CMD_SCALE, CMD_REVISE, CMD_DELETE, CMD_HALT, CMD_BATCH,
   CMD_LIST, CMD_TITLE, CMD_HELP, CMD_EPSI, CMD_PERC, CMD_MULT, CMD_READ
 };
+
+// True when the text holds a lower-case letter and, in upper case, is a main command.
+bool is_lower_case_command(std::string text) {
+  bool lower = false;
+  for (char& c : text) {
+    if (c >= 'a' && c <= 'z') {
+      lower = true;
+      c = static_cast<char>(c - 'a' + 'A');
+    }
+  }
+  if (!lower) return false;
+  const int code = keyword_code(keyword_slot(text));
+  return code >= 1 && code <= 22;
+}
 
 void help_command(Session& s) {
   s.term.out.line(" " + s.term.alert() + "PERMITTED MAIN COMMANDS ARE ");
@@ -137,6 +152,7 @@ void command_loop(Session& s) {
     s.term.awaiting_main_command = false;
     if (!token.accepted || token.token_code < 1 || token.token_code > 22) {
       s.term.out.line(NOT_A_MAIN_COMMAND);
+      if (is_lower_case_command(s.term.reader.token_text())) s.term.out.line(UPPER_CASE_ONLY);
       s.term.discard_line();
       show_prompt = false;
       continue;

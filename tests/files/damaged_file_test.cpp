@@ -7,7 +7,7 @@
 #include <random>
 
 #include "files/network_files.h"
-#include "model/node_names.h"
+#include "model/invariants.h"
 
 namespace korvan {
 namespace {
@@ -69,76 +69,21 @@ std::string mutate(std::mt19937& rng, const std::string& base) {
   return text;
 }
 
+// The model's own rules, and what the reader adds to them: it never stores a pipe whose
+// two ends are one node, a booster without a curve of two points or more, or a curve
+// away from its entry's own slot.
 void expect_consistent(const Model& m) {
-  ASSERT_GE(m.node_count, 0);
-  ASSERT_LE(m.node_count, m.limits.max_nodes);
-  ASSERT_LE(m.node_count, m.node_slots);
-  ASSERT_LE(m.node_slots, m.limits.max_nodes);
-  std::array<int, NODE_CAPACITY + 1> ends{};
-  ASSERT_LE(m.pipe_slots, m.limits.max_pipes);
-  int pipes = 0;
-  for (int p = 1; p <= m.limits.max_pipes; ++p) {
+  ASSERT_EQ(first_model_violation(m), "");
+  for (int p = 1; p <= m.pipe_slots; ++p) {
     const Pipe& pipe = m.pipes[p];
-    if (pipe.pipe_from_node == 0) continue;
-    ++pipes;
-    ASSERT_LE(p, m.pipe_slots);
-    for (int n : {pipe.pipe_from_node, pipe.pipe_to_node}) {
-      ASSERT_GE(n, 1);
-      ASSERT_LE(n, m.node_slots);
-      ASSERT_FALSE(is_blank(m.nodes[n].node_name));
-      ++ends[n];
-    }
-    ASSERT_NE(pipe.pipe_from_node, pipe.pipe_to_node);
-    ASSERT_GE(pipe.pipe_pseudo_count, 0);
-    ASSERT_LE(pipe.pipe_pseudo_count, MAX_PSEUDO_NODES);
-  }
-  ASSERT_EQ(pipes, m.pipe_count);
-  Model& names = const_cast<Model&>(m);
-  for (int n = 1; n <= m.node_slots; ++n) {
-    const Node& node = m.nodes[n];
-    ASSERT_FALSE(is_blank(node.node_name));
-    ASSERT_GE(node.node_class, 1);
-    ASSERT_LE(node.node_class, MAX_CLASSES);
-    ASSERT_EQ(node.node_pipe_count, ends[n]);
-    ASSERT_EQ(find_node(names, node.node_name).node, n);
-  }
-  ASSERT_LE(m.reservoir_count, m.limits.max_reservoirs);
-  std::array<int, NODE_CAPACITY + 1> entries{};
-  for (int r = 1; r <= m.reservoir_count; ++r) {
-    int n = m.reservoirs[r].reservoir_node;
-    ASSERT_GE(n, 1);
-    ASSERT_LE(n, m.node_slots);
-    ASSERT_EQ(++entries[n], 1);
-    ASSERT_GE(m.reservoirs[r].source_pump_count, 1.0f);
-    int points = m.curves[RESERVOIR_CURVE][r].curve_point_count;
-    ASSERT_GE(points, 0);
-    ASSERT_LE(points, CURVE_CAPACITY);
-  }
-  for (int n = 1; n <= m.node_slots; ++n) {
-    if (m.nodes[n].node_has_pressure) {
-      ASSERT_EQ(entries[n], 1);
+    if (pipe.pipe_from_node != 0) {
+      ASSERT_NE(pipe.pipe_from_node, pipe.pipe_to_node);
     }
   }
-  ASSERT_LE(m.booster_count, m.limits.max_boosters);
+  for (int r = 1; r <= m.reservoir_count; ++r) ASSERT_EQ(m.reservoirs[r].reservoir_curve_slot, r);
   for (int b = 1; b <= m.booster_count; ++b) {
-    ASSERT_NE(m.pipes[m.boosters[b].booster_pipe].pipe_from_node, 0);
-    int points = m.curves[BOOSTER_CURVE][b].curve_point_count;
-    ASSERT_GE(points, 2);
-    ASSERT_LE(points, CURVE_CAPACITY);
-  }
-  ASSERT_LE(m.prv_count, m.limits.max_valves);
-  for (int v = 1; v <= m.prv_count; ++v) {
-    int p = m.prvs[v].prv_pipe;
-    ASSERT_GE(p, 1);
-    ASSERT_NE(m.pipes[p].pipe_from_node, 0);
-    ASSERT_TRUE(m.pipes[p].pipe_has_prv);
-    ASSERT_GE(m.prvs[v].prv_reservoir_node, 0);
-    ASSERT_LE(m.prvs[v].prv_reservoir_node, m.node_slots);
-  }
-  ASSERT_LE(m.check_count, m.limits.max_valves);
-  for (int k = 1; k <= m.check_count; ++k) {
-    ASSERT_GE(m.check_pipe[k], 1);
-    ASSERT_NE(m.pipes[m.check_pipe[k]].pipe_from_node, 0);
+    ASSERT_EQ(m.boosters[b].booster_curve_slot, b);
+    ASSERT_GE(m.curves[BOOSTER_CURVE][b].curve_point_count, 2);
   }
 }
 

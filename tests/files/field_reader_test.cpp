@@ -178,6 +178,20 @@ TEST_F(FieldReaderTest, CrLfLineEndsTabsAndVeryLongLines) {
   EXPECT_EQ(h.session.files.field_status, FIELD_END_OF_FILE);
 }
 
+TEST_F(FieldReaderTest, AByteOrderMarkAtTheStartIsSkippedAndAPartOfOneIsKept) {
+  Harness h;
+  write_bytes("f.dat", "\xEF\xBB\xBFKORVAN\nX\n");
+  ASSERT_TRUE(h.session.files.system_file.open("f.dat"));
+  use_field_source(h.session.files, FILE_SOURCE);
+  ASSERT_TRUE(field(h, TEXT, ANY_LINE));
+  EXPECT_EQ(text(h), "KORVAN");
+  write_bytes("g.dat", "\xEF\xBBK\n");
+  ASSERT_TRUE(h.session.files.system_file.open("g.dat"));
+  use_field_source(h.session.files, FILE_SOURCE);
+  ASSERT_TRUE(field(h, TEXT, ANY_LINE));
+  EXPECT_EQ(text(h), "\xEF\xBBK");
+}
+
 struct IntegerCase {
   const char* item;
   bool ok;

@@ -1,16 +1,16 @@
 // Helpers for tests that read system description files through the start-up
-// dialogue: the fixed records, a reading of a file by an interactive job, and a check
-// that some lines were written one after another.
+// dialogue: the fixed records and a reading of a file by an interactive job; the
+// record-matching helpers come with them.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "support/commands.h"
 #include "files/file_fixture.h"
+#include "support/records.h"
 #include "support/session_harness.h"
 
 namespace korvan::testing {
@@ -35,24 +35,6 @@ inline int read_network(Harness& h, const std::vector<std::string>& file_lines) 
   WorkFolder::write_lines("net.dat", file_lines);
   h.type({"I", "net.dat"});
   return h.run([](Session& s) { read_system_file(s); });
-}
-
-// True when `expected` appears in `records` as consecutive lines.
-inline bool has_lines(const std::vector<std::string>& records,
-                      const std::vector<std::string>& expected) {
-  if (expected.empty()) return true;
-  return std::search(records.begin(), records.end(), expected.begin(), expected.end()) !=
-         records.end();
-}
-
-inline bool has_line(const std::vector<std::string>& records, const std::string& line) {
-  return std::find(records.begin(), records.end(), line) != records.end();
-}
-
-inline std::string dump(const std::vector<std::string>& records) {
-  std::string text;
-  for (const auto& r : records) text += "[" + r + "]\n";
-  return text;
 }
 
 }  // namespace korvan::testing

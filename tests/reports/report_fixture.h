@@ -1,45 +1,30 @@
-// Small networks for the listing tests, written straight into the model and the results.
+// Small networks for the listing tests: the model built through its editing operations,
+// the results written straight into the analysis state.
 #pragma once
 
-#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "base/layout.h"
 #include "session/session.h"
-#include "model/node_names.h"
+#include "support/network_builder.h"
 
 namespace korvan::testing {
 
-// A node in `slot`, named right-justified and entered in the name table.
+// A node in `slot`, named right-justified and entered in the name table, class 1.
 inline Node& put_node(Model& m, int slot, std::string_view name, float elevation, float x = 0.0f,
                       float y = 0.0f) {
-  Node& n = m.nodes[slot];
-  set_node_name(m, static_cast<int16_t>(slot), layout::A(name, 8));
-  n.node_class = 1;
-  n.node_elevation = elevation;
-  n.node_x = x;
-  n.node_y = y;
-  ++m.node_count;
-  m.node_slots = static_cast<int16_t>(std::max<int>(m.node_slots, slot));
-  ++m.name_revision;
-  return n;
+  NodeValues values;
+  values.elevation = elevation;
+  values.x = x;
+  values.y = y;
+  return m.nodes[ModelBuilder(m).node(name, values, static_cast<int16_t>(slot))];
 }
 
 inline Pipe& put_pipe(Model& m, int number, int from, int to, float length = 100.0f,
                       float diameter = 6.0f, float rc = 100.0f) {
-  Pipe& p = m.pipes[number];
-  p.pipe_from_node = static_cast<int16_t>(from);
-  p.pipe_to_node = static_cast<int16_t>(to);
-  p.pipe_length = length;
-  p.pipe_diameter = diameter;
-  p.pipe_rc = rc;
-  ++m.nodes[from].node_pipe_count;
-  ++m.nodes[to].node_pipe_count;
-  ++m.pipe_count;
-  m.pipe_slots = static_cast<int16_t>(std::max<int>(m.pipe_slots, number));
-  return p;
+  return m.pipes[ModelBuilder(m).pipe(static_cast<int16_t>(from), static_cast<int16_t>(to), length,
+                                      diameter, rc, static_cast<int16_t>(number))];
 }
 
 // Nodes A (reservoir with two pumps and a seven-point curve), B, C (pressure node at
@@ -47,46 +32,45 @@ inline Pipe& put_pipe(Model& m, int number, int from, int to, float length = 100
 // with no associated reservoir); flow unit US GPM; results of a converged analysis.
 inline void small_network(Session& s) {
   Model& m = s.model;
+  ModelBuilder build(m);
   m.unit_codes[FLOW] = 5;
-  put_node(m, 1, "A", 50.0f);
-  Node& b = put_node(m, 2, "B", 20.0f, -1234.5f, 56.25f);
+  build.node("A", 50.0f);
+  NodeValues b;
   b.node_class = 2;
-  b.node_demand = {1.5f, 2.25f, 0.0f, 0.125f};
-  put_node(m, 3, "C", 100.0f).node_has_pressure = true;
-  put_node(m, 4, "D", 10.0f, 5.0f, 5.0f);
-  put_pipe(m, 1, 1, 2, 1000.0f, 12.0f, 100.0f);
-  put_pipe(m, 2, 2, 3, 500.0f, 8.0f, 120.0f);
-  put_pipe(m, 3, 2, 4, 250.0f, 6.0f, 130.0f).pipe_resistance = 0.01f;
-  m.pipes[3].pipe_has_prv = true;
+  b.elevation = 20.0f;
+  b.demand = {1.5f, 2.25f, 0.0f, 0.125f};
+  b.x = -1234.5f;
+  b.y = 56.25f;
+  build.node("B", b);
+  build.node("C", 100.0f);
+  build.node("D", 10.0f, 5.0f, 5.0f);
+  build.pipe(1, 2, 1000.0f, 12.0f, 100.0f, 1);
+  build.pipe(2, 3, 500.0f, 8.0f, 120.0f, 2);
+  build.pipe(2, 4, 250.0f, 6.0f, 130.0f, 3);
+  m.pipes[3].pipe_resistance = 0.01f;
 
-  m.reservoir_count = 2;
-  Reservoir& a = m.reservoirs[1];
-  a.reservoir_node = 1;
-  a.reservoir_hgl = 150.0f;
-  a.source_pump_count = 2.0f;
-  a.source_curve = {100.0f, -1.0f, 0.0f, 0.0f};
-  a.reservoir_curve_slot = 1;
-  m.nodes[1].node_supply_fraction = 0.8f;
-  PumpCurve& curve = m.curves[RESERVOIR_CURVE][1];
-  curve.curve_point_count = 7;
+  SourceValues a;
+  a.hgl = 150.0f;
+  a.pump_count = 2.0f;
+  a.coefficients = {100.0f, -1.0f, 0.0f, 0.0f};
+  a.fraction = 0.8f;
+  a.curve.curve_point_count = 7;
   const float heads[] = {120, 115, 110, 100, 90, 75, 50};
   for (int k = 0; k < 7; ++k) {
-    curve.curve_head[k] = heads[k];
-    curve.curve_flow[k] = static_cast<float>(k);
+    a.curve.curve_head[k] = heads[k];
+    a.curve.curve_flow[k] = static_cast<float>(k);
   }
-  Reservoir& c = m.reservoirs[2];
-  c.reservoir_node = 3;
-  c.reservoir_hgl = 200.0f;
-  c.reservoir_curve_slot = 2;
-  m.curves[RESERVOIR_CURVE][2].curve_point_count = 0;
+  build.reservoir(1, a);
+  // The pressure node's grade is held at 200 exactly.
+  const int16_t c = build.pressure_node(3, 43.29f);
+  m.reservoirs[c].reservoir_hgl = 200.0f;
 
-  m.booster_count = 1;
-  m.boosters[1] = BoosterStation{1, 1.0f, {30.0f, 0.0f, 0.0f, 0.0f, 0.0f}, 1};
-  m.curves[BOOSTER_CURVE][1].curve_point_count = 0;
-  m.prv_count = 1;
-  m.prvs[1] = Prv{3, 40.0f, 0.5f, 0, false};
-  m.check_count = 1;
-  m.check_pipe[1] = 2;
+  BoosterValues booster;
+  booster.coefficients = {30.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+  booster.curve.curve_point_count = 0;
+  build.booster(1, booster);
+  build.prv(3, 40.0f, 0.5f, 0);
+  build.check_valve(2);
 
   AnalysisState& r = s.analysis;
   r.analysis_status = ANALYSIS_CONVERGED;

@@ -35,6 +35,22 @@ TEST(MainLoop, RefusalDropsTheLineWithoutPrompt) {
   EXPECT_TRUE(h.session.term.job.verbose_mode);  // NOVERBOSE was dropped with its line
 }
 
+TEST(MainLoop, ACommandInLowerCaseIsRefusedWithAWordOnUpperCase) {
+  Harness h({"help", "Halt", "hello"});
+  loop(h);
+  const std::string upper = " COMMANDS MUST BE TYPED IN UPPER CASE.";
+  EXPECT_EQ(h.records(), (std::vector<std::string>{" ", MAIN_PROMPT, REFUSAL, upper, REFUSAL,
+                                                   upper, REFUSAL}));
+}
+
+TEST(MainLoop, ATabSeparatesCommandsAsABlankDoes) {
+  Harness h({"NOVE\tVERB\t\tNOVE"});
+  loop(h);
+  EXPECT_EQ(h.records(), (std::vector<std::string>{" ", MAIN_PROMPT, " ", MAIN_PROMPT, " ",
+                                                   MAIN_PROMPT, " ", MAIN_PROMPT}));
+  EXPECT_FALSE(h.session.term.job.verbose_mode);
+}
+
 TEST(MainLoop, SeveralCommandsOnOneLine) {
   Harness h({"NOVE HELP VERB"});
   loop(h);

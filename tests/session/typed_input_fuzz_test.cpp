@@ -12,6 +12,7 @@
 #include "session/main_loop.h"
 #include "session/session.h"
 #include "base/program_exit.h"
+#include "model/invariants.h"
 #include "support/scripted_console.h"
 
 namespace korvan {
@@ -116,6 +117,8 @@ TEST_F(TypedInputFuzz, RandomSessionsEndWhenTheInputEnds) {
       FAIL() << "session " << session_number << ": " << e.what() << "\ntyped:\n" << typed;
     }
     EXPECT_TRUE(status == EXIT_NORMAL || status == EXIT_FATAL) << "session " << session_number;
+    // Whatever was read, entered and analysed, the model keeps its rules.
+    EXPECT_EQ(first_model_violation(session.model), "") << "session " << session_number;
   }
 }
 

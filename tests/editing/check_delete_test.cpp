@@ -4,6 +4,7 @@
 
 #include "editing/check_delete.h"
 #include "editing/edit_fixture.h"
+#include "files/network_files.h"
 #include "model/elements.h"
 #include "model/node_names.h"
 
@@ -11,8 +12,7 @@ namespace korvan {
 namespace {
 
 using testing::A1;
-using testing::dump_records;
-using testing::make_pipe;
+using testing::dump;
 using testing::Records;
 using testing::SmallNetwork;
 
@@ -50,7 +50,7 @@ TEST_F(DeleteTest, PipeWhoseEndHasNoOtherPipeWarnsThenNodeWithTwoPipesIsRefused)
   EXPECT_EQ(r, join({TYPE_PROMPT, {PIPE_PROMPT}, isolation("       T"),
                      {" " + A1 + "PIPE    6, CONNECTING NODES        T AND        B, TO BE DELETED.",
                       CONFIRM, " ", NEXT}}))
-      << dump_records(r);
+      << dump(r);
   EXPECT_FALSE(cancelled());
   EXPECT_EQ(m.pipes[6].pipe_from_node, 0);
   EXPECT_EQ(m.pipes[6].pipe_length, 0.0f);
@@ -65,7 +65,7 @@ TEST_F(DeleteTest, PipeWhoseEndHasNoOtherPipeWarnsThenNodeWithTwoPipesIsRefused)
                      {" INDICATE NODE TO BE DELETED.", " ",
                       " DELETE INSTRUCTION HAS BEEN CANCELLED.  THE  2 PIPE(S) ATTACHED",
                       "  TO NODE       B MUST BE DELETED BEFORE DELETION OF THE NODE."}}))
-      << dump_records(r);
+      << dump(r);
   EXPECT_TRUE(cancelled());
   EXPECT_EQ(name_of(3), "       B");
 }
@@ -77,7 +77,7 @@ TEST_F(DeleteTest, PipeCarryingElementsNamesEachAndCancels) {
                       " PIPE CANNOT BE DELETED UNTIL ITS PRES RED VAL IS DELETED.", " ",
                       " PIPE CANNOT BE DELETED UNTIL ITS CHECK VALVE  IS DELETED.",
                       DELETE_CANCELLED}}))
-      << dump_records(r);
+      << dump(r);
   EXPECT_TRUE(cancelled());
   r = del({"PIPE 1"});
   EXPECT_EQ(r, join({TYPE_PROMPT,
@@ -89,7 +89,7 @@ TEST_F(DeleteTest, PipeCarryingElementsNamesEachAndCancels) {
 }
 
 TEST_F(DeleteTest, LastPipeNumberLowersPipeSlotsPastFreeNumbersAMiddleOneDoesNot) {
-  make_pipe(m, 9, 2, 4);
+  testing::ModelBuilder(m).pipe(2, 4, 500.0f, 8.0f, 100.0f, 9);
   EXPECT_EQ(m.pipe_slots, 9);
   del({"PIPE 5", "YES LIST"});  // a middle number: P loses its only pipe
   EXPECT_EQ(m.pipe_slots, 9);
@@ -106,7 +106,7 @@ TEST_F(DeleteTest, PrvRowsBelowTheDeletedOneKeepTheirSources) {
   EXPECT_EQ(r, join({TYPE_PROMPT,
                      {PIPE_PROMPT, " " + A1 + "PRES RED VAL ON PIPE   2 TO BE DELETED.", CONFIRM,
                       " ", NEXT}}))
-      << dump_records(r);
+      << dump(r);
   ASSERT_EQ(m.prv_count, 2);
   EXPECT_EQ(m.prvs[1].prv_pipe, 3);
   EXPECT_EQ(m.prvs[1].prv_reservoir_node, 6);
@@ -136,7 +136,7 @@ TEST_F(DeleteTest, ElementOfTheKindMissingOnThePipe) {
                      {PIPE_PROMPT, " ",
                       " NO ELEMENT OF THIS TYPE ON PIPE    3, CONNECTING NODES        B AND        C",
                       DELETE_CANCELLED}}))
-      << dump_records(r);
+      << dump(r);
   EXPECT_TRUE(cancelled());
 }
 
@@ -147,13 +147,13 @@ TEST_F(DeleteTest, ReservoirsAndPressureNodes) {
                      {" INDICATE NODE TO BE DELETED.",
                       " THIS NODE CANNOT BE DELETED UNLESS ITS RESERVOIR IS FIRST DELETED.",
                       DELETE_CANCELLED}}))
-      << dump_records(r);
+      << dump(r);
   // A pressure node is no reservoir.
   r = del({"RESERVOIR P"});
   EXPECT_EQ(r, join({TYPE_PROMPT,
                      {" INDICATE NODE WHERE RESERVOIR TO BE DELETED IS LOCATED.", " ",
                       " " + A1 + "NO RESERVOIR ON NODE       P", DELETE_CANCELLED}}))
-      << dump_records(r);
+      << dump(r);
   // The reservoir of R: later rows move up, the supply fraction goes.
   m.nodes[1].node_supply_fraction = 0.5f;
   r = del({"RESERVOIR R", "YES LIST"});
@@ -196,7 +196,7 @@ TEST_F(DeleteTest, ConfirmationTakesOnlyYesOrNoAndErrorTakesYesBack) {
   EXPECT_EQ(r, join({TYPE_PROMPT,
                      {PIPE_PROMPT, " " + A1 + "CHECK VALVE  ON PIPE   2 TO BE DELETED.", CONFIRM,
                       CONFIRM, " ", NEXT, CONFIRM, DELETE_CANCELLED}}))
-      << dump_records(r);
+      << dump(r);
   EXPECT_EQ(m.check_count, 1);
   EXPECT_TRUE(cancelled());
 }
@@ -206,7 +206,7 @@ TEST_F(DeleteTest, ElementTypeAnswers) {
   EXPECT_EQ(r, join({TYPE_PROMPT, TYPE_PROMPT, {"  OR INDICATE CANCEL."}, TYPE_PROMPT,
                      {" RE-ENTER ELEMENT TYPE TO BE DELETED OR CANCEL DELETE COMMAND."},
                      TYPE_PROMPT, {DELETE_CANCELLED}}))
-      << dump_records(r);
+      << dump(r);
   EXPECT_TRUE(cancelled());
   // A cancelled identification cancels DELETE.
   h.session.term.job.verbose_mode = false;
@@ -220,7 +220,7 @@ TEST_F(DeleteTest, ElementTypeAnswers) {
 TEST_F(DeleteTest, CheckValveOnAPipe) {
   Records r = check({"FROM B TO C", "LIST"});
   EXPECT_EQ(r, (Records{PIPE_PROMPT, " " + A1 + "PIPE    3 HAS BEEN IDENTIFIED.", " ", NEXT}))
-      << dump_records(r);
+      << dump(r);
   ASSERT_EQ(m.check_count, 2);
   EXPECT_EQ(m.check_pipe[2], 3);
   // A second valve on the same pipe: both messages, the marker stays clear so the main
@@ -228,13 +228,13 @@ TEST_F(DeleteTest, CheckValveOnAPipe) {
   r = check({"3"});
   EXPECT_EQ(r, (Records{PIPE_PROMPT, " " + A1 + "CHECK VALVE ALREADY ON PIPE    3.",
                         CHECK_CANCELLED}))
-      << dump_records(r);
+      << dump(r);
   EXPECT_FALSE(cancelled());
   EXPECT_EQ(m.check_count, 2);
   // ERROR after the pipe asks for the pipe again; CANCEL there cancels.
   r = check({"4 ERROR", "CANCEL"});
   EXPECT_EQ(r, (Records{PIPE_PROMPT, " ", NEXT, PIPE_PROMPT, CHECK_CANCELLED}))
-      << dump_records(r);
+      << dump(r);
   EXPECT_TRUE(cancelled());
   EXPECT_EQ(m.check_count, 2);
   EXPECT_SOUND(m);
@@ -249,10 +249,71 @@ TEST_F(DeleteTest, FullCheckValveListRefusesCheck) {
   });
   EXPECT_EQ(r, (Records{" " + A1 + "20 CHECK VALVES ALREADY EXIST.  NO MORE CAN BE ACCOMMODATED.",
                         CHECK_CANCELLED}))
-      << dump_records(r);
+      << dump(r);
   EXPECT_TRUE(cancelled());
   EXPECT_EQ(m.check_count, 20);
   EXPECT_SOUND(m);
+}
+
+}  // namespace
+}  // namespace korvan
+
+namespace korvan {
+namespace {
+
+// A PRV whose source lost its reservoir, and then its node, still stores and reads back:
+// it is written with the reference source, which the analysis would use for it.
+struct DeletedPrvSource : testing::WorkFolder {
+  testing::Harness h;
+  Model& m = h.session.model;
+
+  void SetUp() override {
+    WorkFolder::SetUp();
+    testing::build_small_network(m);
+  }
+  void del(const std::vector<std::string>& lines) {
+    h.type(lines);
+    ASSERT_EQ(h.run([](Session& s) { delete_command(s); }), testing::RETURNED);
+    h.session.term.discard_line();
+  }
+  // STORE, then READ in a second session; gives the name of PRV row v's source there.
+  void store_and_read(testing::Harness& back) {
+    h.type({"copy.dat", "YES"});
+    ASSERT_EQ(h.run([](Session& s) { store_command(s); }), testing::RETURNED);
+    ASSERT_EQ(testing::read_network(back, read_lines("copy.dat")), testing::RETURNED)
+        << testing::dump(back.records());
+    EXPECT_SOUND(back.session.model);
+  }
+  static std::string source_of(const Model& model, int v) {
+    const int16_t n = model.prvs[v].prv_reservoir_node;
+    return n == 0 ? "(reference)" : model.nodes[n].node_name;
+  }
+};
+
+TEST_F(DeletedPrvSource, StoresAndReadsWithTheReferenceSource) {
+  del({"RESERVOIR T", "YES LIST"});
+  ASSERT_EQ(m.prvs[2].prv_reservoir_node, 6);  // still named; RUN warns and substitutes
+  {
+    testing::Harness back;
+    store_and_read(back);
+    const Model& b = back.session.model;
+    ASSERT_EQ(b.prv_count, 3);
+    EXPECT_EQ(source_of(b, 1), "       R");
+    EXPECT_EQ(source_of(b, 2), "       R");
+    EXPECT_EQ(source_of(b, 3), "       P");
+  }
+  del({"PIPE 6", "YES LIST"});
+  del({"NODE T", "YES LIST"});
+  EXPECT_EQ(m.prvs[2].prv_reservoir_node, 0);
+  EXPECT_SOUND(m);
+  {
+    testing::Harness back;
+    store_and_read(back);
+    const Model& b = back.session.model;
+    ASSERT_EQ(b.prv_count, 3);
+    EXPECT_EQ(b.node_count, 5);
+    EXPECT_EQ(source_of(b, 2), "       R");
+  }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "base/layout.h"
 #include "dialogue/identify.h"
+#include "editing/pipe_revision.h"
 #include "model/hydraulics.h"
 #include "model/map.h"
 #include "model/network_edit.h"
@@ -420,7 +421,11 @@ PipeEntry::Step PipeEntry::store() {
 }  // namespace
 
 void pipe_command(EditContext& context, EditMode mode) {
-  if (mode == EditMode::ENTRY) PipeEntry(context).run();
+  if (mode == EditMode::ENTRY) {
+    PipeEntry(context).run();
+  } else {
+    revise_pipe_command(context);
+  }
 }
 
 }  // namespace korvan

@@ -236,6 +236,8 @@ class PipeEntry {
   Step sizes(bool always);
   Step pseudo_question();
   Step store();
+  // Storing was refused: the message, and the three numbers again.
+  Step refused(PipeStored why);
   // A YES or NO question; true on YES. Other answers drop the line and ask again.
   bool confirmed(const std::string& question);
 
@@ -384,7 +386,11 @@ PipeEntry::Step PipeEntry::pseudo_question() {
     const Token t = s_.read_token(ANY);
     if (t.is("ERRO")) return Step::SIZES_AGAIN;
     if (t.is("CANC")) return Step::CANCELLED;
-    if (t.is("NO")) return Step::COMPLETION;
+    if (t.is("NO")) {
+      // Told before the main prompt of completion when the pipe would have no length.
+      if (stored_pipe_length(s_.model, work_) == 0.0f) return refused(PipeStored::ZERO_LENGTH);
+      return Step::COMPLETION;
+    }
     if (t.is("YES")) {
       switch (pseudonode_entry(s_, work_, EditMode::ENTRY)) {
         case PseudoOutcome::ENTERED: return Step::STORE;
@@ -398,8 +404,11 @@ PipeEntry::Step PipeEntry::pseudo_question() {
 
 PipeEntry::Step PipeEntry::store() {
   const PipeStored stored = store_pipe(s_, work_, EditMode::ENTRY);
-  if (stored == PipeStored::STORED) return Step::DONE;
-  if (stored == PipeStored::ZERO_LENGTH) {
+  return stored == PipeStored::STORED ? Step::DONE : refused(stored);
+}
+
+PipeEntry::Step PipeEntry::refused(PipeStored why) {
+  if (why == PipeStored::ZERO_LENGTH) {
     // Every point of the pipe lies on one spot of the map (or none was placed): the
     // measured length is 0, and the analysis divides by the length.
     s_.out.line(" " + s_.alert() +
@@ -410,6 +419,7 @@ PipeEntry::Step PipeEntry::store() {
     s_.out.line(" " + s_.alert() + "THE PIPE CANNOT BE STORED WITH THESE VALUES.");
     s_.out.line("  ENTER THE THREE NUMBERS AGAIN.");
   }
+  // The pseudonode question follows the numbers again.
   work_.pseudo_entered = false;
   work_.pseudo_digitized = false;
   work_.work_pseudo_count = 0;

@@ -13,6 +13,7 @@
 #include "dialogue/identify.h"
 #include "editing/pump_dialogue.h"
 #include "model/elements.h"
+#include "model/network_edit.h"
 #include "model/units.h"
 
 namespace korvan {
@@ -102,49 +103,48 @@ struct ReservoirCopy {
 };
 
 // --- The store: the only place that writes an element into the model --------------------
+// Through the network editing operations, which add the row (with the first free curve
+// slot the dialogue found free) or rewrite an existing one. False when they refuse.
 
-void store_points(PumpCurve& slot, const PumpWorkingCopy& pump) {
+PumpCurve stored_curve(const PumpWorkingCopy& pump) {
+  PumpCurve curve;
   const int n = std::clamp<int>(pump.point_count, 0, CURVE_CAPACITY);
-  slot = PumpCurve{};
-  slot.curve_point_count = static_cast<int16_t>(n);
-  std::copy_n(pump.heads.begin(), n, slot.curve_head.begin());
-  std::copy_n(pump.flows.begin(), n, slot.curve_flow.begin());
+  curve.curve_point_count = static_cast<int16_t>(n);
+  std::copy_n(pump.heads.begin(), n, curve.curve_head.begin());
+  std::copy_n(pump.flows.begin(), n, curve.curve_flow.begin());
+  return curve;
 }
 
 float stored_pump_count(int16_t count) { return static_cast<float>(std::max<int16_t>(count, 1)); }
 
-void store_booster(Model& m, bool new_entry, const BoosterCopy& w) {
-  if (new_entry) m.booster_count = w.entry;
-  BoosterStation& row = m.boosters[w.entry];
-  row.booster_pipe = w.pipe;
-  row.booster_pump_count = stored_pump_count(w.pump.pump_count);
-  row.booster_curve_slot = w.curve_slot;
-  std::copy_n(w.pump.coefficients.begin(), BOOSTER_PUMP, row.booster_curve.begin());
-  store_points(m.curves[BOOSTER_CURVE][w.curve_slot], w.pump);
+bool write_booster(Model& m, bool new_entry, const BoosterCopy& w) {
+  BoosterValues values;
+  values.pump_count = stored_pump_count(w.pump.pump_count);
+  std::copy_n(w.pump.coefficients.begin(), BOOSTER_PUMP, values.coefficients.begin());
+  values.curve = stored_curve(w.pump);
+  if (new_entry) return add_booster(m, w.pipe, values).done();
+  return store_booster(m, w.entry, values) == EditResult::DONE;
 }
 
-void store_prv(Model& m, bool new_entry, const PrvCopy& w) {
-  if (new_entry) m.prv_count = w.entry;
-  Prv& row = m.prvs[w.entry];
-  row.prv_pipe = w.pipe;
-  row.prv_setting = w.pressure;
-  row.prv_loss_coef = w.coefficient;
-  row.prv_active = false;
-  row.prv_reservoir_node = w.source_node;
-  m.pipes[w.pipe].pipe_has_prv = true;
+bool write_prv(Model& m, bool new_entry, const PrvCopy& w) {
+  PrvValues values;
+  values.setting = w.pressure;
+  values.loss_coef = w.coefficient;
+  values.reservoir_node = w.source_node;
+  if (new_entry) return add_prv(m, w.pipe, values).done();
+  return store_prv(m, w.entry, values) == EditResult::DONE;
 }
 
-void store_reservoir(Model& m, bool new_entry, const ReservoirCopy& w) {
-  if (new_entry) m.reservoir_count = w.entry;
+bool write_reservoir(Model& m, bool new_entry, const ReservoirCopy& w) {
+  SourceValues values;
+  values.hgl = w.hgl;
+  values.pump_count = stored_pump_count(w.pump.pump_count);
+  std::copy_n(w.pump.coefficients.begin(), RESERVOIR_PUMP, values.coefficients.begin());
+  values.curve = stored_curve(w.pump);
   // A share of the demand beyond the whole of it is taken as no share given.
-  m.nodes[w.node].node_supply_fraction = std::fabs(w.fraction) <= 1.0f ? w.fraction : 0.0f;
-  Reservoir& row = m.reservoirs[w.entry];
-  row.reservoir_node = w.node;
-  row.source_pump_count = stored_pump_count(w.pump.pump_count);
-  row.reservoir_curve_slot = w.curve_slot;
-  std::copy_n(w.pump.coefficients.begin(), RESERVOIR_PUMP, row.source_curve.begin());
-  row.reservoir_hgl = w.hgl;
-  store_points(m.curves[RESERVOIR_CURVE][w.curve_slot], w.pump);
+  values.fraction = std::fabs(w.fraction) <= 1.0f ? w.fraction : 0.0f;
+  if (new_entry) return add_reservoir(m, w.node, values).done();
+  return store_reservoir(m, w.entry, values) == EditResult::DONE;
 }
 
 // --- Reading the model into a working copy -------------------------------------------
@@ -166,16 +166,6 @@ void load_points(const PumpCurve& slot, PumpWorkingCopy& pump) {
 }
 
 bool is_curve_slot(int slot) { return slot >= 1 && slot <= CURVE_SLOTS; }
-
-// The first free curve slot of a kind among slots 1..limit; a slot the store does not
-// have is never handed out. 0 when none is free.
-int16_t free_curve_slot(const Model& m, int curve_kind, int limit) {
-  const int last = std::min(limit, CURVE_SLOTS);
-  for (int k = 1; k <= last; ++k) {
-    if (m.curves[curve_kind][k].curve_point_count == -1) return static_cast<int16_t>(k);
-  }
-  return 0;
-}
 
 class ElementDialogue {
  public:
@@ -303,7 +293,7 @@ void ElementDialogue::booster() {
           step = Step::PUMPS;
           break;
         }
-        store_booster(m_, !revise_, w);
+        if (!write_booster(m_, !revise_, w)) booster_cancel();
         return;
     }
   }
@@ -443,7 +433,7 @@ void ElementDialogue::prv() {
         if (word("ERRO")) break;
         w.source_node = node;
         if (!revise_) {
-          store_prv(m_, true, w);
+          if (!write_prv(m_, true, w)) prv_cancel();
           return;
         }
         step = Step::MENU_READ;
@@ -472,21 +462,27 @@ void ElementDialogue::prv() {
       case Step::MENU_READ: {
         const Token answer = s_.read_token(ANY);
         first_time = false;
-        const int slot = answer.token_class == KEYWORD ? keyword_slot(answer.word) : 0;
-        switch (slot) {
-          case KW_CANC: return prv_cancel();
-          case KW_ERRO: step = Step::MENU; break;
-          case KW_PRES: last = Item::PRESSURE; step = Step::VALUE; break;
-          case KW_K: last = Item::COEFFICIENT; step = Step::VALUE; break;
-          case KW_DONE: step = Step::CONFIRM; break;
-          case KW_RESE: last = Item::SOURCE; step = Step::SOURCE; break;
-          default:
-            alert_only();
-            line(PRV_MENU);
-            line(PRV_MENU_ERROR);
-            s_.discard_line();
-            step = Step::MENU_ANSWER;
-            break;
+        const bool keyword = answer.token_class == KEYWORD;
+        if (keyword && answer.is("CANC")) return prv_cancel();
+        if (keyword && answer.is("ERRO")) {
+          step = Step::MENU;
+        } else if (keyword && answer.is("PRES")) {
+          last = Item::PRESSURE;
+          step = Step::VALUE;
+        } else if (keyword && answer.is("K")) {
+          last = Item::COEFFICIENT;
+          step = Step::VALUE;
+        } else if (keyword && answer.is("DONE")) {
+          step = Step::CONFIRM;
+        } else if (keyword && answer.is("RESE")) {
+          last = Item::SOURCE;
+          step = Step::SOURCE;
+        } else {
+          alert_only();
+          line(PRV_MENU);
+          line(PRV_MENU_ERROR);
+          s_.discard_line();
+          step = Step::MENU_ANSWER;
         }
         break;
       }
@@ -517,7 +513,7 @@ void ElementDialogue::prv() {
           }
           break;
         }
-        store_prv(m_, !revise_, w);
+        if (!write_prv(m_, !revise_, w)) prv_cancel();
         return;
     }
   }
@@ -633,7 +629,7 @@ void ElementDialogue::reservoir() {
           step = Step::PUMPS;
           break;
         }
-        store_reservoir(m_, !revise_, w);
+        if (!write_reservoir(m_, !revise_, w)) reservoir_cancel();
         return;
     }
   }

@@ -1,6 +1,7 @@
 // Start-up and READ: the banners, the job kind, the system description file dialogue,
 // the batch output file of a batch job, the four fixed-column records and the unit
 // system; the record reader then reads the rest of the file.
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -241,6 +242,42 @@ void read_fixed_records(FileContext& s) {
   read_records(s);
 }
 
+// Outcome of opening the file a name gives.
+enum class Opening { OPENED, MISSING, UNREADABLE, NOT_KORVAN };
+
+// Opens the named system description file and checks its first record; once it is
+// known to be one, empties the network for it. Every refusal writes its message.
+Opening open_system_file(FileContext& s, const std::string& name) {
+  FileState& f = s.files;
+  if (!exists(name)) {
+    s.out.line(" " + s.alert() + NO_SUCH_FILE);
+    return Opening::MISSING;
+  }
+  // Only a regular file is read: a folder, a device or a pipe could not be read as
+  // lines, or would wait for ever. Nothing is emptied before the file is known to be
+  // usable, so a READ that fails keeps the network it had.
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(name, ec) || !f.system_file.open(name)) {
+    s.out.line(" " + s.alert() + CANNOT_OPEN);
+    s.out.line(SHORT_FILE_2);
+    return Opening::UNREADABLE;
+  }
+  std::string first;
+  f.system_file.read_line(first);
+  if (first.compare(0, 4, "KORV") != 0) {
+    s.out.line(NOT_KORVAN_1);
+    s.out.line(NOT_KORVAN_2);
+    return Opening::NOT_KORVAN;
+  }
+  empty_network(s.model);
+  s.analysis.node_pressure.fill(0.0f);
+  s.analysis.analysis_status = ANALYSIS_NONE;
+  s.map.map_scaled = false;
+  s.map.digitizer_attached = false;
+  s.model.perc = 1.0f;
+  return Opening::OPENED;
+}
+
 }  // namespace
 
 void ask_job_kind(FileContext& s) {
@@ -314,38 +351,19 @@ void read_system_file(FileContext& s) {
           return;
         }
         s.term.job.system_file_name = f.field_text;
-        const std::string name = trimmed(s.term.job.system_file_name);
-        if (!exists(name)) {
-          s.out.line(" " + s.alert() + NO_SUCH_FILE);
+        const Opening opening = open_system_file(s, trimmed(s.term.job.system_file_name));
+        if (opening == Opening::MISSING) {
           step = FILE_QUESTION;
           break;
         }
-        // Only a regular file is read: a folder, a device or a pipe could not be
-        // read as lines, or would wait for ever. The operation ends before the
-        // network is emptied, so a READ keeps the network it had.
-        std::error_code ec;
-        if (!std::filesystem::is_regular_file(name, ec) || !f.system_file.open(name)) {
-          s.out.line(" " + s.alert() + CANNOT_OPEN);
-          s.out.line(SHORT_FILE_2);
+        if (opening == Opening::UNREADABLE) {
           if (s.term.job.batch_job) {
             s.out.line(SHORT_FILE_BATCH);
             throw ProgramExit{EXIT_FATAL};
           }
           return;
         }
-        std::string first;
-        f.system_file.read_line(first);
-        if (first.compare(0, 4, "KORV") != 0) {
-          s.out.line(NOT_KORVAN_1);
-          s.out.line(NOT_KORVAN_2);
-          break;
-        }
-        empty_network(m);
-        s.analysis.node_pressure.fill(0.0f);
-        s.analysis.analysis_status = ANALYSIS_NONE;
-        s.map.map_scaled = false;
-        s.map.digitizer_attached = false;
-        m.perc = 1.0f;
+        if (opening == Opening::NOT_KORVAN) break;
         step = OPENED;
         break;
       }
@@ -359,6 +377,18 @@ void read_system_file(FileContext& s) {
         return;
     }
   }
+}
+
+bool read_named_system_file(FileContext& s, const std::string& name) {
+  s.term.job.system_file_name = name;
+  s.term.job.system_file_name.resize(std::max<std::size_t>(name.size(), FILE_NAME_LENGTH), ' ');
+  s.analysis.analysis_status = ANALYSIS_NONE;
+  s.model.limits = NetworkLimits{};
+  use_field_source(s.files, KEYBOARD_SOURCE);
+  if (open_system_file(s, name) != Opening::OPENED) return false;
+  s.map.digitizer_attached = s.digitizer_declared;
+  read_fixed_records(s);
+  return !s.model.input_has_fatal_errors;
 }
 
 }  // namespace korvan

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "io/console.h"
 
@@ -44,6 +45,14 @@ class DeviceSink : public RecordSink {
 
  private:
   std::ofstream file_;
+};
+
+// Keeps every record written to it, for a caller that reads back what a command wrote.
+class RecordCollector : public RecordSink {
+ public:
+  void write_record(std::string_view record) override { records.emplace_back(record); }
+  bool good() const override { return true; }
+  std::vector<std::string> records;
 };
 
 // True for the four device names, compared exactly (trailing blanks ignored).

@@ -1,0 +1,29 @@
+// The network map as one self-contained SVG picture: pipes as polylines through their
+// pseudonodes, coloured by head loss per unit length and as wide as their diameter;
+// nodes coloured by pressure; sources, boosters, PRVs and check valves as symbols; a
+// legend of both colour scales, a scale bar and a caption with the title and the outcome
+// of the analysis. Every element carries a <title> with its listing line.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "reports/report_state.h"
+
+namespace korvan {
+
+// How the analysis ended, in the caption's lines.
+struct AnalysisOutcome {
+  std::vector<std::string> lines;
+};
+
+// The outcome from the records RUN wrote and the status it left: converged in N
+// iterations, no convergence, or the failure with the reason RUN cited.
+AnalysisOutcome outcome_of_run(const std::vector<std::string>& records, int16_t analysis_status);
+
+// The SVG text of the map. Reads the network and the results; LIST's lines give the
+// hover texts, so they are written through the context's output while it is composed
+// (captured, never shown).
+std::string network_map_svg(ReportContext& context, const AnalysisOutcome& outcome);
+
+}  // namespace korvan

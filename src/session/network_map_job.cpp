@@ -1,0 +1,51 @@
+// The map job: read, RUN without questions, draw.
+#include "session/network_map_job.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+
+#include "analysis/run_command.h"
+#include "base/program_exit.h"
+#include "drawing/network_map.h"
+#include "files/start_up.h"
+
+namespace korvan {
+
+int network_map_job(Session& s, const std::string& system_file, const std::string& svg_file) {
+  s.term.job.batch_job = true;  // nothing is asked
+  try {
+    if (!read_named_system_file(s, system_file)) {
+      s.term.out.line(" THE NETWORK MAP WAS NOT MADE: " + system_file + " COULD NOT BE USED.");
+      return EXIT_FATAL;
+    }
+  } catch (const ProgramExit&) {
+    s.term.out.line(" THE NETWORK MAP WAS NOT MADE: " + system_file + " COULD NOT BE USED.");
+    return EXIT_FATAL;
+  }
+  // RUN's lines are kept for the caption, not shown; a network that cannot be analysed
+  // (no source, an internal stop) is drawn without results.
+  RecordCollector run_records;
+  {
+    Output::Redirect to_collector(s.term.out, run_records);
+    try {
+      run_command(s);
+    } catch (const ProgramExit&) {
+      s.analysis.analysis_status = ANALYSIS_FAILED;
+    }
+  }
+  const std::string svg = network_map_svg(s, outcome_of_run(run_records.records, s.analysis.analysis_status));
+  std::ofstream file(svg_file, std::ios::out | std::ios::trunc | std::ios::binary);
+  if (file) file << svg;
+  if (file) file.flush();
+  if (!file) {
+    const int error = errno;
+    s.term.out.line(" THE NETWORK MAP COULD NOT BE WRITTEN TO " + svg_file + ": " +
+                    std::strerror(error));
+    return EXIT_FATAL;
+  }
+  s.term.out.line(" NETWORK MAP WRITTEN TO " + svg_file);
+  return EXIT_NORMAL;
+}
+
+}  // namespace korvan

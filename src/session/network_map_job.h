@@ -1,0 +1,16 @@
+// The map job of the command line: reads a system description file, runs the analysis
+// as a batch job would, without the report, and writes the network map as SVG.
+#pragma once
+
+#include <string>
+
+#include "session/session.h"
+
+namespace korvan {
+
+// Returns the exit status: EXIT_NORMAL when the map was written (whatever the outcome of
+// the analysis, which the map states), EXIT_FATAL when the file could not be read or the
+// map could not be written. Messages go to the console.
+int network_map_job(Session& session, const std::string& system_file, const std::string& svg_file);
+
+}  // namespace korvan

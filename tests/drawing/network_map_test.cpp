@@ -1,0 +1,197 @@
+// The network map: one drawn element per pipe and node, legend ends equal to the
+// extreme results, valve states, mirrored axes, pseudonodes, failures and nodes without
+// coordinates stated in the caption.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "files/network_files.h"
+#include "session/network_map_job.h"
+
+namespace korvan {
+namespace {
+
+using testing::Harness;
+using Lines = std::vector<std::string>;
+
+int count_of(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+// The value of attribute `name` of the element whose id is `id`.
+double attribute(const std::string& svg, const std::string& id, const std::string& name) {
+  const std::size_t at = svg.find("id=\"" + id + "\"");
+  EXPECT_NE(at, std::string::npos) << id;
+  if (at == std::string::npos) return NAN;
+  const std::size_t end = svg.find('>', at);
+  const std::string tag = svg.substr(at, end - at);
+  const std::size_t v = tag.find(name + "=\"");
+  EXPECT_NE(v, std::string::npos) << id << " " << name;
+  if (v == std::string::npos) return NAN;
+  return std::stod(tag.substr(v + name.size() + 2));
+}
+
+// The x coordinates of the first point of each node's symbol, by node number.
+double node_x(const std::string& svg, int node) {
+  const std::size_t at = svg.find("id=\"node-" + std::to_string(node) + "\"");
+  EXPECT_NE(at, std::string::npos);
+  const std::size_t title_end = svg.find("</title>", at);
+  std::smatch m;
+  const std::string rest = svg.substr(title_end, 300);
+  if (std::regex_search(rest, m, std::regex("(?:cx|x)=\"([-0-9.]+)\""))) return std::stod(m[1]);
+  if (std::regex_search(rest, m, std::regex("points=\"([-0-9.]+),"))) return std::stod(m[1]);
+  ADD_FAILURE() << "no position for node " << node;
+  return NAN;
+}
+
+class NetworkMapTest : public testing::WorkFolder {
+ protected:
+  // Runs the map job on `file` (written first when lines are given); gives the SVG text.
+  std::string draw(Harness& h, const std::string& file, int expected_status = EXIT_NORMAL) {
+    EXPECT_EQ(network_map_job(h.session, file, "map.svg"), expected_status);
+    const Lines lines = read_lines("map.svg");
+    std::string svg;
+    for (const std::string& line : lines) svg += line + "\n";
+    return svg;
+  }
+  std::string draw_lines(Harness& h, const Lines& lines) {
+    write_lines("net.dat", lines);
+    return draw(h, "net.dat");
+  }
+};
+
+TEST_F(NetworkMapTest, EveryExampleDrawsEachPipeAndNodeWithLegendEndsAtTheExtremeResults) {
+  for (const char* name : {"looped.dat", "pumped.dat", "metric.dat"}) {
+    SCOPED_TRACE(name);
+    std::filesystem::copy_file(std::filesystem::path(KORVAN_SOURCE_DIR) / "examples" / name, name,
+                               std::filesystem::copy_options::overwrite_existing);
+    Harness h;
+    const std::string svg = draw(h, name);
+    const Model& m = h.session.model;
+    const AnalysisState& a = h.session.analysis;
+    ASSERT_EQ(a.analysis_status, ANALYSIS_CONVERGED);
+    EXPECT_EQ(count_of(svg, "class=\"pipe\""), m.pipe_count);
+    EXPECT_EQ(count_of(svg, "class=\"node "), m.node_count);
+    EXPECT_EQ(count_of(svg, "class=\"booster\""), m.booster_count);
+    EXPECT_EQ(count_of(svg, "class=\"prv\""), m.prv_count);
+    EXPECT_EQ(count_of(svg, "class=\"check "), m.check_count);
+    float p_low = INFINITY, p_high = -INFINITY, g_low = INFINITY, g_high = -INFINITY;
+    for (int n = 1; n <= m.node_slots; ++n) {
+      p_low = std::min(p_low, a.node_pressure[n]);
+      p_high = std::max(p_high, a.node_pressure[n]);
+    }
+    for (int p = 1; p <= m.pipe_slots; ++p) {
+      g_low = std::min(g_low, std::fabs(a.pipe_gradient[p]));
+      g_high = std::max(g_high, std::fabs(a.pipe_gradient[p]));
+    }
+    EXPECT_FLOAT_EQ(attribute(svg, "legend-pressure", "data-min"), p_low);
+    EXPECT_FLOAT_EQ(attribute(svg, "legend-pressure", "data-max"), p_high);
+    EXPECT_FLOAT_EQ(attribute(svg, "legend-headloss", "data-min"), g_low);
+    EXPECT_FLOAT_EQ(attribute(svg, "legend-headloss", "data-max"), g_high);
+    EXPECT_NE(svg.find("ANALYSIS CONVERGED IN"), std::string::npos);
+    EXPECT_NE(svg.find("id=\"scale-bar\""), std::string::npos);
+    // Each hover text is the element's listing line.
+    EXPECT_NE(svg.find("<title>PIPE 1\n1 "), std::string::npos);
+    EXPECT_EQ(svg.find('\a'), std::string::npos);
+  }
+}
+
+// A tank whose only pipe has a check valve that the tank's higher grade closes.
+const Lines CLOSING_VALVE = testing::with_fixed({
+    "NODE 3", "1 R 100 0 0 0 0 100 100", "1 A 50 100 0 0 0 200 100", "1 T 50 0 0 0 0 300 100",
+    "PIPES", "1 R A 8 100 1000", "2 A T 8 100 1000 2", "230 150 260 150",
+    "RESE R 200", "RESE T 300", "CHECK 2"});
+
+TEST_F(NetworkMapTest, AClosedCheckValveIsDrawnClosedAndPseudonodesBendThePipe) {
+  Harness h;
+  const std::string svg = draw_lines(h, CLOSING_VALVE);
+  ASSERT_GE(h.session.analysis.analysis_status, ANALYSIS_CONVERGED);
+  EXPECT_EQ(count_of(svg, "class=\"check closed\""), 1);
+  EXPECT_NE(svg.find("(CLOSED)"), std::string::npos);
+  // Pipe 2 runs through its two pseudonodes: four points.
+  const std::size_t at = svg.find("id=\"pipe-2\"");
+  const std::size_t points = svg.find("points=\"", at);
+  const std::string list = svg.substr(points + 8, svg.find('"', points + 8) - points - 8);
+  EXPECT_EQ(count_of(list, ","), 4) << list;
+}
+
+TEST_F(NetworkMapTest, AxesMinusOneMirrorsThePicture) {
+  const Lines body = {"NODE 2", "1 R 100 0 0 0 0 100 100", "1 A 50 100 0 0 0 200 100", "PIPES",
+                      "1 R A 8 100 1000", "RESE R 200"};
+  Harness plain;
+  const std::string straight = draw_lines(plain, testing::with_fixed(body));
+  Lines mirrored_body = body;
+  mirrored_body.insert(mirrored_body.begin(), "AXES -1 1");
+  Harness mirror;
+  const std::string mirrored = draw_lines(mirror, testing::with_fixed(mirrored_body));
+  EXPECT_LT(node_x(straight, 1), node_x(straight, 2));
+  EXPECT_GT(node_x(mirrored, 1), node_x(mirrored, 2));
+}
+
+TEST_F(NetworkMapTest, AFailedAnalysisIsDrawnUncolouredWithTheReason) {
+  Harness h;
+  const std::string svg = draw_lines(
+      h, testing::with_fixed({"NODE 2", "1 A 10 5 0 0 0 100 100", "1 B 10 5 0 0 0 200 100",
+                              "PIPES", "1 A B 6 100 100"}));
+  EXPECT_NE(svg.find("THE ANALYSIS FAILED:"), std::string::npos);
+  EXPECT_NE(svg.find("THERE ARE NO RESERVOIRS OR OTHER NODES AT WHICH DEMANDS ARE NOT FIXED."),
+            std::string::npos);
+  EXPECT_EQ(count_of(svg, "fill=\"#9e9e9e\""), 2);  // both nodes
+  EXPECT_EQ(count_of(svg, "stroke=\"#9e9e9e\""), 1);  // the pipe
+  EXPECT_EQ(svg.find("data-min"), std::string::npos);
+}
+
+TEST_F(NetworkMapTest, ANodeWithoutCoordinatesIsNamedInTheCaptionNotDrawn) {
+  Harness h;
+  const std::string svg = draw_lines(
+      h, testing::with_fixed({"NODE 3", "1 R 100 0 0 0 0 100 100", "1 A 50 100 0 0 0 200 100",
+                              "1 LOOSE 50 10", "PIPES", "1 R A 8 100 1000", "2 A LOOSE 6 100 500",
+                              "RESE R 200"}));
+  EXPECT_NE(svg.find("NODES WITHOUT COORDINATES, NOT DRAWN: LOOSE"), std::string::npos);
+  EXPECT_EQ(count_of(svg, "class=\"node "), 2);
+  EXPECT_EQ(count_of(svg, "class=\"pipe\""), 1);
+}
+
+TEST_F(NetworkMapTest, AFourHundredNodeNetworkHasNoLabels) {
+  Lines body = {"NODE 400"};
+  for (int r = 0; r < 20; ++r)
+    for (int c = 0; c < 20; ++c)
+      body.push_back("1 N" + std::to_string(r * 20 + c + 1) + " 10 1 0 0 0 " + std::to_string(100 * c + 100) +
+                     " " + std::to_string(100 * r + 100));
+  body.push_back("PIPES");
+  int p = 0;
+  for (int r = 0; r < 20; ++r)
+    for (int c = 0; c + 1 < 20; ++c)
+      body.push_back(std::to_string(++p) + " N" + std::to_string(r * 20 + c + 1) + " N" +
+                     std::to_string(r * 20 + c + 2) + " 8 100 100");
+  for (int r = 0; r + 1 < 20 && p < 400; ++r)
+    for (int c = 0; c < 20 && p < 400; c += 2)
+      body.push_back(std::to_string(++p) + " N" + std::to_string(r * 20 + c + 1) + " N" +
+                     std::to_string(r * 20 + c + 21) + " 8 100 100");
+  body.push_back("RESE N1 200");
+  Harness h;
+  const std::string svg = draw_lines(h, testing::with_fixed(body));
+  EXPECT_EQ(count_of(svg, "class=\"node "), 400);
+  const std::size_t nodes = svg.find("<g id=\"nodes\"");
+  EXPECT_EQ(svg.find("<text", nodes), svg.find("<text", svg.find("<g class=\"legend\"")));
+}
+
+TEST_F(NetworkMapTest, AMapThatCannotBeWrittenOrAFileThatCannotBeReadEndsWithStatusOne) {
+  std::filesystem::copy_file(std::filesystem::path(KORVAN_SOURCE_DIR) / "examples" / "looped.dat",
+                             "looped.dat");
+  Harness h;
+  EXPECT_EQ(network_map_job(h.session, "looped.dat", "no/such/folder/map.svg"), EXIT_FATAL);
+  Harness missing;
+  EXPECT_EQ(network_map_job(missing.session, "nothing.dat", "map.svg"), EXIT_FATAL);
+  EXPECT_FALSE(std::filesystem::exists("map.svg"));
+}
+
+}  // namespace
+}  // namespace korvan

@@ -12,6 +12,7 @@
 #include "analysis/band_solver.h"
 #include "analysis/passes.h"
 #include "session/session.h"
+#include "support/network_builder.h"
 
 namespace {
 
@@ -31,25 +32,17 @@ constexpr int COLS = 14;
 void build_network(Session& s) {
   Model& m = s.model;
   AnalysisState& a = s.analysis;
+  testing::ModelBuilder build(m);
   auto add_node = [&](float demand) {
-    const int16_t n = ++m.node_slots;
-    ++m.node_count;
-    const std::string name = "N" + std::to_string(n);
-    m.nodes[n].node_name = std::string(NAME_LENGTH - name.size(), ' ') + name;
-    m.nodes[n].node_class = 1;
+    NodeValues values;
+    values.demand[0] = demand;
+    const int16_t n = build.node("N" + std::to_string(m.node_slots + 1), values);
     a.node_net_demand[n] = demand;
     return n;
   };
+  // The analysis takes a pipe's resistance as it stands.
   auto add_pipe = [&](int16_t from, int16_t to, float resistance) {
-    const int16_t p = ++m.pipe_slots;
-    ++m.pipe_count;
-    m.pipes[p].pipe_from_node = from;
-    m.pipes[p].pipe_to_node = to;
-    m.pipes[p].pipe_resistance = resistance;
-    m.pipes[p].pipe_length = 1000.0f;
-    m.pipes[p].pipe_diameter = 12.0f;
-    ++m.nodes[from].node_pipe_count;
-    ++m.nodes[to].node_pipe_count;
+    m.pipes[build.pipe(from, to, 1000.0f, 12.0f, 0.0f)].pipe_resistance = resistance;
   };
   for (int k = 0; k < ROWS * COLS; ++k) add_node(0.05f);
   auto at = [](int r, int c) { return static_cast<int16_t>(1 + r * COLS + c); };
@@ -66,12 +59,7 @@ void build_network(Session& s) {
   const int16_t sources[] = {at(0, 0), at(ROWS - 1, COLS - 1), at(0, COLS - 1)};
   float total = 0.0f;
   for (int16_t n = 1; n <= m.node_slots; ++n) total += a.node_net_demand[n];
-  for (int k = 0; k < 3; ++k) {
-    const int16_t r = ++m.reservoir_count;
-    m.reservoirs[r].reservoir_node = sources[k];
-    m.reservoirs[r].reservoir_hgl = 100.0f - 2.0f * k;
-    m.reservoirs[r].source_pump_count = 1.0f;
-  }
+  for (int k = 0; k < 3; ++k) build.reservoir(sources[k], 100.0f - 2.0f * k);
   for (int16_t n = 1; n <= m.node_slots; ++n) {
     bool source = false;
     for (int16_t r = 1; r <= m.reservoir_count; ++r) source |= m.reservoirs[r].reservoir_node == n;

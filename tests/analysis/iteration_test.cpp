@@ -11,6 +11,7 @@
 
 #include "analysis/analysis_steps.h"
 #include "analysis/network_fixture.h"
+#include "support/records.h"
 #include "support/session_harness.h"
 
 namespace korvan {
@@ -24,9 +25,7 @@ constexpr float N = 1.8518f;  // Hazen-Williams exponent
 
 float friction(float r, float q) { return r * std::pow(std::fabs(q), N - 1.0f) * q; }
 
-bool has_record(const std::vector<std::string>& records, const std::string& line) {
-  return std::find(records.begin(), records.end(), line) != records.end();
-}
+using testing::has_line;
 
 bool has_prefix(const std::vector<std::string>& records, const std::string& prefix) {
   return std::any_of(records.begin(), records.end(),
@@ -122,7 +121,7 @@ TEST(Iteration, TreeEndsWithoutASolve) {
   Session& s = h.session;
   ASSERT_TRUE(analyse_once(s));
   const auto records = h.take_records();
-  EXPECT_TRUE(has_record(records, " NUMBER OF ITERATIONS=   0"));
+  EXPECT_TRUE(has_line(records, " NUMBER OF ITERATIONS=   0"));
   EXPECT_FALSE(has_prefix(records, " MAXIMUM UNBALANCED HEAD IN ANY LOOP"));
   EXPECT_FALSE(has_prefix(records, " MAX UNBALANCED HEAD IN A PSEUDO-LOOP"));
   // Grades from the reference grade and the head losses alone.
@@ -164,7 +163,7 @@ TEST_P(IterationLimit, StopsWithoutConvergence) {
   h.session.model.epsi = -1.0f;
   ASSERT_TRUE(analyse_once(h.session));
   EXPECT_EQ(h.session.analysis.analysis_status, ANALYSIS_NOT_CONVERGED);
-  EXPECT_TRUE(has_record(h.take_records(), c.warning));
+  EXPECT_TRUE(has_line(h.take_records(), c.warning));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -195,7 +194,7 @@ TEST(Iteration, ThrottlingPrvHoldsItsSettingOnATree) {
   EXPECT_EQ(s.analysis.analysis_status, ANALYSIS_NONE);
   EXPECT_TRUE(s.model.prvs[v].prv_active);
   EXPECT_NEAR(s.analysis.node_hgl[d], 80.0f, 1e-4f);
-  EXPECT_TRUE(has_record(h.take_records(), " PRV IN PIPE    2 IS BEING TURNED ON AT ITER NO.    0"));
+  EXPECT_TRUE(has_line(h.take_records(), " PRV IN PIPE    2 IS BEING TURNED ON AT ITER NO.    0"));
 }
 
 // A setting exactly at the open-valve grade in a network without loop equations turns
@@ -220,7 +219,7 @@ TEST(Iteration, PrvAtItsOpenGradeDoesNotFlip) {
   EXPECT_TRUE(s.model.prvs[v].prv_active);
   const auto records = h.take_records();
   EXPECT_FALSE(has_prefix(records, " PRV IN PIPE    2 IS BEING TURNED OFF"));
-  EXPECT_TRUE(has_record(records, " NUMBER OF ITERATIONS=   1"));
+  EXPECT_TRUE(has_line(records, " NUMBER OF ITERATIONS=   1"));
 }
 
 // In a loop, the PRV holds its downstream node at the setting while the other route
@@ -272,8 +271,7 @@ TEST_P(CheckValves, ReverseFlowHandsBack) {
   b.source(r1, 100.0f);
   b.source(r2, 120.0f);
   Session& s = h.session;
-  s.model.check_count = 1;
-  s.model.check_pipe[1] = valve_pipe;
+  b.check_valve(valve_pipe);
   b.share_supply();
   ASSERT_TRUE(analyse_once(s));
   EXPECT_EQ(s.analysis.check_action, c.action);
@@ -299,12 +297,8 @@ TEST(Iteration, BoosterGainOnATree) {
   const int16_t p1 = b.pipe(r, a, 0.5f);
   const int16_t p2 = b.pipe(a, c, 0.5f);
   b.source(r, 100.0f);
-  Model& m = h.session.model;
-  m.booster_count = 2;
-  m.boosters[1].booster_pipe = p1;
-  m.boosters[1].booster_curve = {50.0f, -1.0f, 0.0f, 0.0f, 0.0f};
-  m.boosters[2].booster_pipe = p2;
-  m.boosters[2].booster_curve = {30.0f, -1.0f, 0.0f, 0.0f, 0.0f};
+  b.booster(p1, {50.0f, -1.0f, 0.0f, 0.0f, 0.0f});
+  b.booster(p2, {30.0f, -1.0f, 0.0f, 0.0f, 0.0f});
   b.share_supply();
   Session& s = h.session;
   ASSERT_TRUE(analyse_once(s));
@@ -321,15 +315,12 @@ TEST(Iteration, FailedSolveIsRetriedWithAStrongerDiagonal) {
   NetworkBuilder b(h.session);
   const int16_t g = b.grid(2, 3, 1.0f);
   b.source(g, 100.0f);
-  Model& m = h.session.model;
-  m.booster_count = 1;
-  m.boosters[1].booster_pipe = 1;
-  m.boosters[1].booster_curve = {10.0f, 30.0f, 0.0f, 0.0f, 0.0f};
+  b.booster(1, {10.0f, 30.0f, 0.0f, 0.0f, 0.0f});
   b.share_supply();
   Session& s = h.session;
   ASSERT_TRUE(analyse_once(s));
   EXPECT_EQ(s.analysis.analysis_status, ANALYSIS_NONE);
-  EXPECT_TRUE(has_record(h.take_records(), "0ERROR CONDITION ENCOUNTERED IN ROW     1"));
+  EXPECT_TRUE(has_line(h.take_records(), "0ERROR CONDITION ENCOUNTERED IN ROW     1"));
   expect_balanced(s, 1e-3f);
 }
 
@@ -344,9 +335,9 @@ TEST(Iteration, SourcePumpWithRisingHeadIsWarnedAbout) {
   b.share_supply();
   ASSERT_TRUE(analyse_once(h.session));
   const auto records = h.take_records();
-  EXPECT_TRUE(has_record(records, " WARNING - DH/DQ NOT NEGATIVE AT NODE        R"));
-  EXPECT_TRUE(has_record(records, " LOOK AT PUMP PARAMETERS IF AN ACCEPTABLE SOLUTION IS NOT FOUND."));
-  EXPECT_TRUE(has_record(records, "         R     22.00          122.00         -2.00"));
+  EXPECT_TRUE(has_line(records, " WARNING - DH/DQ NOT NEGATIVE AT NODE        R"));
+  EXPECT_TRUE(has_line(records, " LOOK AT PUMP PARAMETERS IF AN ACCEPTABLE SOLUTION IS NOT FOUND."));
+  EXPECT_TRUE(has_line(records, "         R     22.00          122.00         -2.00"));
 }
 
 TEST(Iteration, PrvMarkWithoutAValveFails) {

@@ -1,59 +1,45 @@
-// Small networks for the analysis tests, built straight into the model tables: named
-// nodes with demands, numbered pipes with their resistance, sources with a grade.
+// Small networks for the analysis tests: named nodes with demands, numbered pipes with
+// their resistance, sources with a grade, built through the model builder, with the
+// analysis state an analysis would have made of them.
 #pragma once
 
+#include <array>
 #include <cmath>
 #include <string>
 #include <vector>
 
 #include "analysis/analysis_steps.h"
 #include "session/session.h"
+#include "support/network_builder.h"
 
 namespace korvan::testing {
 
 class NetworkBuilder {
  public:
-  explicit NetworkBuilder(Session& s) : s_(s) {}
+  explicit NetworkBuilder(Session& s) : s_(s), build_(s.model) {}
 
   // A node in the next slot; its demand goes to node_net_demand as it is.
   int16_t node(const std::string& name, float demand = 0.0f, float elevation = 0.0f) {
-    Model& m = s_.model;
-    const int16_t n = ++m.node_slots;
-    ++m.node_count;
-    Node& node = m.nodes[n];
-    node.node_name = std::string(NAME_LENGTH - name.size(), ' ') + name;
-    node.node_class = 1;
-    node.node_demand[0] = demand;
-    node.node_elevation = elevation;
+    NodeValues values;
+    values.demand[0] = demand;
+    values.elevation = elevation;
+    const int16_t n = build_.node(name, values, static_cast<int16_t>(s_.model.node_slots + 1));
     s_.analysis.node_net_demand[n] = demand;
     return n;
   }
 
-  // Pipe number `number` (next free number when 0) from `from` to `to`.
+  // Pipe number `number` (next free number when 0) from `from` to `to`, with the
+  // resistance given (the analysis takes it as it stands).
   int16_t pipe(int16_t from, int16_t to, float resistance = 1.0f, int16_t number = 0,
                float length = 1000.0f, float diameter = 12.0f) {
-    Model& m = s_.model;
-    const int16_t p = number != 0 ? number : static_cast<int16_t>(m.pipe_slots + 1);
-    Pipe& pipe = m.pipes[p];
-    pipe.pipe_from_node = from;
-    pipe.pipe_to_node = to;
-    pipe.pipe_resistance = resistance;
-    pipe.pipe_length = length;
-    pipe.pipe_diameter = diameter;
-    ++m.pipe_count;
-    if (p > m.pipe_slots) m.pipe_slots = p;
-    ++m.nodes[from].node_pipe_count;
-    ++m.nodes[to].node_pipe_count;
+    const int16_t p = build_.pipe(from, to, length, diameter, 0.0f, number);
+    s_.model.pipes[p].pipe_resistance = resistance;
     return p;
   }
 
   // A source at node n with grade hgl; supply shares are set by share_supply().
   int16_t source(int16_t n, float hgl) {
-    Model& m = s_.model;
-    const int16_t r = ++m.reservoir_count;
-    m.reservoirs[r].reservoir_node = n;
-    m.reservoirs[r].reservoir_hgl = hgl;
-    m.reservoirs[r].source_pump_count = 1.0f;
+    const int16_t r = build_.reservoir(n, hgl);
     if (r == 1) s_.analysis.reference_node = n;
     return r;
   }
@@ -61,16 +47,19 @@ class NetworkBuilder {
   // A PRV on pipe p with setting `grade` (held as a grade, as during an analysis) and
   // Q-squared loss coefficient `loss`; source_node 0: the reference source.
   int16_t prv(int16_t p, float grade, float loss = 0.0f, int16_t source_node = 0) {
-    Model& m = s_.model;
-    const int16_t i = ++m.prv_count;
-    m.prvs[i].prv_pipe = p;
-    m.prvs[i].prv_setting = grade;
-    m.prvs[i].prv_loss_coef = loss;
-    m.prvs[i].prv_reservoir_node = source_node;
-    m.pipes[p].pipe_has_prv = true;
+    const int16_t i = build_.prv(p, grade, loss, source_node);
     s_.analysis.prv_present = true;
     s_.analysis.test_pipes[++s_.analysis.test_pipe_count] = p;
     return i;
+  }
+
+  // A check valve on pipe p, and a booster station on it with the given pump law.
+  int16_t check_valve(int16_t p) { return build_.check_valve(p); }
+  int16_t booster(int16_t p, const std::array<float, 5>& coefficients) {
+    BoosterValues values;
+    values.coefficients = coefficients;
+    values.curve.curve_point_count = 0;
+    return build_.booster(p, values);
   }
 
   // Every source supplies an equal share of the total demand of the other nodes; PRVs
@@ -115,6 +104,7 @@ class NetworkBuilder {
 
  private:
   Session& s_;
+  ModelBuilder build_;
 };
 
 // Signed flow into node n from its pipes, minus its demand.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "analysis/passes.h"
+#include "support/network_builder.h"
 #include "support/session_harness.h"
 
 namespace korvan {
@@ -17,8 +18,6 @@ namespace {
 using testing::Harness;
 using testing::RETURNED;
 
-std::string name8(const std::string& name) { return std::string(8 - name.size(), ' ') + name; }
-
 // A network with its loop tables filled in as the pass would leave them; rows are the
 // loop numbers.
 struct LoopTables {
@@ -26,17 +25,11 @@ struct LoopTables {
   Model& m = h.session.model;
   AnalysisState& a = h.session.analysis;
 
-  int node(const std::string& name) {
-    const int n = ++m.node_slots;
-    ++m.node_count;
-    m.nodes[n].node_name = name8(name);
-    return n;
-  }
+  testing::ModelBuilder build{m};
+
+  int node(const std::string& name) { return build.node(name); }
   int pipe(int from, int to, float flow) {
-    const int p = ++m.pipe_slots;
-    ++m.pipe_count;
-    m.pipes[p].pipe_from_node = static_cast<int16_t>(from);
-    m.pipes[p].pipe_to_node = static_cast<int16_t>(to);
+    const int p = build.pipe(static_cast<int16_t>(from), static_cast<int16_t>(to));
     a.pipe_flow[p] = flow;
     return p;
   }
@@ -214,11 +207,7 @@ struct SecondSource : LoopTables {
   int R = node("R"), J = node("J"), S = node("S");
   int p1 = pipe(R, J, 7.0f), p2 = pipe(J, S, -3.0f);
   SecondSource() {
-    for (int n : {R, S}) {
-      Reservoir& res = m.reservoirs[++m.reservoir_count];
-      res.reservoir_node = static_cast<int16_t>(n);
-      m.nodes[n].node_supply_fraction = 0.5f;
-    }
+    for (int n : {R, S}) build.reservoir(static_cast<int16_t>(n), 0.0f, 0.5f);
     a.reference_node = static_cast<int16_t>(R);
     a.pseudo_loop_count = 1;
     a.node_net_demand[R] = -7.0f;

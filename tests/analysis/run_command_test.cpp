@@ -11,6 +11,8 @@
 #include "support/commands.h"
 #include "model/hydraulics.h"
 #include "model/units.h"
+#include "support/network_builder.h"
+#include "support/records.h"
 #include "support/session_harness.h"
 
 namespace korvan {
@@ -22,52 +24,30 @@ using testing::RETURNED;
 
 std::string name8(const std::string& name) { return std::string(8 - name.size(), ' ') + name; }
 
-// Builds a network straight into the model: units 1000 FT, INCHES, US GPM, FEET.
+// Builds a network through the model builder: units 1000 FT, INCHES, US GPM, FEET.
 struct Net {
   Model& m;
+  testing::ModelBuilder build{m};
   explicit Net(Model& model) : m(model) {
     m.unit_codes = {1, 1, 5, 1, 1, 1, 1};
     derive_unit_factors(m);
   }
   int node(const std::string& name, float elevation = 0.0f, std::array<float, 4> demand = {},
            int16_t cls = 1) {
-    const int n = ++m.node_slots;
-    ++m.node_count;
-    Node& node = m.nodes[n];
-    node.node_name = name8(name);
-    node.node_elevation = elevation;
-    node.node_demand = demand;
-    node.node_class = cls;
-    return n;
+    NodeValues values;
+    values.elevation = elevation;
+    values.demand = demand;
+    values.node_class = cls;
+    return build.node(name, values);
   }
   int pipe(int from, int to, float length = 1.0f, float diameter = 12.0f, float c = 100.0f) {
-    const int p = ++m.pipe_slots;
-    ++m.pipe_count;
-    Pipe& pipe = m.pipes[p];
-    pipe.pipe_from_node = static_cast<int16_t>(from);
-    pipe.pipe_to_node = static_cast<int16_t>(to);
-    pipe.pipe_length = length;
-    pipe.pipe_diameter = diameter;
-    pipe.pipe_rc = c;
-    pipe.pipe_resistance = pipe_resistance(m, pipe);
-    ++m.nodes[from].node_pipe_count;
-    ++m.nodes[to].node_pipe_count;
-    return p;
+    return build.pipe(static_cast<int16_t>(from), static_cast<int16_t>(to), length, diameter, c);
   }
   void source(int node, float hgl, float fraction) {
-    Reservoir& r = m.reservoirs[++m.reservoir_count];
-    r.reservoir_node = static_cast<int16_t>(node);
-    r.reservoir_hgl = hgl;
-    r.reservoir_curve_slot = m.reservoir_count;
-    m.nodes[node].node_supply_fraction = fraction;
+    build.reservoir(static_cast<int16_t>(node), hgl, fraction);
   }
   int prv(int pipe, float setting, float k, int source_node) {
-    Prv& v = m.prvs[++m.prv_count];
-    v.prv_pipe = static_cast<int16_t>(pipe);
-    v.prv_setting = setting;
-    v.prv_loss_coef = k;
-    v.prv_reservoir_node = static_cast<int16_t>(source_node);
-    return m.prv_count;
+    return build.prv(static_cast<int16_t>(pipe), setting, k, static_cast<int16_t>(source_node));
   }
 };
 
@@ -82,9 +62,7 @@ void star(Model& m, int count) {
   }
 }
 
-bool has(const std::vector<std::string>& records, const std::string& line) {
-  return std::find(records.begin(), records.end(), line) != records.end();
-}
+using testing::has_line;
 long count_of(const std::vector<std::string>& records, const std::string& line) {
   return std::count(records.begin(), records.end(), line);
 }
@@ -122,7 +100,7 @@ TEST(RunCommand, InteractiveHeader) {
   m.unit_codes = {2, 1, 5, 1, 1, 1, 1};
   m.network_title = "TEST TITLE";
   m.network_title.resize(TITLE_LENGTH, ' ');
-  m.check_pipe[++m.check_count] = 1;
+  ASSERT_TRUE(add_check_valve(m, 1).done());
   h.run([](Session& s) { run_command(s); });
   const auto r = h.take_records();
   const std::vector<std::string> header = {
@@ -157,11 +135,11 @@ TEST(RunCommand, BatchJobWritesNoHeaderButAPageEjectAndTheDemandSum) {
     h.session.term.job.batch_file_name.resize(FILE_NAME_LENGTH, ' ');
     EXPECT_EQ(h.run([](Session& s) { run_command(s); }), RETURNED);
     const auto r = h.take_records();
-    EXPECT_TRUE(has(r, c.eject)) << c.batch_file;
-    EXPECT_FALSE(has(r, " HAZEN-WILLIAMS FORMULA USED"));
-    EXPECT_FALSE(has(r, " CONFIRM WITH YES OR CHOOSE ONE OF THE FOLLOWING:"));
-    EXPECT_TRUE(has(r, "  WHICH DO NOT HAVE RESERVOIRS IS       100.00"));
-    EXPECT_FALSE(has(r, " FLOW ANALYSIS SUCCESSFUL.  USE LIST OR BATCH COMMANDS TO INSPECT RESULTS."));
+    EXPECT_TRUE(has_line(r, c.eject)) << c.batch_file;
+    EXPECT_FALSE(has_line(r, " HAZEN-WILLIAMS FORMULA USED"));
+    EXPECT_FALSE(has_line(r, " CONFIRM WITH YES OR CHOOSE ONE OF THE FOLLOWING:"));
+    EXPECT_TRUE(has_line(r, "  WHICH DO NOT HAVE RESERVOIRS IS       100.00"));
+    EXPECT_FALSE(has_line(r, " FLOW ANALYSIS SUCCESSFUL.  USE LIST OR BATCH COMMANDS TO INSPECT RESULTS."));
   }
 }
 
@@ -199,8 +177,8 @@ TEST(RunCommand, ReferenceSourceQuestion) {
     for (const auto& n : c.order) expected.push_back(name8(n));
     EXPECT_EQ(source_names(m), expected) << c.typed[0];
     EXPECT_EQ(count_of(r, " REFERENCE RESERVOIR IS         S1"), c.questions) << c.typed[0];
-    EXPECT_EQ(has(r, "  WHICH DO NOT HAVE RESERVOIRS IS       100.00"), c.analysed) << c.typed[0];
-    EXPECT_EQ(has(r, "  TO ACHIEVE CONVERGENCE (ASSUMING NO ERRORS IN THE SYSTEM DESCRIPTION AND"),
+    EXPECT_EQ(has_line(r, "  WHICH DO NOT HAVE RESERVOIRS IS       100.00"), c.analysed) << c.typed[0];
+    EXPECT_EQ(has_line(r, "  TO ACHIEVE CONVERGENCE (ASSUMING NO ERRORS IN THE SYSTEM DESCRIPTION AND"),
               c.help);
     if (c.analysed) {
       EXPECT_EQ(h.session.analysis.reference_node, m.reservoirs[1].reservoir_node);
@@ -229,7 +207,7 @@ TEST(RunCommand, NoQuestionWithOneOrTwoSources) {
     Harness h({"YES YES YES"});
     star(h.session.model, sources);
     h.run([](Session& s) { run_command(s); });
-    EXPECT_FALSE(has(h.take_records(), " CONFIRM WITH YES OR CHOOSE ONE OF THE FOLLOWING:"));
+    EXPECT_FALSE(has_line(h.take_records(), " CONFIRM WITH YES OR CHOOSE ONE OF THE FOLLOWING:"));
     EXPECT_EQ(h.session.analysis.reference_node, h.session.model.reservoirs[1].reservoir_node);
   }
 }
@@ -242,7 +220,7 @@ TEST(RunCommand, CancelledParametersEndRunWithoutAnalysis) {
   h.run([](Session& s) { run_command(s); });
   const auto r = h.take_records();
   EXPECT_TRUE(h.session.term.cancelled());
-  EXPECT_FALSE(has(r, " THE SUM OF DEMANDS FROM NODES WHICH ARE NOT PRESSURE NODES AND "));
+  EXPECT_FALSE(has_line(r, " THE SUM OF DEMANDS FROM NODES WHICH ARE NOT PRESSURE NODES AND "));
   EXPECT_EQ(h.session.analysis.analysis_status, ANALYSIS_FAILED);
 }
 
@@ -255,7 +233,8 @@ TEST(RunDemands, ClassMultipliersPercAndInflows) {
   const int k = net.node("K", 0.0f, {2.0f, 3.0f, 0.0f, -1.0f}, 1);
   const int free_slot = net.node("FREE", 0.0f, {50.0f, 0.0f, 0.0f, 0.0f});
   m.nodes[free_slot].node_name = blank_name();
-  const int odd_class = net.node("X", 0.0f, {1.0f, 0.0f, 0.0f, 0.0f}, 0);
+  const int odd_class = net.node("X", 0.0f, {1.0f, 0.0f, 0.0f, 0.0f});
+  m.nodes[odd_class].node_class = 0;  // a class the editing operations refuse
   net.source(s, 100.0f, 1.0f);
   m.demand_multiplier[2][1] = 1.5f;
   m.demand_multiplier[1][2] = 2.0f;
@@ -361,9 +340,9 @@ TEST(RunCommand, PrvsAndCheckValvesAreTestedAndTheUserValuesComeBack) {
   m.prvs[2].prv_active = true;
   h.run([](Session& s) { run_command(s); });
   const auto r = h.take_records();
-  EXPECT_TRUE(has(r, " WARNING--ASSOCIATED RESERVOIR FOR PRV ON PIPE   3STORED IN DATA BASE"));
-  EXPECT_TRUE(has(r, "  AS THAT AT NODE        B, WHICH DOES NOT EXIST."));
-  EXPECT_TRUE(has(r, "  RESERVOIR OR PRESSURE NODE AT        S TO BE USED INSTEAD."));
+  EXPECT_TRUE(has_line(r, " WARNING--ASSOCIATED RESERVOIR FOR PRV ON PIPE   3STORED IN DATA BASE"));
+  EXPECT_TRUE(has_line(r, "  AS THAT AT NODE        B, WHICH DOES NOT EXIST."));
+  EXPECT_TRUE(has_line(r, "  RESERVOIR OR PRESSURE NODE AT        S TO BE USED INSTEAD."));
   const AnalysisState& st = h.session.analysis;
   EXPECT_TRUE(st.prv_present);
   ASSERT_EQ(st.test_pipe_count, 3);

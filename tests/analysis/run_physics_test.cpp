@@ -26,9 +26,7 @@ using testing::RETURNED;
 
 constexpr double HW_EXPONENT = 1.8518;  // Hazen-Williams: h = R Q |Q|^0.8518
 
-bool has(const std::vector<std::string>& records, const std::string& line) {
-  return std::find(records.begin(), records.end(), line) != records.end();
-}
+using testing::has_line;
 bool has_prefix(const std::vector<std::string>& records, const std::string& prefix) {
   return std::any_of(records.begin(), records.end(),
                      [&](const std::string& r) { return r.rfind(prefix, 0) == 0; });
@@ -136,17 +134,11 @@ struct RunFixture {
   int16_t source(int16_t n, float hgl, float fraction) {
     const int16_t r = net.source(n, hgl);
     m.nodes[n].node_supply_fraction = fraction;
-    m.reservoirs[r].reservoir_curve_slot = r;
     return r;
   }
-  void check_valve(int16_t p) { m.check_pipe[++m.check_count] = p; }
+  void check_valve(int16_t p) { net.check_valve(p); }
   int prv(int16_t p, float setting_psi, float k, int16_t source_node) {
-    Prv& v = m.prvs[++m.prv_count];
-    v.prv_pipe = p;
-    v.prv_setting = setting_psi;
-    v.prv_loss_coef = k;
-    v.prv_reservoir_node = source_node;
-    return m.prv_count;
+    return testing::ModelBuilder(m).prv(p, setting_psi, k, source_node);
   }
   // Runs RUN and checks that the description comes back unchanged.
   void run() {
@@ -173,7 +165,7 @@ TEST(RunPhysics, TreeFlowsFollowTheDemandsWithoutIterating) {
   const int16_t p3 = t.net.pipe(c, a, 0.0f, 0, 0.0f);  // no length: no loss, no gradient
   t.run();
   t.expect_physical();
-  EXPECT_TRUE(has(t.records, " NUMBER OF ITERATIONS=   0"));
+  EXPECT_TRUE(has_line(t.records, " NUMBER OF ITERATIONS=   0"));
   EXPECT_NEAR(t.a.pipe_flow[p1], 180.0f, 1e-3f);
   EXPECT_NEAR(t.a.pipe_flow[p2], 50.0f, 1e-3f);
   EXPECT_NEAR(t.a.pipe_flow[p3], -30.0f, 1e-3f);
@@ -193,13 +185,8 @@ TEST(RunPhysics, APipeFromANodeToItselfCarriesNoFlow) {
   const int16_t loop = t.net.pipe(a, a, 1e-3f);
   const int16_t loop_with_valves = t.net.pipe(a, a, 1e-3f);
   Model& m = t.h.session.model;
-  m.check_count = 1;
-  m.check_pipe[1] = loop_with_valves;
-  m.booster_count = 1;
-  m.boosters[1].booster_pipe = loop_with_valves;
-  m.boosters[1].booster_curve = {50.0f, -0.01f, 0.0f, 0.0f, 0.0f};
-  m.boosters[1].booster_curve_slot = 1;
-  m.curves[BOOSTER_CURVE][1].curve_point_count = 0;
+  t.check_valve(loop_with_valves);
+  t.net.booster(loop_with_valves, {50.0f, -0.01f, 0.0f, 0.0f, 0.0f});
   t.prv(loop_with_valves, 20.0f, 1.0f, s);
   t.run();
   t.expect_physical();
@@ -324,7 +311,7 @@ TEST(RunPhysics, ACheckValveAgainstTheFlowClosesAndOneWithItIsUntouched) {
     t.run();
     t.expect_physical();
     const std::string removal = " PIPE NO.    3 CONTAINING A CHECKVALVE IS BEING REMOVED";
-    EXPECT_EQ(has(t.records, removal), against);
+    EXPECT_EQ(has_line(t.records, removal), against);
     EXPECT_EQ(has_prefix(t.records, " CHECK VALVE ACTION REQD; ITERATION NO."), against);
     if (against) {
       EXPECT_NEAR(t.a.pipe_flow[t.p1], 10.0f, 0.01f);
@@ -357,11 +344,11 @@ TEST(RunPhysics, TwoValvesThatCutANodeOffFailAndTheNetworkComesBack) {
   t.check_valve(p1);
   t.check_valve(p3);
   t.run();
-  EXPECT_TRUE(has(t.records, " PIPE NO.    1 CONTAINING A CHECKVALVE IS BEING REMOVED"));
-  EXPECT_TRUE(has(t.records, " REMOVING OF PIPE #    3 NOT DONE- DUE TO ADVERSE CIRCUMSTANCES"));
-  EXPECT_TRUE(has(t.records,
+  EXPECT_TRUE(has_line(t.records, " PIPE NO.    1 CONTAINING A CHECKVALVE IS BEING REMOVED"));
+  EXPECT_TRUE(has_line(t.records, " REMOVING OF PIPE #    3 NOT DONE- DUE TO ADVERSE CIRCUMSTANCES"));
+  EXPECT_TRUE(has_line(t.records,
                   " TRYING TO REMOVE PIPE    3 WHICH IS NOT IN A LOOP - RESULT IS A FRAGMENTED NETWORK"));
-  EXPECT_TRUE(has(t.records, " FLOW ANALYSIS UNSUCCESSFUL FOR REASON CITED."));
+  EXPECT_TRUE(has_line(t.records, " FLOW ANALYSIS UNSUCCESSFUL FOR REASON CITED."));
   EXPECT_EQ(t.a.analysis_status, ANALYSIS_FAILED);
   EXPECT_EQ(t.a.pipe_flow[p1], 0.0f);
   EXPECT_EQ(t.a.pipe_headloss[p1], 0.0f);
@@ -379,7 +366,7 @@ TEST(RunPhysics, AValveOnTheOnlyRouteToASecondSourceMakesItAFixedDemandNode) {
   t.check_valve(p2);
   t.run();
   t.expect_physical();
-  EXPECT_TRUE(has(t.records, " MAKING RESEVOIR AT NODE #      S2 A FIXED DEMAND NODE"));
+  EXPECT_TRUE(has_line(t.records, " MAKING RESEVOIR AT NODE #      S2 A FIXED DEMAND NODE"));
   EXPECT_EQ(t.a.source_fixed[s2], 1);
   EXPECT_NEAR(t.a.pipe_flow[p1], 50.0f, 0.01f);
   EXPECT_NEAR(t.a.pipe_flow[p2], 0.0f, 0.01f);
@@ -414,7 +401,7 @@ TEST(RunPhysics, APrvThrottlesToItsSettingOrClosesAgainstAHigherGrade) {
       EXPECT_NEAR(t.a.node_hgl[b], setting_grade, 0.05f) << c.detour;
       EXPECT_NEAR(t.a.node_pressure[b], 50.0f, 0.05f);
     } else {
-      EXPECT_TRUE(has(t.records, " PIPE NO.    2 CONTAINING A CHECKVALVE IS BEING REMOVED"));
+      EXPECT_TRUE(has_line(t.records, " PIPE NO.    2 CONTAINING A CHECKVALVE IS BEING REMOVED"));
       EXPECT_EQ(t.a.pipe_flow[valve], 0.0f);
       EXPECT_GT(t.a.node_hgl[b], setting_grade);
     }
@@ -523,7 +510,7 @@ TEST(RunPhysics, AGridFedByReservoirsWithoutPumpsKeepsContinuity) {
       t.expect_physical();
     } else {
       EXPECT_EQ(t.a.analysis_status, ANALYSIS_NOT_CONVERGED) << epsi;
-      EXPECT_TRUE(has(t.records,
+      EXPECT_TRUE(has_line(t.records,
                       " WARNING - ROUNDING HAS UPSET THE FLOW BALANCE; CONVERGENCE NOT ACCEPTED"));
     }
   }
@@ -589,7 +576,7 @@ TEST(RunOutcome, FailureAndNonConvergenceAreReported) {
     if (what == "no convergence") t.m.epsi = -1.0f;  // never met: the limit ends it
     t.run();
     EXPECT_EQ(t.a.analysis_status, c.status) << what;
-    EXPECT_TRUE(has(t.records, c.line)) << what;
+    EXPECT_TRUE(has_line(t.records, c.line)) << what;
   }
 }
 

@@ -8,6 +8,7 @@
 
 #include "analysis/analysis_steps.h"
 #include "analysis/network_fixture.h"
+#include "support/records.h"
 #include "support/session_harness.h"
 
 namespace korvan {
@@ -21,9 +22,7 @@ bool topology(Session& s) {
   return build_tree_flows(s) && find_circuits(s);
 }
 
-bool has_record(const std::vector<std::string>& records, const std::string& line) {
-  return std::find(records.begin(), records.end(), line) != records.end();
-}
+using testing::has_line;
 
 // Rank of the loop-by-pipe incidence matrix.
 int loop_rank(const Session& s) {
@@ -276,7 +275,7 @@ TEST(Topology, NodeWithoutPipesFragmentsTheNetwork) {
   build_adjacency(h.session);
   EXPECT_FALSE(build_tree_flows(h.session));
   const auto records = h.take_records();
-  EXPECT_TRUE(has_record(records, " NETWORK FRAGMENTED - LOOK FOR ERRORS IN INPUT DATA"));
+  EXPECT_TRUE(has_line(records, " NETWORK FRAGMENTED - LOOK FOR ERRORS IN INPUT DATA"));
   EXPECT_EQ(h.session.analysis.analysis_status, ANALYSIS_FAILED);
 }
 

@@ -7,6 +7,7 @@
 
 #include "dialogue/identify.h"
 #include "model/node_names.h"
+#include "support/network_builder.h"
 #include "support/session_harness.h"
 
 namespace korvan {
@@ -19,11 +20,8 @@ using Records = std::vector<std::string>;
 // Nodes A, B, C, D, 12 and pipes 1 A-B, 2 B-C, 3 C-B, 4 D-A, 5, 6 and 8 C-D
 // (pipe 7 free).
 void build_network(Model& m) {
-  const char* names[] = {"       A", "       B", "       C", "       D", "      12"};
-  for (int16_t k = 1; k <= 5; ++k) {
-    set_node_name(m, k, names[k - 1]);
-  }
-  m.node_count = m.node_slots = 5;
+  testing::ModelBuilder build(m);
+  for (const char* name : {"A", "B", "C", "D", "12"}) build.node(name);
   struct P {
     int16_t number, from, to;
     float length, diameter;
@@ -31,14 +29,7 @@ void build_network(Model& m) {
   const P pipes[] = {{1, 1, 2, 100, 6},  {2, 2, 3, 200, 6},   {3, 3, 2, 300, 6},
                      {4, 4, 1, 400, 6},  {5, 3, 4, 1200, 8},  {6, 3, 4, 950.4f, 12},
                      {8, 3, 4, 75, 10}};
-  for (const P& p : pipes) {
-    m.pipes[p.number].pipe_from_node = p.from;
-    m.pipes[p.number].pipe_to_node = p.to;
-    m.pipes[p.number].pipe_length = p.length;
-    m.pipes[p.number].pipe_diameter = p.diameter;
-  }
-  m.pipe_count = 7;
-  m.pipe_slots = 8;
+  for (const P& p : pipes) build.pipe(p.from, p.to, p.length, p.diameter, 100.0f, p.number);
 }
 
 const std::string NODE_PROMPT = " INPUT A NODE NAME, OR CANCEL MAIN COMMAND.";

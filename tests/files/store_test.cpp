@@ -11,6 +11,7 @@
 #include "files/network_files.h"
 #include "files/record_writer.h"
 #include "model/node_names.h"
+#include "support/network_builder.h"
 
 namespace korvan {
 namespace {
@@ -78,22 +79,11 @@ TEST_F(StoreTest, WritesTheRecordsInTheirLayouts) {
 
 TEST_F(StoreTest, ValuesTooWideForTheirFieldsAreWidened) {
   Model m;
-  m.node_count = m.node_slots = 2;
-  m.nodes[1].node_name = "       A";
-  m.nodes[1].node_class = 1;
-  m.nodes[1].node_elevation = 1.0e9f;
-  m.nodes[2].node_name = "       B";
-  m.nodes[2].node_class = 1;
-  m.pipe_count = m.pipe_slots = 1;
-  Pipe& p = m.pipes[1];
-  p.pipe_from_node = 1;
-  p.pipe_to_node = 2;
-  p.pipe_diameter = 123456.0f;
-  p.pipe_rc = 130.0f;
-  p.pipe_length = 5.0e7f;
-  m.prv_count = 1;
-  m.prvs[1].prv_pipe = 1;
-  m.prvs[1].prv_setting = 12345678.0f;
+  testing::ModelBuilder build(m);
+  build.node("A", 1.0e9f);
+  build.node("B");
+  build.pipe(1, 2, 5.0e7f, 123456.0f, 130.0f);
+  build.prv(1, 12345678.0f);
   Lines lines = system_description_lines(m);
   EXPECT_TRUE(has_line(lines, "1 A 1000000000.00 0.0000E+00 0.0000E+00 0.0000E+00 0.0000E+00 ")) << dump(lines);
   EXPECT_TRUE(has_line(lines, "1 A B 123456.00 130. 50000000.00 0 ")) << dump(lines);
@@ -106,32 +96,14 @@ TEST_F(StoreTest, ValuesTooWideForTheirFieldsAreWidened) {
 
 TEST_F(StoreTest, PrvOfTheReferenceNamesItOnlyWhenThereAreOtherSources) {
   Model m;
-  m.node_count = m.node_slots = 3;
-  for (int k = 1; k <= 3; ++k) {
-    m.nodes[k].node_name = std::string(7, ' ') + static_cast<char>('A' + k - 1);
-    m.nodes[k].node_class = 1;
-  }
-  m.pipe_count = m.pipe_slots = 1;
-  m.pipes[1].pipe_from_node = 1;
-  m.pipes[1].pipe_to_node = 2;
-  m.pipes[1].pipe_diameter = 8.0f;
-  m.pipes[1].pipe_rc = 130.0f;
-  m.pipes[1].pipe_length = 100.0f;
-  m.reservoir_count = 1;
-  m.reservoirs[1].reservoir_node = 1;
-  m.reservoirs[1].reservoir_hgl = 100.0f;
-  m.reservoirs[1].reservoir_curve_slot = 1;
-  m.curves[RESERVOIR_CURVE][1].curve_point_count = 0;
-  m.prv_count = 1;
-  m.prvs[1].prv_pipe = 1;
-  m.prvs[1].prv_setting = 40.0f;
+  testing::ModelBuilder build(m);
+  for (const char* name : {"A", "B", "C"}) build.node(name);
+  build.pipe(1, 2, 100.0f, 8.0f, 130.0f);
+  build.reservoir(1, 100.0f);
+  build.prv(1, 40.0f);
   // One source: the reader's default is that source, the name stays empty.
   EXPECT_TRUE(has_line(system_description_lines(m), "PRV 1 40.0000 0.0000 "));
-  m.reservoir_count = 2;
-  m.reservoirs[2].reservoir_node = 3;
-  m.reservoirs[2].reservoir_hgl = 90.0f;
-  m.reservoirs[2].reservoir_curve_slot = 2;
-  m.curves[RESERVOIR_CURVE][2].curve_point_count = 0;
+  build.reservoir(3, 90.0f);
   // Two: the default would be the last source read, so the reference is named.
   EXPECT_TRUE(has_line(system_description_lines(m), "PRV 1 40.0000 0.0000 A "));
 }
@@ -157,16 +129,10 @@ TEST_F(StoreTest, EmptyNetworkAndManningLayout) {
   Lines lines = system_description_lines(m);
   EXPECT_EQ(lines, (Lines{"KORVAN", std::string(80, ' '), "MANN", "1111111", "EPSILON   0.00001",
                           "PERC   1.000", "AXES   1  1", "NODE     0", "PIPES    0"}));
-  m.node_count = m.node_slots = 2;
-  m.nodes[1].node_name = "       A";
-  m.nodes[2].node_name = "       B";
-  m.pipe_count = m.pipe_slots = 1;
-  m.pipes[1] = Pipe{};
-  m.pipes[1].pipe_from_node = 1;
-  m.pipes[1].pipe_to_node = 2;
-  m.pipes[1].pipe_diameter = 0.3f;
-  m.pipes[1].pipe_rc = 0.013f;
-  m.pipes[1].pipe_length = 80.0f;
+  testing::ModelBuilder build(m);
+  build.node("A");
+  build.node("B");
+  build.pipe(1, 2, 80.0f, 0.3f, 0.013f);
   EXPECT_TRUE(has_line(system_description_lines(m), "1 A B 0.30 0.0130 80.00 0 "));
 }
 
@@ -311,15 +277,9 @@ class SourceOrderTest : public StoreTest {
   }
   static void add_pressure_node(Model& m) {
     const int16_t p = find_node(m, "       P").node;
-    const int16_t r = ++m.reservoir_count;
-    m.reservoirs[r] = Reservoir{};
-    m.reservoirs[r].reservoir_node = p;
-    m.reservoirs[r].reservoir_hgl = 295.0f;
-    m.reservoirs[r].source_pump_count = 1.0f;
-    m.reservoirs[r].reservoir_curve_slot = r;
-    m.curves[RESERVOIR_CURVE][r].curve_point_count = 0;
-    m.nodes[p].node_has_pressure = true;
-    m.prvs[2].prv_reservoir_node = p;
+    // Held at a grade of 295 whatever pressure that is at the node.
+    m.reservoirs[testing::ModelBuilder(m).pressure_node(p, 0.0f)].reservoir_hgl = 295.0f;
+    store_prv(m, 2, PrvValues{m.prvs[2].prv_setting, m.prvs[2].prv_loss_coef, p});
   }
   static std::string prv_source(const Model& m, int v) {
     const int16_t n = m.prvs[v].prv_reservoir_node;

@@ -20,9 +20,6 @@ namespace korvan {
 
 namespace {
 
-// Keyword-table slots of the PRV revise menu's labels.
-enum MenuSlot : int { KW_CANC = 1, KW_ERRO = 2, KW_PRES = 6, KW_RESE = 16, KW_K = 19, KW_DONE = 33 };
-
 using layout::A;
 using layout::I;
 

@@ -101,6 +101,9 @@ PipeStored store_pipe(EditContext& s, PipeWorkCopy& w, EditMode mode) {
   Model& m = s.model;
   const Pipe p = pipe_record(m, w);
   if (p.pipe_length == 0.0f) return PipeStored::ZERO_LENGTH;
+  // A negative length has no resistance the analysis could use, and the file reader
+  // refuses it: STORE then READ would lose the pipe and what stands on it.
+  if (p.pipe_length < 0.0f) return PipeStored::REFUSED;
   // Adding counts the pipe's ends at its nodes; revising moves them from the old ends.
   const bool stored = mode == EditMode::ENTRY ? add_pipe(m, w.work_pipe, p).done()
                                               : revise_pipe(m, w.work_pipe, p) == EditResult::DONE;

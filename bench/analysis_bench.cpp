@@ -8,7 +8,12 @@
 #include <span>
 #include <string>
 
-#include "analysis/analysis_steps.h"
+#include "analysis/iteration.h"
+#include "analysis/lines.h"
+#include "analysis/ordering.h"
+#include "analysis/results.h"
+#include "analysis/topology.h"
+#include "analysis/working_network.h"
 #include "analysis/band_solver.h"
 #include "analysis/passes.h"
 #include "session/session.h"
@@ -68,6 +73,7 @@ void build_network(Session& s) {
   a.pseudo_loop_count = 2;
   a.reference_node = sources[0];
   m.epsi = 1.0e-4f;
+  load_working_network(m, a.network);
 }
 
 struct Fixture {
@@ -102,7 +108,7 @@ void BM_TopologyOrderingSolve(benchmark::State& state) {
       a.loop_rhs[i] = 1.0f;
     }
     float tolerance = 1.0e-7f;
-    band_solve(tolerance, 1, m, n, std::span<float>(&a.loop_rhs[1], n),
+    band_solve(tolerance, BandMode::FACTOR_AND_SOLVE, m, n, std::span<float>(&a.loop_rhs[1], n),
                std::span<float>(&a.band_matrix[1], n * m));
     benchmark::DoNotOptimize(a.loop_rhs[1]);
     state.counters["equations"] = n;
@@ -122,7 +128,7 @@ void BM_BandSolve(benchmark::State& state) {
     band = pristine;
     std::fill(rhs.begin(), rhs.end(), 1.0f);
     float tolerance = 1.0e-7f;
-    band_solve(tolerance, 1, m, n, rhs, band);
+    band_solve(tolerance, BandMode::FACTOR_AND_SOLVE, m, n, rhs, band);
     benchmark::DoNotOptimize(rhs.data());
   }
 }

@@ -8,8 +8,9 @@
 
 #include "support/commands.h"
 #include "session/session.h"
-#include "support/network_builder.h"
+#include "model/laws.h"
 #include "model/network_edit.h"
+#include "support/network_builder.h"
 #include "model/units.h"
 
 namespace korvan {

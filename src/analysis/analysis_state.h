@@ -1,12 +1,14 @@
 // The values the analysis steps hand to one another and the results RUN leaves for
-// LIST and BATCH: status, demands, reference source, tested pipes, the tables of the
-// loop and pseudo-loop equations, flows, head losses, velocities, gradients, grades
-// and pressures. Nothing here allocates: every table has a fixed capacity.
+// LIST and BATCH: status, the working network, demands, reference source, tested pipes,
+// the tables of the loop and pseudo-loop equations, flows, head losses, velocities,
+// gradients, grades and pressures. Nothing here allocates: every table has a fixed
+// capacity.
 #pragma once
 
 #include <array>
 #include <cstdint>
 
+#include "analysis/working_network.h"
 #include "dialogue/dialogue_context.h"
 #include "io/terminal.h"
 #include "model/network.h"
@@ -47,6 +49,9 @@ struct RemovedPipe {
 
 struct AnalysisState {
   int16_t analysis_status = ANALYSIS_NONE;
+  // The network of the RUN: pipe ends, counts, supply shares and PRVs as the analysis
+  // changes them.
+  WorkingNetwork network;
   Table<float, NODE_CAPACITY> node_net_demand;
   int16_t reference_node = 0;
   bool prv_present = false;
@@ -129,12 +134,23 @@ struct AnalysisState {
   Table<float, NODE_CAPACITY> node_pressure;
 };
 
-// What RUN and the analysis steps work on: the terminal, the network, and the analysis
-// state and results.
+// What RUN works on: the terminal, the network description (whose settings its
+// dialogues change, and which it changes where it records what the run decided), and
+// the analysis state and results.
 struct RunContext : DialogueContext {
   RunContext(Terminal& terminal, Model& model, AnalysisState& analysis)
       : DialogueContext(terminal, model), analysis(analysis) {}
   AnalysisState& analysis;
+};
+
+// What the analysis steps work on: the terminal, the description read-only, and the
+// analysis state with its working network.
+struct AnalysisContext : TerminalAccess {
+  AnalysisContext(Terminal& terminal, const Model& model, AnalysisState& analysis)
+      : TerminalAccess(terminal), model(model), analysis(analysis), net(analysis.network) {}
+  const Model& model;
+  AnalysisState& analysis;
+  WorkingNetwork& net;
 };
 
 }  // namespace korvan

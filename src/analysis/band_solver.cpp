@@ -31,7 +31,7 @@ void solve_factored(int m, int n, std::span<float> rhs, std::span<const float> u
 
 }  // namespace
 
-int band_solve(float& tolerance, int mode, int m, int n, std::span<float> rhs,
+int band_solve(float& tolerance, BandMode mode, int m, int n, std::span<float> rhs,
                std::span<float> matrix) {
   if (n <= 0 || m <= 0) return 0;
   if (m == 1) {
@@ -45,7 +45,7 @@ int band_solve(float& tolerance, int mode, int m, int n, std::span<float> rhs,
     for (int i = 1; i <= n; ++i) rhs[i - 1] /= matrix[i - 1];
     return 0;
   }
-  if (mode == 1) {
+  if (mode == BandMode::FACTOR_AND_SOLVE) {
     float largest = 0.0f;
     float smallest = 0.0f;
     for (int i = 1; i <= n; ++i) {

@@ -12,9 +12,9 @@ namespace korvan {
 // row, is held in matrix row by row: row i, column j (i <= j < i + m) at
 // matrix[(i - 1) * m + (j - i)]. rhs is replaced by x.
 //
-// mode 1 factors first (the factor U, with 1 / U(i, i) on the diagonal, replaces the
-// band); any other mode solves with a band factored by an earlier call. With m = 1
-// the matrix is diagonal: no factor is taken and mode is not looked at.
+// FACTOR_AND_SOLVE factors first (the factor U, with 1 / U(i, i) on the diagonal,
+// replaces the band); SOLVE_FACTORED solves with a band factored by an earlier call.
+// With m = 1 the matrix is diagonal: no factor is taken and mode is not looked at.
 //
 // tolerance is the conditioning limit on entry. On return it is > 0 on success (the
 // ratio of the smallest to the largest diagonal factor; left as given for m = 1 or a
@@ -24,7 +24,8 @@ namespace korvan {
 // - with m = 1, a zero diagonal at row i: 0, and the result is i;
 // - a smallest diagonal factor at most tolerance times the largest: 0, result 0.
 // Work is about n * m * m multiplications; nothing is allocated.
-int band_solve(float& tolerance, int mode, int m, int n, std::span<float> rhs,
+enum class BandMode { FACTOR_AND_SOLVE, SOLVE_FACTORED };
+int band_solve(float& tolerance, BandMode mode, int m, int n, std::span<float> rhs,
                std::span<float> matrix);
 
 // "0ERROR CONDITION ENCOUNTERED IN ROW«I6»", the console line for a failed row.

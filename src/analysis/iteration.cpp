@@ -7,11 +7,13 @@
 #include <span>
 #include <string>
 
-#include "analysis/analysis_steps.h"
+#include "analysis/iteration.h"
+#include "analysis/results.h"
 #include "analysis/band_solver.h"
 #include "base/layout.h"
 #include "base/program_exit.h"
 #include "analysis/analysis_state.h"
+#include "model/laws.h"
 
 namespace korvan {
 
@@ -72,7 +74,7 @@ std::string prv_switch(int pipe, const char* state, int iteration) {
 
 class Iteration {
  public:
-  explicit Iteration(RunContext& s) : s_(s), m_(s.model), a_(s.analysis) {}
+  explicit Iteration(AnalysisContext& s) : s_(s), m_(s.model), net_(s.net), a_(s.analysis) {}
 
   bool run();
 
@@ -87,8 +89,9 @@ class Iteration {
   float step_share(float largest) const;
   bool continuity_kept();
 
-  RunContext& s_;
-  Model& m_;
+  AnalysisContext& s_;
+  const Model& m_;
+  WorkingNetwork& net_;
   AnalysisState& a_;
 
   bool valves_testable_ = false;
@@ -109,49 +112,38 @@ class Iteration {
 
 // Grades and slopes of the sources from their pump curves; false when they diverged.
 bool Iteration::sources() {
-  const float inverse = m_.friction_power_inverse;
   for (int16_t r = 1; r <= m_.reservoir_count; ++r) {
     const Reservoir& source = m_.reservoirs[r];
     const int16_t n = source.reservoir_node;
     if (a_.source_fixed[n] == 1) continue;
-    const float pumps = source.source_pump_count > 0.0f ? source.source_pump_count : 1.0f;
-    const float x = a_.node_net_demand[n] / pumps;
-    const auto& c = source.source_curve;
-    // A source that receives water (x > 0) pushes it back through its pump, which then
-    // holds its shut-off head, as a booster with reverse flow does and as the grades of
-    // the results take it: the curve is fitted to supplies only.
-    const bool receiving = x > 0.0f;
-    float head = receiving ? c[0] : ((c[3] * x + c[2]) * x + c[1]) * x + c[0];
-    // Beyond its run-out flow the pump adds nothing, whatever the supply.
-    const bool flat = receiving || head <= 0.0f;
-    if (head < 0.0f) head = 0.0f;
-    const float grade = source.reservoir_hgl + head;
+    const SourcePumpHead pump = source_pump_head(m_, source, a_.node_net_demand[n]);
+    const float grade = source.reservoir_hgl + pump.head;
     a_.node_hgl[n] = grade;
     if (first_round_)
-      s_.out.line("  " + layout::A(m_.nodes[n].node_name, 8) + layout::F(head, 10, 2) +
+      s_.out.line("  " + layout::A(m_.nodes[n].node_name, 8) + layout::F(pump.head, 10, 2) +
                   layout::F(grade, 16, 2) + layout::F(a_.node_net_demand[n], 14, 2));
-    const float g = ((3.0f * c[3] * x + 2.0f * c[2]) * x + c[1]) * inverse;
+    const float g = pump.curve_slope;
+    const float x = pump.per_pump;
     if (g < 0.0f && x < 0.0f) {
       s_.out.line(" WARNING - DH/DQ NOT NEGATIVE AT NODE " + layout::A(m_.nodes[n].node_name, 8));
       s_.out.line(SLOPE_WARNING_2);
     }
     if (!(std::fabs(g) <= DIVERGED) || !(std::fabs(x) <= DIVERGED)) return false;
-    // Where the grade does not change with the supply its slope is 0: any other slope
-    // would hold the supply back from where the grades balance.
-    slope_[r] = flat || g < 0.0f ? 0.0f : g;
+    slope_[r] = pump.slope;
   }
   return true;
 }
 
 // Head losses and slopes of every pipe, into the right-hand side and the band.
 bool Iteration::pipes() {
-  const float less_one = m_.friction_power_less_one;
   for (int16_t p = 1; p <= m_.pipe_slots; ++p) {
     const Pipe& pipe = m_.pipes[p];
-    if (pipe.pipe_from_node == 0) continue;
+    const PipeEnds& ends = net_.pipes[p];
+    if (ends.from_node == 0) continue;
     const float q = a_.pipe_flow[p];
-    float slope = pipe.pipe_resistance * std::pow(std::fabs(q), less_one);
-    float loss = slope * q;
+    const HeadSlope friction = friction_loss(m_, pipe.pipe_resistance, q);
+    float slope = friction.slope;
+    float loss = friction.head;
     a_.pipe_headloss[p] = loss;
 
     if (has_booster_[p]) {
@@ -164,26 +156,17 @@ bool Iteration::pipes() {
         s_.out.line(BAD_PUMP_2);
         throw ProgramExit{EXIT_BOOSTER_MARK};
       }
-      const BoosterStation& booster = m_.boosters[b];
-      const auto& c = booster.booster_curve;
-      const float pumps = booster.booster_pump_count > 0.0f ? booster.booster_pump_count : 1.0f;
-      const float per_pump = q / pumps;
-      float gain = c[0];
-      float gain_slope = -1.0f;
-      if (per_pump > 0.0f) {
-        gain = (((c[4] * per_pump + c[3]) * per_pump + c[2]) * per_pump + c[1]) * per_pump + c[0];
-        if (gain > 0.0f) {
-          gain_slope = ((4.0f * c[4] * per_pump + 3.0f * c[3]) * per_pump + 2.0f * c[2]) * per_pump + c[1];
-          if (iterations_ > BOOSTER_SCALING_AFTER) gain_slope *= m_.friction_power_inverse;
-        }
-      }
-      a_.pipe_headloss[p] -= gain;
-      loss -= gain;
-      slope -= gain_slope;
-      if (first_round_) s_.out.line(booster_line(p, gain, per_pump, gain_slope));
+      const BoosterPumpHead pump =
+          booster_pump_head(m_, m_.boosters[b], q,
+                            iterations_ > BOOSTER_SCALING_AFTER ? BoosterSlope::SCALED
+                                                                : BoosterSlope::CURVE);
+      a_.pipe_headloss[p] -= pump.gain;
+      loss -= pump.gain;
+      slope -= pump.slope;
+      if (first_round_) s_.out.line(booster_line(p, pump.gain, pump.per_pump, pump.slope));
     }
 
-    if (a_.prv_present && pipe.pipe_has_prv) {
+    if (a_.prv_present && net_.has_prv[p]) {
       int16_t i = 0;
       for (int16_t k = 1; k <= m_.prv_count && i == 0; ++k)
         if (m_.prvs[k].prv_pipe == p) i = k;
@@ -192,15 +175,14 @@ bool Iteration::pipes() {
         a_.analysis_status = ANALYSIS_FAILED;
         return false;
       }
-      Prv& prv = m_.prvs[i];
-      // Minor loss in the direction of the flow.
-      const float minor = prv.prv_loss_coef * q * std::fabs(q);
-      a_.pipe_headloss[p] += minor;
-      loss += minor;
-      slope += 2.0f * prv.prv_loss_coef * std::fabs(q);
-      if (valves_testable_ || prv.prv_active) {
+      WorkingPrv& prv = net_.prvs[i];
+      const HeadSlope minor = prv_minor_loss(prv.loss_coef, q);
+      a_.pipe_headloss[p] += minor.head;
+      loss += minor.head;
+      slope += minor.slope;
+      if (valves_testable_ || prv.active) {
         float upstream = 0.0f;
-        if (pipe.pipe_from_node != a_.source_nodes[a_.prv_source[i]]) {
+        if (ends.from_node != a_.source_nodes[a_.prv_source[i]]) {
           const int16_t line = a_.prv_line[i];
           for (int k = a_.line_start[line]; k < a_.line_start[line + 1]; ++k) {
             const int16_t entry = a_.line_pipes[k];
@@ -210,27 +192,27 @@ bool Iteration::pipes() {
               upstream += a_.pipe_headloss[-entry];
           }
         }
-        upstream += a_.node_hgl[prv.prv_reservoir_node];
+        upstream += a_.node_hgl[prv.source_node];
         const float open_grade = upstream - std::fabs(loss);
-        if (!prv.prv_active) {
-          if (prv.prv_setting <= open_grade) {
-            prv.prv_active = true;
+        if (!prv.active) {
+          if (prv.setting <= open_grade) {
+            prv.active = true;
             prv_changed_ = true;
             s_.out.line(prv_switch(p, "ON", iterations_));
           }
         } else if (valves_testable_) {
           // Without loop equations the flows never change, so a setting exactly at the
           // open-valve grade would switch the valve on and off for ever: it stays on.
-          const bool off = a_.equation_count == 0 ? prv.prv_setting > open_grade
-                                                  : prv.prv_setting >= open_grade;
+          const bool off = a_.equation_count == 0 ? prv.setting > open_grade
+                                                  : prv.setting >= open_grade;
           if (off) {
-            prv.prv_active = false;
+            prv.active = false;
             prv_changed_ = true;
             s_.out.line(prv_switch(p, "OFF", iterations_));
           }
         }
-        if (prv.prv_active) {
-          loss = upstream - prv.prv_setting;
+        if (prv.active) {
+          loss = prv_held_loss(upstream, prv.setting);
           a_.pipe_headloss[p] = loss;
         }
       }
@@ -302,11 +284,11 @@ void Iteration::regularise() {
 bool Iteration::valve_reverse_flow() {
   for (int16_t k = 1; k <= m_.check_count; ++k) {
     const int16_t p = m_.check_pipe[k];
-    if (p >= 1 && m_.pipes[p].pipe_from_node != 0 && a_.pipe_flow[p] < 0.0f) return true;
+    if (p >= 1 && net_.in_network(p) && a_.pipe_flow[p] < 0.0f) return true;
   }
   for (int16_t k = 1; k <= m_.prv_count; ++k) {
     const int16_t p = m_.prvs[k].prv_pipe;
-    if (p >= 1 && m_.pipes[p].pipe_from_node != 0 && a_.pipe_flow[p] < 0.0f) return true;
+    if (p >= 1 && net_.in_network(p) && a_.pipe_flow[p] < 0.0f) return true;
   }
   return false;
 }
@@ -319,7 +301,7 @@ bool Iteration::valve_reverse_flow() {
 float Iteration::step_share(float largest) const {
   float largest_flow = 0.0f;
   for (int16_t p = 1; p <= m_.pipe_slots; ++p)
-    if (m_.pipes[p].pipe_from_node != 0)
+    if (net_.in_network(p))
       largest_flow = std::max(largest_flow, std::fabs(a_.pipe_flow[p]));
   const float safe = m_.epsi > 0.0f ? std::ldexp(m_.epsi, STEP_ROUNDING_BITS) : 0.0f;
   const float allowed = std::max(largest_flow, safe);
@@ -389,7 +371,7 @@ bool Iteration::run() {
       regularise();
       float tolerance = SOLVE_TOLERANCE;
       const int failed_row =
-          band_solve(tolerance, 1, a_.bandwidth, equations,
+          band_solve(tolerance, BandMode::FACTOR_AND_SOLVE, a_.bandwidth, equations,
                      std::span<float>(&a_.loop_rhs[1], equations),
                      std::span<float>(&a_.band_matrix[1], band_size));
       if (failed_row > 0) s_.out.console_line(band_row_message(failed_row));
@@ -488,18 +470,18 @@ bool Iteration::run() {
 
 }  // namespace
 
-void node_balances(const RunContext& s, Table<float, NODE_CAPACITY>& net) {
+void node_balances(const AnalysisContext& s, Table<float, NODE_CAPACITY>& net) {
   const Model& m = s.model;
   for (int16_t n = 1; n <= m.node_slots; ++n) net[n] = -s.analysis.node_net_demand[n];
   for (int16_t p = 1; p <= m.pipe_slots; ++p) {
-    const Pipe& pipe = m.pipes[p];
-    if (pipe.pipe_from_node == 0) continue;
-    net[pipe.pipe_to_node] += s.analysis.pipe_flow[p];
-    net[pipe.pipe_from_node] -= s.analysis.pipe_flow[p];
+    const PipeEnds& pipe = s.net.pipes[p];
+    if (pipe.from_node == 0) continue;
+    net[pipe.to_node] += s.analysis.pipe_flow[p];
+    net[pipe.from_node] -= s.analysis.pipe_flow[p];
   }
 }
 
-bool iterate_flows(RunContext& s) {
+bool iterate_flows(AnalysisContext& s) {
   Iteration iteration(s);
   return iteration.run();
 }

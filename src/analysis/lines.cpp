@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "analysis/analysis_steps.h"
+#include "analysis/lines.h"
 #include "base/layout.h"
 #include "analysis/analysis_state.h"
 
@@ -39,7 +39,7 @@ struct PathSearch {
   Table<int16_t, NODE_CAPACITY> queue;
 
   // Returns the number of nodes reached, the origin included.
-  int run(const Model& model, const AnalysisState& a, int16_t origin) {
+  int run(const WorkingNetwork& net, const AnalysisState& a, int16_t origin) {
     distance.fill(FAR_AWAY);
     predecessor.fill(0);
     distance[origin] = 0;
@@ -49,13 +49,12 @@ struct PathSearch {
       const int16_t u = queue[head];
       for (int k = a.node_first_pipe[u]; k < a.node_first_pipe[u + 1]; ++k) {
         const int16_t p = a.adjacency_list[k];
-        const Pipe& pipe = model.pipes[p];
-        const int16_t w = pipe.pipe_from_node == u ? pipe.pipe_to_node : pipe.pipe_from_node;
+        const int16_t w = net.other_end(p, u);
         const int d = distance[u] + a.loops_per_pipe[p];
         if (distance[w] <= d) continue;
         distance[w] = d;
         if (predecessor[w] == 0 && tail < NODE_CAPACITY) queue[++tail] = w;
-        via[w] = pipe.pipe_to_node == w ? p : static_cast<int16_t>(-p);
+        via[w] = net.pipes[p].to_node == w ? p : static_cast<int16_t>(-p);
         predecessor[w] = u;
       }
     }
@@ -65,8 +64,9 @@ struct PathSearch {
 
 }  // namespace
 
-bool build_lines(RunContext& s) {
+bool build_lines(AnalysisContext& s) {
   const Model& model = s.model;
+  const WorkingNetwork& net = s.net;
   AnalysisState& a = s.analysis;
 
   a.reference_node = model.reservoirs[1].reservoir_node;
@@ -75,7 +75,7 @@ bool build_lines(RunContext& s) {
   if (a.prv_present) {
     for (int16_t i = 1; i <= model.prv_count; ++i) {
       a.prv_source[i] = 1;
-      const int16_t node = model.prvs[i].prv_reservoir_node;
+      const int16_t node = net.prvs[i].source_node;
       if (node == 0) continue;
       int16_t found = 0;
       for (int16_t k = 1; k <= a.source_node_count && found == 0; ++k)
@@ -102,7 +102,7 @@ bool build_lines(RunContext& s) {
   int16_t last_equation = a.loop_count;
   for (int16_t origin_index = 1; origin_index <= a.source_node_count; ++origin_index) {
     const int16_t origin = a.source_nodes[origin_index];
-    if (paths.run(model, a, origin) != model.node_count) {
+    if (paths.run(net, a, origin) != model.node_count) {
       s.out.line(" ");
       s.out.line(" ");
       s.out.line(FRAGMENTED);
@@ -133,7 +133,7 @@ bool build_lines(RunContext& s) {
       const int16_t line = ++a.line_count;
       a.prv_line[i] = line;
       const int16_t valve_pipe = model.prvs[i].prv_pipe;
-      const int16_t n0 = model.pipes[valve_pipe].pipe_from_node;
+      const int16_t n0 = net.pipes[valve_pipe].from_node;
       // A valve at its source's node, or on a pipe taken out, needs no line: its line
       // stays empty.
       if (n0 != origin && n0 != 0) {

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "analysis/analysis_steps.h"
+#include "analysis/ordering.h"
 #include "base/layout.h"
 #include "analysis/analysis_state.h"
 
@@ -106,7 +106,7 @@ class Numbering {
 
 }  // namespace
 
-bool order_equations(RunContext& s) {
+bool order_equations(AnalysisContext& s) {
   AnalysisState& a = s.analysis;
   if (a.equation_count <= 0) {
     a.bandwidth = 0;
@@ -147,7 +147,7 @@ bool order_equations(RunContext& s) {
   return true;
 }
 
-void prepare_equations(RunContext& s) {
+void prepare_equations(AnalysisContext& s) {
   const Model& model = s.model;
   AnalysisState& a = s.analysis;
   const int32_t entries = a.pipe_row_start[model.pipe_slots + 1] - 1;

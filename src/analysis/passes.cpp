@@ -4,10 +4,14 @@
 #include <cstdlib>
 #include <string>
 
-#include "analysis/analysis_steps.h"
+#include "analysis/iteration.h"
+#include "analysis/lines.h"
+#include "analysis/ordering.h"
+#include "analysis/topology.h"
 #include "base/layout.h"
 #include "base/program_exit.h"
 #include "analysis/analysis_state.h"
+#include "model/elements.h"
 
 namespace korvan {
 
@@ -34,9 +38,9 @@ std::string refusal_line(int pipe) {
 int sign_of(int entry) { return entry < 0 ? -1 : 1; }
 
 // Ends of a pipe, taken from the removal list when the pipe is out of the network.
-int pipe_end(const RunContext& s, int pipe, bool to_end) {
-  const Pipe& p = s.model.pipes[pipe];
-  if (p.pipe_from_node != 0) return to_end ? p.pipe_to_node : p.pipe_from_node;
+int pipe_end(const AnalysisContext& s, int pipe, bool to_end) {
+  const PipeEnds& p = s.net.pipes[pipe];
+  if (p.from_node != 0) return to_end ? p.to_node : p.from_node;
   const AnalysisState& a = s.analysis;
   for (int k = 1; k <= a.removal_count; ++k) {
     const RemovedPipe& r = a.removals[k];
@@ -45,23 +49,17 @@ int pipe_end(const RunContext& s, int pipe, bool to_end) {
   return 0;
 }
 
-bool is_source(const Model& m, int node) {
-  for (int r = 1; r <= m.reservoir_count; ++r)
-    if (m.reservoirs[r].reservoir_node == node) return true;
-  return false;
-}
-
 // Moves the circulation c around loop L: every pipe's flow is lowered by c in the
 // direction of its entry. False (with its message) when a pipe of L is out of the
 // network.
-bool move_flow_around(RunContext& s, int loop, float c, bool check_ends) {
+bool move_flow_around(AnalysisContext& s, int loop, float c, bool check_ends) {
   AnalysisState& a = s.analysis;
   for (int32_t e = a.loop_start[loop]; e < a.loop_start[loop + 1]; ++e) {
     const int entry = a.loop_pipes[e];
     const int q = std::abs(entry);
     if (check_ends) {
-      const Pipe& pipe = s.model.pipes[q];
-      if (pipe.pipe_from_node == 0 || pipe.pipe_to_node == 0) {
+      const PipeEnds& pipe = s.net.pipes[q];
+      if (pipe.from_node == 0 || pipe.to_node == 0) {
         s.out.line(" TRYING TO PUT WATER THROUGH PIPE #" + I(q, 5) + "  WHICH IS NOT AVAILABLE");
         a.analysis_status = ANALYSIS_FAILED;
         return false;
@@ -74,18 +72,17 @@ bool move_flow_around(RunContext& s, int loop, float c, bool check_ends) {
 
 // Takes pipe p of test entry i out of the network through real loop L (p runs in L
 // with sign sgn).
-bool take_out_through_loop(RunContext& s, int i, int p, int loop, int sgn) {
-  Model& m = s.model;
+bool take_out_through_loop(AnalysisContext& s, int i, int p, int loop, int sgn) {
+  WorkingNetwork& net = s.net;
   AnalysisState& a = s.analysis;
   const float c = static_cast<float>(sgn) * a.pipe_flow[p];
   if (!move_flow_around(s, loop, c, true)) return false;
-  --m.pipe_count;
+  --net.pipe_count;
   RemovedPipe& removed = a.removals[++a.removal_count];
   removed.test_index = static_cast<int16_t>(i);
-  removed.from_node = m.pipes[p].pipe_from_node;
-  removed.to_node = m.pipes[p].pipe_to_node;
-  m.pipes[p].pipe_from_node = 0;
-  m.pipes[p].pipe_to_node = 0;
+  removed.from_node = net.pipes[p].from_node;
+  removed.to_node = net.pipes[p].to_node;
+  net.pipes[p] = PipeEnds{};
   a.pipe_flow[p] = 0.0f;
   for (int32_t k = a.pipe_row_start[p]; k < a.pipe_row_start[p + 1]; ++k)
     a.loop_missing[a.equation_order[std::abs(a.pipe_rows[k])]] = true;
@@ -94,21 +91,22 @@ bool take_out_through_loop(RunContext& s, int i, int p, int loop, int sgn) {
 
 // Makes source x a fixed-demand node with the supply it has once the reverse flow c of
 // its pseudo-loop L is taken off.
-void fix_source(RunContext& s, int x, int loop, float c, int p) {
-  Model& m = s.model;
+void fix_source(AnalysisContext& s, int x, int loop, float c, int p) {
+  const Model& m = s.model;
+  WorkingNetwork& net = s.net;
   AnalysisState& a = s.analysis;
   const int reference = a.reference_node;
   a.node_net_demand[x] -= c;
   a.node_net_demand[reference] += c;
-  m.nodes[reference].node_supply_fraction += m.nodes[x].node_supply_fraction;
-  m.nodes[x].node_supply_fraction = 0.0f;
+  net.supply_fraction[reference] += net.supply_fraction[x];
+  net.supply_fraction[x] = 0.0f;
   s.out.line(" MAKING RESEVOIR AT NODE #" + A(m.nodes[x].node_name, 8) + " A FIXED DEMAND NODE");
   s.out.line("  OF DEMAND " + F(a.node_net_demand[x], 12, 5));
   s.out.line(" ");
   a.source_fixed[x] = 1;
   float total = 0.0f;
   for (int n = 1; n <= m.node_slots; ++n)
-    if (!is_source(m, n) || a.source_fixed[n] == 1) total += a.node_net_demand[n];
+    if (reservoir_entry_at(m, n) == 0 || a.source_fixed[n] == 1) total += a.node_net_demand[n];
   s.out.line(DEMAND_SUM_1);
   s.out.line(DEMAND_SUM_2 + F(total, 12, 2));
   --a.pseudo_loop_count;
@@ -120,7 +118,7 @@ enum class PseudoOutcome { NEXT_PIPE, END_SWEEP };
 
 // A reverse-flow pipe on no real loop but on a pseudo-loop: the pseudo-loop's source
 // takes no more water through it.
-PseudoOutcome handle_pseudo_loop_pipe(RunContext& s, int p) {
+PseudoOutcome handle_pseudo_loop_pipe(AnalysisContext& s, int p) {
   AnalysisState& a = s.analysis;
   s.out.line(removal_line(p));
   s.out.line(PSEUDO_LOOP_PIPE);
@@ -156,35 +154,23 @@ PseudoOutcome handle_pseudo_loop_pipe(RunContext& s, int p) {
   return PseudoOutcome::NEXT_PIPE;
 }
 
-void recount_pipe_ends(Model& m) {
-  for (int n = 1; n <= m.node_slots; ++n) m.nodes[n].node_pipe_count = 0;
-  for (int p = 1; p <= m.pipe_slots; ++p) {
-    const Pipe& pipe = m.pipes[p];
-    if (pipe.pipe_from_node == 0) continue;
-    ++m.nodes[pipe.pipe_from_node].node_pipe_count;
-    ++m.nodes[pipe.pipe_to_node].node_pipe_count;
-  }
-}
-
 // Puts every removed pipe back with zero flow and head loss.
-void restore_removed_pipes(RunContext& s) {
-  Model& m = s.model;
+void restore_removed_pipes(AnalysisContext& s) {
+  WorkingNetwork& net = s.net;
   AnalysisState& a = s.analysis;
   for (int k = 1; k <= a.removal_count; ++k) {
     const RemovedPipe& r = a.removals[k];
     const int p = a.test_pipes[r.test_index];
-    m.pipes[p].pipe_from_node = r.from_node;
-    m.pipes[p].pipe_to_node = r.to_node;
+    net.pipes[p] = PipeEnds{r.from_node, r.to_node};
     a.pipe_flow[p] = 0.0f;
     a.pipe_headloss[p] = 0.0f;
-    ++m.pipe_count;
+    ++net.pipe_count;
   }
-  if (a.removal_count > 0) recount_pipe_ends(m);
   a.removal_count = 0;
 }
 
 // One pass of the analysis steps. False when a step failed.
-bool run_pass(RunContext& s, bool first_pass) {
+bool run_pass(AnalysisContext& s, bool first_pass) {
   const auto ok = [&s](bool step_ok) {
     return step_ok && s.analysis.analysis_status != ANALYSIS_FAILED;
   };
@@ -198,7 +184,7 @@ bool run_pass(RunContext& s, bool first_pass) {
 
 }  // namespace
 
-bool remove_reverse_flow_pipes(RunContext& s) {
+bool remove_reverse_flow_pipes(AnalysisContext& s) {
   AnalysisState& a = s.analysis;
   for (int L = 1; L <= EQUATION_CAPACITY; ++L) a.loop_missing[L] = false;
   for (int i = 1; i <= a.test_pipe_count; ++i) {
@@ -241,8 +227,8 @@ bool remove_reverse_flow_pipes(RunContext& s) {
   return true;
 }
 
-void analyse_network(RunContext& s) {
-  Model& m = s.model;
+void analyse_network(AnalysisContext& s) {
+  const Model& m = s.model;
   AnalysisState& a = s.analysis;
   a.removal_count = 0;
   a.balance_recorded = false;
@@ -259,7 +245,6 @@ void analyse_network(RunContext& s) {
     if (!run_pass(s, pass == 1)) break;
     if (!a.check_action || a.analysis_status == ANALYSIS_FAILED) break;
     if (!remove_reverse_flow_pipes(s)) break;
-    recount_pipe_ends(m);
   }
   restore_removed_pipes(s);
 }

@@ -5,51 +5,24 @@
 #include <cstdlib>
 #include <string>
 
-#include "analysis/analysis_steps.h"
+#include "analysis/results.h"
 #include "base/layout.h"
 #include "analysis/analysis_state.h"
+#include "model/laws.h"
+#include "model/units.h"
 
 namespace korvan {
 
-namespace {
-
-// Flow unit to cubic feet per second, by flow unit code.
-constexpr double FLOW_TO_CFS[] = {1.8585, 1.5474, 1.0, 0.0026762, 0.0022283, 0.03532};
-// Square feet per squared diameter unit, inverted, by diameter unit code.
-constexpr double DIAMETER_SQUARED_INVERSE[] = {144.0, 1.0, 929.03, 0.092903};
-// Feet per second to the velocity unit, by velocity unit code.
-constexpr double FPS_TO_VELOCITY[] = {1.0, 0.304785};
-constexpr double FOUR_OVER_PI = 1.2732399;
-
-template <std::size_t N>
-double factor_for(const double (&table)[N], int16_t code) {
-  return code >= 1 && code <= static_cast<int16_t>(N) ? table[code - 1] : table[0];
-}
-
-// The grade a source's pump adds when its node takes x per pump: the shut-off head
-// when it receives water, else the curve's head, never below 0 (as in the iteration).
-float source_head(const Reservoir& source, float demand) {
-  const float pumps = source.source_pump_count > 0.0f ? source.source_pump_count : 1.0f;
-  const float x = demand / pumps;
-  const auto& a = source.source_curve;
-  const float h = x > 0.0f ? a[0] : ((a[3] * x + a[2]) * x + a[1]) * x + a[0];
-  return h < 0.0f ? 0.0f : h;
-}
-
-}  // namespace
-
-void finish_results(RunContext& s) {
+void finish_results(AnalysisContext& s) {
   const Model& model = s.model;
+  const WorkingNetwork& net = s.net;
   AnalysisState& a = s.analysis;
 
-  const float velocity_factor =
-      static_cast<float>(factor_for(FLOW_TO_CFS, model.unit_codes[FLOW]) *
-                         factor_for(DIAMETER_SQUARED_INVERSE, model.unit_codes[DIAMETER]) *
-                         factor_for(FPS_TO_VELOCITY, model.unit_codes[VELOCITY]) * FOUR_OVER_PI);
+  const float velocity_factor = velocity_unit_factor(model);
 
   const int16_t reference = a.reference_node;
   const Reservoir& first = model.reservoirs[1];
-  a.node_hgl[reference] = first.reservoir_hgl + source_head(first, a.node_net_demand[reference]);
+  a.node_hgl[reference] = first.reservoir_hgl + source_pump_head(model, first, a.node_net_demand[reference]).head;
 
   // Grades outward from the reference, pipe by pipe.
   Table<bool, NODE_CAPACITY> visited;
@@ -62,9 +35,8 @@ void finish_results(RunContext& s) {
     const int16_t u = queue[head];
     for (int k = a.node_first_pipe[u]; k < a.node_first_pipe[u + 1]; ++k) {
       const int16_t p = a.adjacency_list[k];
-      const Pipe& pipe = model.pipes[p];
-      const bool from_u = pipe.pipe_from_node == u;
-      const int16_t w = from_u ? pipe.pipe_to_node : pipe.pipe_from_node;
+      const bool from_u = net.pipes[p].from_node == u;
+      const int16_t w = net.other_end(p, u);
       if (visited[w]) continue;
       visited[w] = true;
       queue[++tail] = w;
@@ -74,7 +46,7 @@ void finish_results(RunContext& s) {
 
   for (int16_t p = 1; p <= model.pipe_slots; ++p) {
     const Pipe& pipe = model.pipes[p];
-    if (pipe.pipe_from_node == 0) continue;
+    if (!net.in_network(p)) continue;
     const float d2 = pipe.pipe_diameter * pipe.pipe_diameter;
     // A pipe without a diameter has no meaningful velocity: it shows 0.
     a.pipe_velocity[p] = d2 > 0.0f ? a.pipe_flow[p] * velocity_factor / d2 : 0.0f;
@@ -83,8 +55,7 @@ void finish_results(RunContext& s) {
   for (int16_t n = 1; n <= model.node_slots; ++n) {
     const Node& node = model.nodes[n];
     if (is_blank(node.node_name)) continue;
-    a.node_pressure[n] = (a.node_hgl[n] * model.head_to_feet - node.node_elevation * model.elev_to_feet) *
-                         model.psi_per_foot * model.pressure_factor;
+    a.node_pressure[n] = pressure_from_grade(model, node.node_elevation, a.node_hgl[n]);
   }
 
   for (int16_t i = 1; i <= a.equation_count; ++i) a.loop_rhs[i] = 0.0f;
@@ -98,7 +69,7 @@ void finish_results(RunContext& s) {
       const int16_t n = source.reservoir_node;
       if (a.source_fixed[n] == 1) continue;
       if (++k > a.equation_count - a.loop_count) break;
-      const float grade = source.reservoir_hgl + source_head(source, a.node_net_demand[n]);
+      const float grade = source.reservoir_hgl + source_pump_head(model, source, a.node_net_demand[n]).head;
       const float imbalance = std::fabs(grade - a.node_hgl[n]);
       const int16_t row = a.pseudo_row[k];
       if (row >= 1 && row <= a.equation_count) a.loop_rhs[row] = grade - a.node_hgl[reference];
@@ -136,16 +107,16 @@ void finish_results(RunContext& s) {
 
   for (int16_t n = 1; n <= model.node_slots; ++n) {
     if (a.node_first_pipe[n + 1] == a.node_first_pipe[n]) continue;
-    float net = 0.0f;
+    float balance = 0.0f;
     for (int k = a.node_first_pipe[n]; k < a.node_first_pipe[n + 1]; ++k) {
       const int16_t p = a.adjacency_list[k];
-      if (model.pipes[p].pipe_to_node == n) net += a.pipe_flow[p];
-      if (model.pipes[p].pipe_from_node == n) net -= a.pipe_flow[p];
+      if (net.pipes[p].to_node == n) balance += a.pipe_flow[p];
+      if (net.pipes[p].from_node == n) balance -= a.pipe_flow[p];
     }
-    net -= a.node_net_demand[n];
-    if (std::fabs(net) > model.epsi)
+    balance -= a.node_net_demand[n];
+    if (std::fabs(balance) > model.epsi)
       s.out.line(" WARNING - NET FLOW AT NODE " + layout::A(model.nodes[n].node_name, 8) + " IS" +
-                 layout::F(net, 12, 5));
+                 layout::F(balance, 12, 5));
   }
 }
 

@@ -1,6 +1,7 @@
 // RUN: checks for a source, writes the analysis header, lets the user choose the
-// reference source, confirms the solution parameters, prepares demands and PRVs, runs
-// the analysis on a protected network and reports how it ended.
+// reference source, confirms the solution parameters, prepares demands and PRVs in the
+// working network, runs the analysis on it, records in the description what the run
+// decided, and reports how it ended.
 #include "analysis/run_command.h"
 #include "dialogue/solution_parameters.h"
 
@@ -12,6 +13,9 @@
 #include "base/layout.h"
 #include "base/program_exit.h"
 #include "analysis/analysis_state.h"
+#include "dialogue/fatal_input.h"
+#include "model/elements.h"
+#include "model/laws.h"
 #include "model/units.h"
 
 namespace korvan {
@@ -56,18 +60,6 @@ constexpr std::array<const char*, 5> NO_CONVERGENCE = {
     " USE LIST OR BATCH COMMANDS TO INSPECT RESULTS, BUT UNLESS THE SYSTEM",
     "  WAS NEAR CONVERGENCE OR EPS WAS TOO SMALL, THE RESULTS WILL PROBABLY",
     "  HAVE LITTLE MEANING."};
-
-// Diameter unit to feet, by diameter code.
-constexpr std::array<double, 4> DIAMETER_TO_FEET = {0.08333, 1.0, 0.032808, 3.2808};
-// Flow units per cubic foot per second, by flow code.
-constexpr std::array<double, 6> FLOW_PER_CFS = {0.539, 0.64631, 1.0, 374.0, 448.83, 28.317};
-// g times pi squared, g in feet per second squared.
-constexpr double G_PI_SQUARED = 317.5066;
-
-template <std::size_t N>
-double factor_by_code(const std::array<double, N>& factors, int code) {
-  return code >= 1 && code <= static_cast<int>(N) ? factors[code - 1] : 1.0;
-}
 
 bool valid_node(int node) { return node >= 1 && node <= NODE_CAPACITY; }
 
@@ -159,11 +151,12 @@ void write_demand_sum(RunContext& s, float total) {
   s.out.line(DEMAND_SUM_2 + F(total, 12, 2));
 }
 
-// Check-valve pipes first, then the PRVs: their associated sources, their PRV marks and
-// their pipes.
-void prepare_valves(RunContext& s) {
-  Model& m = s.model;
+// Check-valve pipes first, then the PRVs: their data in head units, their associated
+// sources, their PRV marks and their pipes; every PRV starts off.
+void prepare_valves(AnalysisContext& s) {
+  const Model& m = s.model;
   AnalysisState& a = s.analysis;
+  WorkingNetwork& net = s.net;
   a.test_pipe_count = 0;
   for (int c = 1; c <= m.check_count; ++c) a.test_pipes[++a.test_pipe_count] = m.check_pipe[c];
   a.prv_present = m.prv_count > 0;
@@ -171,26 +164,31 @@ void prepare_valves(RunContext& s) {
   convert_prv_data(s);
   const int reference = m.reservoirs[1].reservoir_node;
   for (int i = 1; i <= m.prv_count; ++i) {
-    Prv& v = m.prvs[i];
-    if (v.prv_reservoir_node == 0) {
-      v.prv_reservoir_node = static_cast<int16_t>(reference);
-    } else {
-      bool found = false;
-      for (int r = 1; r <= m.reservoir_count; ++r)
-        if (m.reservoirs[r].reservoir_node == v.prv_reservoir_node) found = true;
-      if (!found) {
-        s.out.line(" WARNING--ASSOCIATED RESERVOIR FOR PRV ON PIPE" + I(v.prv_pipe, 4) +
-                   "STORED IN DATA BASE");
-        s.out.line("  AS THAT AT NODE " + A(node_name_of(m, v.prv_reservoir_node), 8) +
-                   ", WHICH DOES NOT EXIST.");
-        s.out.line("  RESERVOIR OR PRESSURE NODE AT " + A(node_name_of(m, reference), 8) +
-                   " TO BE USED INSTEAD.");
-        v.prv_reservoir_node = static_cast<int16_t>(reference);
-      }
+    const int16_t pipe = m.prvs[i].prv_pipe;
+    WorkingPrv& v = net.prvs[i];
+    if (v.source_node == 0) {
+      v.source_node = static_cast<int16_t>(reference);
+    } else if (reservoir_entry_at(m, v.source_node) == 0) {
+      s.out.line(" WARNING--ASSOCIATED RESERVOIR FOR PRV ON PIPE" + I(pipe, 4) +
+                 "STORED IN DATA BASE");
+      s.out.line("  AS THAT AT NODE " + A(node_name_of(m, v.source_node), 8) +
+                 ", WHICH DOES NOT EXIST.");
+      s.out.line("  RESERVOIR OR PRESSURE NODE AT " + A(node_name_of(m, reference), 8) +
+                 " TO BE USED INSTEAD.");
+      v.source_node = static_cast<int16_t>(reference);
     }
-    if (v.prv_pipe >= 1 && v.prv_pipe <= PIPE_CAPACITY) m.pipes[v.prv_pipe].pipe_has_prv = true;
-    v.prv_active = false;
-    a.test_pipes[++a.test_pipe_count] = v.prv_pipe;
+    if (pipe >= 1 && pipe <= PIPE_CAPACITY) net.has_prv[pipe] = true;
+    v.active = false;
+    a.test_pipes[++a.test_pipe_count] = pipe;
+  }
+}
+
+// Equal shares of the supply for every source, nothing for any other node.
+void share_supply_equally(Table<float, NODE_CAPACITY>& fraction, const Model& m) {
+  for (int n = 1; n <= m.node_slots; ++n) fraction[n] = 0.0f;
+  for (int r = 1; r <= m.reservoir_count; ++r) {
+    const int n = m.reservoirs[r].reservoir_node;
+    if (valid_node(n)) fraction[n] = 1.0f / m.reservoir_count;
   }
 }
 
@@ -231,30 +229,27 @@ void set_gradients(RunContext& s) {
 
 }  // namespace
 
-float set_net_demands(RunContext& s) {
-  Model& m = s.model;
+float set_net_demands(AnalysisContext& s) {
+  const Model& m = s.model;
   AnalysisState& a = s.analysis;
+  WorkingNetwork& net = s.net;
   for (int n = 1; n <= m.node_slots; ++n) a.node_net_demand[n] = 0.0f;
   float fraction_sum = 0.0f;
   for (int r = 1; r <= m.reservoir_count; ++r) {
     const int n = m.reservoirs[r].reservoir_node;
     if (!valid_node(n)) continue;
-    fraction_sum += m.nodes[n].node_supply_fraction;
+    fraction_sum += net.supply_fraction[n];
     a.node_net_demand[n] = SOURCE_DEMAND_MARKER;
   }
   float total = 0.0f;
   for (int n = 1; n <= m.node_slots; ++n) {
     const Node& node = m.nodes[n];
     if (is_blank(node.node_name) || a.node_net_demand[n] == SOURCE_DEMAND_MARKER) continue;
-    // A class outside 1..10 never reaches the multipliers: its demands are not scaled
-    // by class.
-    const bool class_ok = node.node_class >= 1 && node.node_class <= MAX_CLASSES;
     float demand = 0.0f;
     for (int j = 1; j <= 4; ++j) {
       const float d = node.node_demand[j - 1];
       if (d > 0.0f) {
-        const float multiplier = class_ok ? m.demand_multiplier[node.node_class][j] : 1.0f;
-        demand += d * multiplier * m.perc;
+        demand += d * m.class_multiplier(node.node_class, j) * m.perc;
       } else {
         demand += d;
       }
@@ -263,81 +258,58 @@ float set_net_demands(RunContext& s) {
     total += demand;
   }
   if (std::fabs(fraction_sum - 1.0f) >= 0.012f) {
-    for (int n = 1; n <= m.node_slots; ++n) m.nodes[n].node_supply_fraction = 0.0f;
-    for (int r = 1; r <= m.reservoir_count; ++r) {
-      const int n = m.reservoirs[r].reservoir_node;
-      if (valid_node(n)) m.nodes[n].node_supply_fraction = 1.0f / m.reservoir_count;
-    }
+    share_supply_equally(net.supply_fraction, m);
+    net.supply_shares_reset = true;
   }
   for (int r = 1; r <= m.reservoir_count; ++r) {
     const int n = m.reservoirs[r].reservoir_node;
-    if (valid_node(n)) a.node_net_demand[n] = m.nodes[n].node_supply_fraction * -total;
+    if (valid_node(n)) a.node_net_demand[n] = net.supply_fraction[n] * -total;
   }
   return total;
 }
 
-void convert_prv_data(RunContext& s) {
-  Model& m = s.model;
-  const double fd = factor_by_code(DIAMETER_TO_FEET, m.unit_codes[DIAMETER]);
-  const double fq = factor_by_code(FLOW_PER_CFS, m.unit_codes[FLOW]);
+void convert_prv_data(AnalysisContext& s) {
+  const Model& m = s.model;
+  WorkingNetwork& net = s.net;
   for (int i = 1; i <= m.prv_count; ++i) {
-    Prv& v = m.prvs[i];
-    if (v.prv_pipe < 1 || v.prv_pipe > PIPE_CAPACITY) continue;
-    const Pipe& pipe = m.pipes[v.prv_pipe];
-    const int b = pipe.pipe_to_node;
+    const int p = m.prvs[i].prv_pipe;
+    if (p < 1 || p > PIPE_CAPACITY) continue;
+    WorkingPrv& v = net.prvs[i];
+    // The downstream node as the pipe stands in the network: a pipe set aside has none.
+    const int b = net.pipes[p].to_node;
     const float elevation = valid_node(b) ? m.nodes[b].node_elevation : 0.0f;
-    v.prv_setting = elevation * (m.elev_to_feet / m.head_to_feet) +
-                    v.prv_setting / (m.psi_per_foot * m.pressure_factor * m.head_to_feet);
-    const double d4 = std::pow(static_cast<double>(pipe.pipe_diameter), 4);
-    const double scale = G_PI_SQUARED * std::pow(fd, 4) * fq * fq * m.head_to_feet * d4;
-    // A valve on a pipe without diameter gets no minor loss rather than an infinite one.
-    v.prv_loss_coef = scale > 0.0 ? static_cast<float>(v.prv_loss_coef * 8.0 / scale) : 0.0f;
+    const PrvInHeads heads = prv_in_heads(m, v.setting, v.loss_coef, elevation, m.pipes[p].pipe_diameter);
+    v.setting = heads.setting_grade;
+    v.loss_coef = heads.q2_coefficient;
   }
 }
 
-void ProtectiveCopy::take(const Model& m) {
-  pipe_count_ = m.pipe_count;
-  pipes_ = m.pipes;
-  for (int n = 1; n <= NODE_CAPACITY; ++n) {
-    node_pipe_count_[n] = m.nodes[n].node_pipe_count;
-    node_supply_fraction_[n] = m.nodes[n].node_supply_fraction;
+void record_run_in_description(Model& m, const WorkingNetwork& net) {
+  if (net.supply_shares_reset) {
+    Table<float, NODE_CAPACITY> fraction;
+    fraction.fill(0.0f);
+    share_supply_equally(fraction, m);
+    for (int n = 1; n <= m.node_slots; ++n) m.nodes[n].node_supply_fraction = fraction[n];
   }
-  for (int i = 1; i <= VALVE_CAPACITY; ++i) {
-    prv_setting_[i] = m.prvs[i].prv_setting;
-    prv_loss_coef_[i] = m.prvs[i].prv_loss_coef;
+  for (int i = 1; i <= m.prv_count; ++i) {
+    m.prvs[i].prv_reservoir_node = net.prvs[i].source_node;
+    m.prvs[i].prv_active = net.prvs[i].active;
   }
-}
-
-void ProtectiveCopy::restore(Model& m) const {
-  m.pipe_count = pipe_count_;
-  for (int p = 1; p <= PIPE_CAPACITY; ++p) {
-    const bool has_prv = m.pipes[p].pipe_has_prv;
-    m.pipes[p] = pipes_[p];
-    m.pipes[p].pipe_has_prv = has_prv;
-  }
-  for (int n = 1; n <= NODE_CAPACITY; ++n) {
-    m.nodes[n].node_pipe_count = node_pipe_count_[n];
-    m.nodes[n].node_supply_fraction = node_supply_fraction_[n];
-  }
-  for (int i = 1; i <= VALVE_CAPACITY; ++i) {
-    m.prvs[i].prv_setting = prv_setting_[i];
-    m.prvs[i].prv_loss_coef = prv_loss_coef_[i];
-  }
+  for (int p = 1; p <= PIPE_CAPACITY; ++p) m.pipes[p].pipe_has_prv = net.has_prv[p];
 }
 
 // A pipe whose two ends are one node closes on itself: no head difference can drive
 // water round it, so it carries no flow and has no head loss whatever stands on it.
-// It is taken out of the network for the analysis (the protective copy puts it back).
-static void set_aside_closed_pipes(RunContext& s) {
-  Model& m = s.model;
+// It is taken out of the working network; the description keeps it.
+static void set_aside_closed_pipes(AnalysisContext& s) {
+  const Model& m = s.model;
   AnalysisState& a = s.analysis;
+  WorkingNetwork& net = s.net;
   for (int16_t p = 1; p <= m.pipe_slots; ++p) {
-    Pipe& pipe = m.pipes[p];
-    if (pipe.pipe_from_node == 0 || pipe.pipe_from_node != pipe.pipe_to_node) continue;
-    m.nodes[pipe.pipe_from_node].node_pipe_count -= 2;
-    pipe.pipe_from_node = 0;
-    pipe.pipe_to_node = 0;
-    --m.pipe_count;
+    PipeEnds& pipe = net.pipes[p];
+    if (pipe.from_node == 0 || pipe.from_node != pipe.to_node) continue;
+    pipe = PipeEnds{};
+    --net.pipe_count;
     a.pipe_flow[p] = 0.0f;
     a.pipe_headloss[p] = 0.0f;
     a.pipe_velocity[p] = 0.0f;
@@ -348,6 +320,8 @@ void run_command(RunContext& s) {
   Model& m = s.model;
   AnalysisState& a = s.analysis;
 
+  // Without the unit factors of a usable file there is nothing to analyse.
+  if (refuse_after_fatal_input(s.term, m)) return;
   if (m.reservoir_count < 1) {
     s.out.line(" ");
     s.out.line(" " + s.alert() + NO_SOURCE);
@@ -371,21 +345,21 @@ void run_command(RunContext& s) {
 
   if (s.term.job.batch_job) write_page_eject(s);
 
-  const float total = set_net_demands(s);
+  // From here on the analysis reads the description and works on its own network.
+  AnalysisContext analysis(s.term, m, a);
+  load_working_network(m, a.network);
+  const float total = set_net_demands(analysis);
   write_demand_sum(s, total);
 
   a.analysis_status = ANALYSIS_NONE;
-  ProtectiveCopy copy;
-  copy.take(m);
-  set_aside_closed_pipes(s);
-
-  prepare_valves(s);
+  set_aside_closed_pipes(analysis);
+  prepare_valves(analysis);
 
   for (auto& h : a.pipe_headloss) h = 0.0f;
   for (auto& f : a.source_fixed) f = 0;
-  analyse_network(s);
+  analyse_network(analysis);
 
-  copy.restore(m);
+  record_run_in_description(m, a.network);
   report_outcome(s);
   set_gradients(s);
 }

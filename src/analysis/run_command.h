@@ -1,11 +1,9 @@
 // The pieces of RUN: the demands the analysis works with, the PRV data held as grades
-// and Q-squared coefficients while it runs, and the copy of everything the analysis
-// alters, taken before it starts and put back when it ends.
+// and Q-squared coefficients while it runs, and what the run records in the
+// description when it ends.
 #pragma once
 
 #include "analysis/analysis_state.h"
-
-#include <cstdint>
 
 #include "model/network.h"
 
@@ -19,32 +17,21 @@ void run_command(RunContext& context);
 constexpr float SOURCE_DEMAND_MARKER = 1.0e-10f;
 
 // Fills node_net_demand: fixed-demand nodes get their demands scaled by the class
-// multipliers and PERC (inflows unscaled), sources share the total by their supply
-// fractions (reset to equal shares when the fractions do not add up to one).
-// Returns the total demand of the fixed-demand nodes.
-float set_net_demands(RunContext& session);
+// multipliers and PERC (inflows unscaled), sources share the total by the supply
+// fractions of the working network, reset there to equal shares when they do not add
+// up to one. Returns the total demand of the fixed-demand nodes.
+float set_net_demands(AnalysisContext& context);
 
-// Converts every PRV setting to a grade at the valve's downstream node and its loss
-// coefficient to the coefficient of Q squared in head units.
-void convert_prv_data(RunContext& session);
+// Converts every PRV setting of the working network to a grade at the valve's
+// downstream node and its loss coefficient to the coefficient of Q squared in head units.
+void convert_prv_data(AnalysisContext& context);
 
-// The parts of the network description that the analysis changes while it works:
-// pipe ends (removed pipes), the pipe count, the per-node pipe counts, the supply
-// fractions (sources made fixed-demand nodes) and the PRV settings and coefficients.
-class ProtectiveCopy {
- public:
-  void take(const Model& model);
-  // Puts everything back; the PRV flags of the pipes and the valves' active state are
-  // left as the analysis ended them.
-  void restore(Model& model) const;
-
- private:
-  int16_t pipe_count_ = 0;
-  Table<Pipe, PIPE_CAPACITY> pipes_;
-  Table<int16_t, NODE_CAPACITY> node_pipe_count_;
-  Table<float, NODE_CAPACITY> node_supply_fraction_;
-  Table<float, VALVE_CAPACITY> prv_setting_;
-  Table<float, VALVE_CAPACITY> prv_loss_coef_;
-};
+// What RUN changes in the description, all of it here, once the analysis has ended:
+// supply fractions that did not add up become the equal shares the run used, every PRV
+// keeps the associated source the run gave it (the reference source for one without a
+// source or with a stored source that is none), the pipes of PRVs are marked as such,
+// and every PRV keeps the state the analysis left it in. (The reference source chosen
+// and the solution parameters confirmed are changed by RUN's dialogues as they go.)
+void record_run_in_description(Model& model, const WorkingNetwork& network);
 
 }  // namespace korvan

@@ -3,7 +3,8 @@
 #include <array>
 #include <string>
 
-#include "analysis/analysis_steps.h"
+#include "analysis/topology.h"
+#include "analysis/iteration.h"
 #include "base/layout.h"
 #include "analysis/analysis_state.h"
 
@@ -21,10 +22,6 @@ constexpr int STARTER_PIPES = 2;
 // Loops longer than this are starters too.
 constexpr int STARTER_LENGTH = 7;
 
-inline int16_t other_end(const Pipe& pipe, int16_t node) {
-  return pipe.pipe_from_node == node ? pipe.pipe_to_node : pipe.pipe_from_node;
-}
-
 // The highest live node slot: where the spanning tree starts.
 int16_t highest_live_node(const Model& model) {
   for (int16_t n = model.node_slots; n >= 1; --n)
@@ -32,8 +29,9 @@ int16_t highest_live_node(const Model& model) {
   return 0;
 }
 
-void report_fragmented(RunContext& s, const Table<int16_t, NODE_CAPACITY>& key) {
+void report_fragmented(AnalysisContext& s, const Table<int16_t, NODE_CAPACITY>& key) {
   const Model& model = s.model;
+  const WorkingNetwork& net = s.net;
   s.out.line(" ");
   s.out.line(FRAGMENTED);
   s.out.line(CANNOT_CONNECT);
@@ -41,9 +39,9 @@ void report_fragmented(RunContext& s, const Table<int16_t, NODE_CAPACITY>& key) 
   std::string record = " ";
   int on_line = 0;
   for (int16_t p = 1; p <= model.pipe_slots; ++p) {
-    const Pipe& pipe = model.pipes[p];
-    if (pipe.pipe_from_node == 0) continue;
-    if (key[pipe.pipe_from_node] == 0 && key[pipe.pipe_to_node] == 0) continue;
+    const PipeEnds& pipe = net.pipes[p];
+    if (pipe.from_node == 0) continue;
+    if (key[pipe.from_node] == 0 && key[pipe.to_node] == 0) continue;
     record += layout::I(p, 5);
     if (++on_line == 10) {
       s.out.line(record);
@@ -66,16 +64,17 @@ struct Candidate {
 
 }  // namespace
 
-void build_adjacency(RunContext& s) {
+void build_adjacency(AnalysisContext& s) {
   const Model& model = s.model;
+  const WorkingNetwork& net = s.net;
   AnalysisState& a = s.analysis;
   // Pipe ends per node, counted from the pipes themselves.
   std::array<int16_t, NODE_CAPACITY + 2> ends{};
   for (int16_t p = 1; p <= model.pipe_slots; ++p) {
-    const Pipe& pipe = model.pipes[p];
-    if (pipe.pipe_from_node == 0) continue;
-    ++ends[pipe.pipe_from_node];
-    ++ends[pipe.pipe_to_node];
+    const PipeEnds& pipe = net.pipes[p];
+    if (pipe.from_node == 0) continue;
+    ++ends[pipe.from_node];
+    ++ends[pipe.to_node];
   }
   a.node_first_pipe[1] = 1;
   for (int16_t i = 2; i <= model.node_slots + 1; ++i)
@@ -83,16 +82,17 @@ void build_adjacency(RunContext& s) {
   std::array<int16_t, NODE_CAPACITY + 2> next{};
   for (int16_t i = 1; i <= model.node_slots; ++i) next[i] = a.node_first_pipe[i];
   for (int16_t p = 1; p <= model.pipe_slots; ++p) {
-    const Pipe& pipe = model.pipes[p];
-    if (pipe.pipe_from_node == 0) continue;
-    a.adjacency_list[next[pipe.pipe_from_node]++] = p;
-    a.adjacency_list[next[pipe.pipe_to_node]++] = p;
+    const PipeEnds& pipe = net.pipes[p];
+    if (pipe.from_node == 0) continue;
+    a.adjacency_list[next[pipe.from_node]++] = p;
+    a.adjacency_list[next[pipe.to_node]++] = p;
   }
   a.tree_degree.fill(0);
 }
 
-bool build_tree_flows(RunContext& s) {
+bool build_tree_flows(AnalysisContext& s) {
   const Model& model = s.model;
+  const WorkingNetwork& net = s.net;
   AnalysisState& a = s.analysis;
 
   Table<int16_t, NODE_CAPACITY> key;
@@ -117,7 +117,7 @@ bool build_tree_flows(RunContext& s) {
   for (int step = 1; step < model.node_count; ++step) {
     for (int k = a.node_first_pipe[current]; k < a.node_first_pipe[current + 1]; ++k) {
       const int16_t p = a.adjacency_list[k];
-      const int16_t m = other_end(model.pipes[p], current);
+      const int16_t m = net.other_end(p, current);
       const float weight = model.pipes[p].pipe_resistance;
       if (key[m] == 0) continue;
       if (key[m] == NOT_REACHED) {
@@ -137,7 +137,7 @@ bool build_tree_flows(RunContext& s) {
       if (candidates[k].weight < candidates[best].weight) best = k;
     const Candidate chosen = candidates[best];
     mark[chosen.pipe] = TREE_PIPE;
-    const int16_t parent = other_end(model.pipes[chosen.pipe], chosen.node);
+    const int16_t parent = net.other_end(chosen.pipe, chosen.node);
     ++a.tree_degree[parent];
     current = chosen.node;
     a.tree_degree[current] = 1;
@@ -165,10 +165,9 @@ bool build_tree_flows(RunContext& s) {
       const int16_t p = a.adjacency_list[k];
       if (mark[p] != TREE_PIPE) continue;
       mark[p] = TREE_PIPE_USED;
-      const Pipe& pipe = model.pipes[p];
-      const int16_t m = other_end(pipe, n);
+      const int16_t m = net.other_end(p, n);
       if (--a.tree_degree[m] == 1) leaves[++leaf_count] = m;
-      a.pipe_flow[p] = pipe.pipe_from_node == n ? -excess[n] : excess[n];
+      a.pipe_flow[p] = net.pipes[p].from_node == n ? -excess[n] : excess[n];
       excess[m] += excess[n];
       root = m;
       break;
@@ -187,7 +186,7 @@ namespace {
 // nodes of degree 2.
 class CircuitSearch {
  public:
-  explicit CircuitSearch(RunContext& s) : model_(s.model), a_(s.analysis) {
+  explicit CircuitSearch(AnalysisContext& s) : model_(s.model), net_(s.net), a_(s.analysis) {
     available_.fill(true);
     for (int16_t n = 1; n <= model_.node_slots; ++n)
       degree_[n] = static_cast<int16_t>(a_.node_first_pipe[n + 1] - a_.node_first_pipe[n]);
@@ -226,7 +225,7 @@ class CircuitSearch {
       degree_[x] = 0;
       const int16_t p = take_first(x);
       if (p == 0) return;
-      x = other_end(model_.pipes[p], x);
+      x = net_.other_end(p, x);
       --degree_[x];
     }
   }
@@ -234,6 +233,7 @@ class CircuitSearch {
  private:
   static constexpr int STACK_CAPACITY = 2 * NODE_CAPACITY + 4 * PIPE_CAPACITY + 8;
   const Model& model_;
+  const WorkingNetwork& net_;
   AnalysisState& a_;
   Table<bool, PIPE_CAPACITY> available_;
   Table<int16_t, NODE_CAPACITY> degree_;
@@ -243,8 +243,9 @@ class CircuitSearch {
 
 }  // namespace
 
-bool find_circuits(RunContext& s) {
+bool find_circuits(AnalysisContext& s) {
   const Model& model = s.model;
+  const WorkingNetwork& net = s.net;
   AnalysisState& a = s.analysis;
   CircuitSearch search(s);
 
@@ -254,7 +255,7 @@ bool find_circuits(RunContext& s) {
       search.set_degree(n, 0);
       const int16_t p = search.take_first(n);
       if (p == 0) continue;
-      const int16_t m = other_end(model.pipes[p], n);
+      const int16_t m = net.other_end(p, n);
       search.lower_degree(m);
       search.prune(m);
     } else if (search.degree(n) == 2) {
@@ -263,7 +264,7 @@ bool find_circuits(RunContext& s) {
   }
 
   s.out.line(FIND_CIRCUITS);
-  int loops = model.pipe_count - model.node_count + 1;
+  int loops = net.pipe_count - model.node_count + 1;
   if (loops < 0) loops = 0;
   a.loop_count = static_cast<int16_t>(loops);
   a.loop_entry_count = 0;
@@ -307,15 +308,15 @@ bool find_circuits(RunContext& s) {
     // Open the loop at the root.
     const int16_t p1 = search.take_first(root);
     if (p1 == 0) break;
-    const int16_t near_end = other_end(model.pipes[p1], root);
-    record(model.pipes[p1].pipe_from_node == root ? p1 : static_cast<int16_t>(-p1));
+    const int16_t near_end = net.other_end(p1, root);
+    record(net.pipes[p1].from_node == root ? p1 : static_cast<int16_t>(-p1));
     search.lower_degree(near_end);
     bool starter_test = true;
     if (search.degree(root) == 0) {
       const int16_t p2 = search.take_first(root);
       if (p2 == 0) break;
-      far_end = other_end(model.pipes[p2], root);
-      record(model.pipes[p2].pipe_from_node == far_end ? p2 : static_cast<int16_t>(-p2));
+      far_end = net.other_end(p2, root);
+      record(net.pipes[p2].from_node == far_end ? p2 : static_cast<int16_t>(-p2));
       search.lower_degree(far_end);
     }
     // Two pipes between the same two nodes (or a pipe from a node to itself) close the
@@ -333,10 +334,10 @@ bool find_circuits(RunContext& s) {
         for (int k = a.node_first_pipe[u]; k < a.node_first_pipe[u + 1]; ++k) {
           const int16_t p = a.adjacency_list[k];
           if (!search.available(p)) continue;
-          const int16_t w = other_end(model.pipes[p], u);
+          const int16_t w = net.other_end(p, u);
           if (predecessor[w] != 0) continue;
           predecessor[w] = u;
-          via[w] = model.pipes[p].pipe_from_node == u ? p : static_cast<int16_t>(-p);
+          via[w] = net.pipes[p].from_node == u ? p : static_cast<int16_t>(-p);
           queue[++tail] = w;
         }
       }

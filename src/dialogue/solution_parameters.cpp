@@ -7,6 +7,7 @@
 
 #include "base/layout.h"
 #include "dialogue/solution_parameters.h"
+#include "model/elements.h"
 #include "model/units.h"
 
 namespace korvan {
@@ -36,17 +37,6 @@ struct WorkValues {
   float perc = 0.0f;
   Factors factors;
 };
-
-// The largest class of a node in use; the search stops once it reaches the last class.
-int max_class_in_use(const Model& model) {
-  int highest = 0;
-  const int slots = std::min<int>(model.node_slots, NODE_CAPACITY);
-  for (int k = 1; k <= slots && highest < MAX_CLASSES; ++k) {
-    const Node& node = model.nodes[k];
-    if (!is_blank(node.node_name)) highest = std::max<int>(highest, node.node_class);
-  }
-  return std::min(highest, MAX_CLASSES);
-}
 
 std::string flow_unit_name(const Model& model) {
   return std::string(unit_name(FLOW, model.unit_codes[FLOW]));
@@ -78,7 +68,7 @@ void print_batch_settings(DialogueContext& s) {
            layout::F(s.model.perc, 8, 4));
   out.line(" ");
   out.line(" ");
-  write_factor_table(out, s.model.demand_multiplier, max_class_in_use(s.model));
+  write_factor_table(out, s.model.demand_multiplier, highest_class_in_use(s.model));
 }
 
 enum class Setting { EPSI, PERC };
@@ -183,7 +173,7 @@ void solution_parameters(DialogueContext& s, ParameterKind kind) {
     print_batch_settings(s);
     return;
   }
-  const int classes = max_class_in_use(model);
+  const int classes = highest_class_in_use(model);
   WorkValues work;
   work.epsi = model.epsi;
   work.perc = model.perc;

@@ -327,7 +327,7 @@ void MapPainter::nodes() {
     const Node& node = m_.nodes[n];
     const Point c = screen(node_point(n));
     const std::string colour = results() ? pressure_.colour(a_.node_pressure[n]) : std::string(UNCOLOURED);
-    const bool source = find_elements_on_pipe(m_, FIND_RESERVOIR, n).reservoir != 0;
+    const bool source = reservoir_entry_at(m_, n) != 0;
     std::string kind = "junction";
     if (source) kind = node.node_has_pressure ? "pressure-node" : "reservoir";
     const std::string name = strip(node.node_name);

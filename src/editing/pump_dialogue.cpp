@@ -191,9 +191,9 @@ Step PumpDialogue::curve() {
     }
   }
 
-  std::array<float, BOOSTER_PUMP> coefficients{};
-  if (!fit_pump_curve(s_.out, fit_kind_, heads_.data(), flows_.data(), n,
-                      coefficients.data())) {
+  const CurveFit fit = fit_pump_curve(fit_kind_, heads_.data(), flows_.data(), n);
+  if (fit.poor()) s_.out.console_line(poor_fit_warning(fit));
+  if (!fit.computed) {
     for (const char* line : NO_FIT) s_.out.line(line);
     return Step::MENU;
   }
@@ -212,7 +212,7 @@ Step PumpDialogue::curve() {
   pump_.point_count = static_cast<int16_t>(n);
   std::copy_n(heads_.begin(), n, pump_.heads.begin());
   std::copy_n(flows_.begin(), n, pump_.flows.begin());
-  std::copy_n(coefficients.begin(), fit_kind_, pump_.coefficients.begin());
+  std::copy_n(fit.coefficients.begin(), fit_kind_, pump_.coefficients.begin());
   return Step::LABEL;
 }
 

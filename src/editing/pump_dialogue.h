@@ -8,7 +8,7 @@
 #include <array>
 #include <cstdint>
 
-#include "editing/pump_curve.h"
+#include "model/pump_curve_fit.h"
 
 namespace korvan {
 

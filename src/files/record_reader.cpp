@@ -4,6 +4,7 @@
 // records that passed every check, and nothing is stored beyond a table's limit.
 #include "files/record_reader.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <cstdint>
@@ -12,12 +13,13 @@
 #include "base/layout.h"
 #include "base/program_exit.h"
 #include "io/reader.h"
-#include "editing/pump_curve.h"
 #include "files/field_reader.h"
 #include "files/file_state.h"
 #include "model/elements.h"
-#include "model/hydraulics.h"
+#include "model/laws.h"
+#include "model/map_length.h"
 #include "model/network_edit.h"
+#include "model/pump_curve_fit.h"
 #include "model/node_names.h"
 
 namespace korvan {
@@ -634,12 +636,17 @@ class RecordReader {
       if (points < 2) {
         line(" LESS THAN TWO POINTS INDICATED FOR RESERVOIR AT NODE " + A(name, 8));
         line(CURVE_DISREGARDED);
-      } else if (!fit_pump_curve(s_.out, RESERVOIR_PUMP, curve.head.data(), curve.flow.data(),
-                                 points, coefficients.data())) {
-        line(" ERROR WHILE COMPUTING PUMP CURVE FOR RESERVOIR AT NODE " + A(name, 8));
-        line(FIT_DISREGARDED);
-        points = 0;
-        coefficients.fill(0.0f);
+      } else {
+        const CurveFit fit =
+            fit_pump_curve(RESERVOIR_PUMP, curve.head.data(), curve.flow.data(), points);
+        if (fit.poor()) s_.out.console_line(poor_fit_warning(fit));
+        if (fit.computed) {
+          std::copy_n(fit.coefficients.begin(), RESERVOIR_PUMP, coefficients.begin());
+        } else {
+          line(" ERROR WHILE COMPUTING PUMP CURVE FOR RESERVOIR AT NODE " + A(name, 8));
+          line(FIT_DISREGARDED);
+          points = 0;
+        }
       }
     }
     SourceValues values;
@@ -745,16 +752,16 @@ class RecordReader {
     if (!curve_values(points, curve)) return reject_booster(4, pipe, points);
     if (out_of_order(curve, points))
       order_warning(" " + s_.alert() + "WARNING -- FOR BOOSTER ON PIPE " + I(pipe, 4));
-    std::array<float, 5> coefficients{};
-    if (!fit_pump_curve(s_.out, BOOSTER_PUMP, curve.head.data(), curve.flow.data(), points,
-                        coefficients.data())) {
+    const CurveFit fit = fit_pump_curve(BOOSTER_PUMP, curve.head.data(), curve.flow.data(), points);
+    if (fit.poor()) s_.out.console_line(poor_fit_warning(fit));
+    if (!fit.computed) {
       line(" ERROR WHILE CALCULATING PUMP CURVE FOR BOOSTER   STATION ON PIPE " + I(pipe, 3));
       line(BOOS_FIT_2);
       return NEXT_LINE;
     }
     BoosterValues values;
     values.pump_count = pumps;
-    values.coefficients = coefficients;
+    values.coefficients = fit.coefficients;
     values.curve = stored_curve(curve, points);
     if (add_booster(m_, pipe, values).result == EditResult::TABLE_FULL) {
       line(" BOOSTER STATION ON PIPE" + I(pipe, 4) + " DISREGARDED SINCE" + I(m_.limits.max_boosters, 3));

@@ -2,7 +2,7 @@
 // console, or a file or device while a batch job or a report writes there).
 #pragma once
 
-#include <fstream>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -19,32 +19,47 @@ class RecordSink {
   virtual void write_record(std::string_view record) = 0;
   // False once a write failed.
   virtual bool good() const = 0;
+  // Ends the sink after its last record: what is still held in buffers is written out
+  // and the sink closed. False when any record could not be written, now or before.
+  virtual bool finish() { return good(); }
+  // Why a write failed, in the system's words; empty while the sink is good.
+  virtual std::string failure() const { return {}; }
+};
+
+// A file or device written through the C library, so that a failed write (a full disk,
+// a file-size limit) is noticed with its reason. Records after a failure are dropped.
+class TextFileSink : public RecordSink {
+ public:
+  explicit TextFileSink(const std::string& path);
+  ~TextFileSink() override;
+  TextFileSink(const TextFileSink&) = delete;
+  TextFileSink& operator=(const TextFileSink&) = delete;
+  bool is_open() const { return file_ != nullptr; }
+  bool good() const override { return error_ == 0; }
+  bool finish() override;
+  std::string failure() const override;
+
+ protected:
+  void write_text(std::string_view text);
+
+ private:
+  std::FILE* file_ = nullptr;
+  int error_ = 0;  // errno of the first failure
 };
 
 // A disk file: every record is one text line, its first column kept as written.
-class FileSink : public RecordSink {
+class FileSink : public TextFileSink {
  public:
-  explicit FileSink(const std::string& path);
-  bool is_open() const { return file_.is_open(); }
+  using TextFileSink::TextFileSink;
   void write_record(std::string_view record) override;
-  bool good() const override { return file_.good(); }
-  void close() { file_.close(); }
-
- private:
-  std::ofstream file_;
 };
 
 // A printer or serial device ("LPT1:", "LPT2:", "COM1:", "COM2:"): served by a file of
 // that name in the working directory, the first column rendered as on the console.
-class DeviceSink : public RecordSink {
+class DeviceSink : public TextFileSink {
  public:
-  explicit DeviceSink(const std::string& device_name);
-  bool is_open() const { return file_.is_open(); }
+  using TextFileSink::TextFileSink;
   void write_record(std::string_view record) override;
-  bool good() const override { return file_.good(); }
-
- private:
-  std::ofstream file_;
 };
 
 // Keeps every record written to it, for a caller that reads back what a command wrote.
@@ -73,6 +88,9 @@ class Output {
   void set_destination(std::unique_ptr<RecordSink> sink) { destination_ = std::move(sink); }
   bool destination_is_console() const { return destination_ == nullptr && redirect_ == nullptr; }
   RecordSink* destination() { return destination_.get(); }
+  // Ends the output destination (finish) and sends further records to the console.
+  // False when a record sent to it could not be written; `failure` then says why.
+  bool close_destination(std::string& failure);
 
   // While a Redirect lives, line() writes to its sink (a report to a named file).
   class Redirect {

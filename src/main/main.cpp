@@ -4,6 +4,7 @@
 //        korvan --map SYSTEM_FILE OUT.SVG
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -39,6 +40,9 @@ int main(int argc, char** argv) {
       return korvan::EXIT_FATAL;
     }
   }
+  // A file-size limit then makes a write fail, which is reported, instead of killing
+  // the program half-way through a file.
+  std::signal(SIGXFSZ, SIG_IGN);
   korvan::StdConsole console(std::cin, std::cout, isatty(STDIN_FILENO) != 0);
   korvan::Session session(console);
   session.digitizer_declared = digitizer;
@@ -53,6 +57,11 @@ int main(int argc, char** argv) {
   } catch (const korvan::ProgramExit& stop) {
     status = stop.status;
   }
+  status = session.term.close_outputs(status, std::cerr);
   std::cout.flush();
+  if (!std::cout) {
+    std::cerr << "korvan: cannot write standard output" << std::endl;
+    if (status == korvan::EXIT_NORMAL) status = korvan::EXIT_FATAL;
+  }
   return status;
 }

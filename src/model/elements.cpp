@@ -1,4 +1,4 @@
-// The element lookup by pipe number or node slot.
+// The element lookups by pipe number or node slot, and the highest class in use.
 #include "model/elements.h"
 
 #include <algorithm>
@@ -19,7 +19,7 @@ int16_t first_match(const TableT& table, int count, int key, Field field) {
 
 }  // namespace
 
-PipeElements find_elements_on_pipe(const Model& model, int kind, int key) {
+PipeElements find_elements_on_pipe(const Model& model, ElementSearch kind, int key) {
   PipeElements found;
   const bool prvs = kind == FIND_PRV || kind == FIND_PIPE_ELEMENTS;
   const bool checks = kind == FIND_CHECK || kind == FIND_PIPE_ELEMENTS;
@@ -42,6 +42,20 @@ PipeElements find_elements_on_pipe(const Model& model, int kind, int key) {
                                   [](const Reservoir& r) { return r.reservoir_node; });
   }
   return found;
+}
+
+int16_t reservoir_entry_at(const Model& model, int node) {
+  return find_elements_on_pipe(model, FIND_RESERVOIR, node).reservoir;
+}
+
+int highest_class_in_use(const Model& model) {
+  int highest = 0;
+  const int slots = std::clamp<int>(model.node_slots, 0, NODE_CAPACITY);
+  for (int k = 1; k <= slots && highest < MAX_CLASSES; ++k) {
+    const Node& node = model.nodes[k];
+    if (!is_blank(node.node_name)) highest = std::max<int>(highest, node.node_class);
+  }
+  return std::min(highest, MAX_CLASSES);
 }
 
 }  // namespace korvan

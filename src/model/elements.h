@@ -1,5 +1,5 @@
-// Which PRV, booster station and check valve sits on a pipe, or which reservoir entry
-// is at a node: the lookup the commands make before they change an element.
+// Which PRV, booster station and check valve sits on a pipe, which reservoir entry is at
+// a node, and the highest node class in use: the lookups the commands make.
 #pragma once
 
 #include <cstdint>
@@ -24,6 +24,12 @@ struct PipeElements {
 
 // Searches the tables that `kind` selects for `key`; any other kind searches the
 // booster stations only.
-PipeElements find_elements_on_pipe(const Model& model, int kind, int key);
+PipeElements find_elements_on_pipe(const Model& model, ElementSearch kind, int key);
+
+// The reservoir entry (source) at a node, 0 when the node has none.
+int16_t reservoir_entry_at(const Model& model, int node);
+
+// The highest class of a node in use, at most MAX_CLASSES; 0 without nodes.
+int highest_class_in_use(const Model& model);
 
 }  // namespace korvan

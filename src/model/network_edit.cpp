@@ -6,7 +6,7 @@
 #include <string>
 
 #include "model/elements.h"
-#include "model/hydraulics.h"
+#include "model/laws.h"
 #include "model/node_names.h"
 
 namespace korvan {
@@ -281,7 +281,7 @@ EditResult store_reservoir(Model& model, int16_t entry, const SourceValues& valu
 EditOutcome add_pressure_node(Model& model, int16_t node, float pressure) {
   if (!node_is_live(model, node)) return {EditResult::NOT_FOUND, 0};
   if (has_source(model, node)) return {EditResult::IN_USE, 0};
-  const float hgl = pressure_node_hgl(model, model.nodes[node].node_elevation, pressure);
+  const float hgl = grade_from_pressure(model, model.nodes[node].node_elevation, pressure);
   if (!std::isfinite(hgl)) return {EditResult::INVALID, 0};
   return new_source(model, node, [&](int16_t entry) {
     model.reservoirs[entry].reservoir_hgl = hgl;
@@ -294,7 +294,7 @@ EditResult set_node_pressure(Model& model, int16_t node, float pressure) {
   if (!node_is_live(model, node) || !model.nodes[node].node_has_pressure) return EditResult::NOT_FOUND;
   const int16_t entry = find_elements_on_pipe(model, FIND_RESERVOIR, node).reservoir;
   if (entry == 0) return EditResult::NOT_FOUND;
-  const float hgl = pressure_node_hgl(model, model.nodes[node].node_elevation, pressure);
+  const float hgl = grade_from_pressure(model, model.nodes[node].node_elevation, pressure);
   if (!std::isfinite(hgl)) return EditResult::INVALID;
   model.reservoirs[entry].reservoir_hgl = hgl;
   model.nodes[node].node_supply_fraction = 0.0f;

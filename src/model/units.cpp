@@ -40,6 +40,24 @@ constexpr std::array<FactorRow, 3> COMMON_FACTORS = {{
     {1.0, 70.30814},
 }};
 
+// Diameter unit to feet, by diameter code.
+constexpr std::array<double, 4> DIAMETER_TO_FEET = {0.08333, 1.0, 0.032808, 3.2808};
+// Flow units per cubic foot per second, by flow code.
+constexpr std::array<double, 6> FLOW_PER_CFS = {0.539, 0.64631, 1.0, 374.0, 448.83, 28.317};
+// Flow unit to cubic feet per second, by flow code.
+constexpr std::array<double, 6> FLOW_TO_CFS = {1.8585, 1.5474, 1.0, 0.0026762, 0.0022283, 0.03532};
+// Square feet per squared diameter unit, inverted, by diameter code.
+constexpr std::array<double, 4> DIAMETER_SQUARED_INVERSE = {144.0, 1.0, 929.03, 0.092903};
+// Feet per second to the velocity unit, by velocity code.
+constexpr std::array<double, 2> FPS_TO_VELOCITY = {1.0, 0.304785};
+constexpr double FOUR_OVER_PI = 1.2732399;
+
+// The factor of a code, or `outside` for a code the table does not have.
+template <std::size_t N>
+double by_code(const std::array<double, N>& factors, int code, double outside) {
+  return code >= 1 && code <= static_cast<int>(N) ? factors[code - 1] : outside;
+}
+
 bool valid_code(Quantity q, int code) {
   return q >= 0 && q < QUANTITY_COUNT && code >= 1 && code <= LARGEST_CODE[q];
 }
@@ -90,16 +108,30 @@ void derive_unit_factors(Model& model) {
   model.friction_power_less_one = formula == 1 ? 0.8518f : 1.0f;
 }
 
+double diameter_to_feet(int diameter_code) {
+  return by_code(DIAMETER_TO_FEET, diameter_code, 1.0);
+}
+
+double flow_per_cfs(int flow_code) { return by_code(FLOW_PER_CFS, flow_code, 1.0); }
+
+float velocity_unit_factor(const Model& m) {
+  return static_cast<float>(by_code(FLOW_TO_CFS, m.unit_codes[FLOW], FLOW_TO_CFS[0]) *
+                            by_code(DIAMETER_SQUARED_INVERSE, m.unit_codes[DIAMETER],
+                                    DIAMETER_SQUARED_INVERSE[0]) *
+                            by_code(FPS_TO_VELOCITY, m.unit_codes[VELOCITY], FPS_TO_VELOCITY[0]) *
+                            FOUR_OVER_PI);
+}
+
 std::string formula_line(const Model& m) {
   return m.friction_formula == 2 ? " MANNING FORMULA USED" : " HAZEN-WILLIAMS FORMULA USED";
 }
 
-std::string unit_names_line(const Model& m) {
+std::string unit_names_line(const Model& m, int velocity_width) {
   using layout::A;
   auto name = [&](Quantity q) { return unit_name(q, m.unit_codes[q]); };
   return " UNITS " + A(name(LENGTH), 7) + " " + A(name(DIAMETER), 7) + "   " + A(name(FLOW), 7) +
          "   " + A(name(HEADLOSS), 8) + "  " + A(name(ELEV), 6) + "  " + A(name(PRESSURE), 8) +
-         "  " + A(name(VELOCITY), 8);
+         "  " + A(name(VELOCITY), velocity_width);
 }
 
 }  // namespace korvan

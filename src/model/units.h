@@ -3,8 +3,6 @@
 // derived from the job's formula and codes.
 #pragma once
 
-#include <string_view>
-
 #include <string>
 #include <string_view>
 
@@ -26,11 +24,21 @@ float default_epsi(int flow_code);
 // code 1, and a formula other than 2 as Hazen-Williams, so every factor stays finite.
 void derive_unit_factors(Model& model);
 
+// Feet per diameter unit and flow units per cubic foot per second, by unit code, as
+// the PRV data are converted; 1.0 for a code outside the table.
+double diameter_to_feet(int diameter_code);
+double flow_per_cfs(int flow_code);
+// Velocity units per (flow unit per squared diameter unit): the velocity of a pipe is its
+// flow times this factor over its diameter squared. A code outside its table is taken as
+// code 1.
+float velocity_unit_factor(const Model& model);
+
 // The two lines that show the job's units, as start-up and RUN write them: the
 // column heading and " UNITS " with the seven unit names.
 constexpr const char* UNIT_COLUMN_HEADING =
     "        LENGTH  DIAMETER   FLOW    HEADLOSS    ELEV  PRESSURE   VELOC";
-std::string unit_names_line(const Model& model);
+// The VELOCITY name takes velocity_width columns (the batch report gives it seven).
+std::string unit_names_line(const Model& model, int velocity_width = 8);
 // " HAZEN-WILLIAMS FORMULA USED" or " MANNING FORMULA USED".
 std::string formula_line(const Model& model);
 

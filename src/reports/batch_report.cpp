@@ -1,8 +1,286 @@
-// BATCH, not built yet.
+// BATCH: the complete report of the network (heading block, node table, pipe table and
+// the element sections) to a file or printer, and the report that ends a batch job.
 #include "reports/batch_report.h"
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+#include "base/layout.h"
+#include "base/program_exit.h"
+#include "base/text.h"
+#include "dialogue/fatal_input.h"
+#include "io/replacing_file_sink.h"
+#include "model/units.h"
+#include "reports/automatic_listing.h"
+#include "reports/listing_lines.h"
+#include "reports/node_order.h"
 
 namespace korvan {
 
-void batch_command(ReportContext&) {}
+namespace {
+
+using layout::A;
+using layout::F;
+using layout::G;
+using layout::I;
+using layout::X;
+
+constexpr const char* NO_ANALYSIS = " NO ANALYSIS HAS BEEN COMPLETED.  ONLY INPUT DATA WILL BE PRINTED.";
+constexpr const char* CONTINUE_OR_CANCEL = "  TYPE YES TO CONTINUE, NO TO CANCEL.";
+constexpr const char* CANCELLED = " BATCH COMMAND CANCELLED.";
+constexpr const char* NAME_QUESTION[] = {
+    " ",
+    " WHAT IS THE NAME OF YOUR BATCH OUTPUT DATA FILE",
+    "  (BE SURE TO INCLUDE THE DRIVE NAME, FOLLOWED BY A COLON,",
+    "   FOLLOWED BY THE FILE NAME):",
+};
+constexpr const char* SAME_FILE_1 = " BATCH OUTPUT FILE CANNOT BE THE SAME AS THE";
+constexpr const char* SAME_FILE_2 = "  SYSTEM DESCRIPTION FILE.  TRY AGAIN.";
+constexpr const char* OVERWRITE_1 = "INDICATED FILE ALREADY EXISTS AND WILL BE OVERWRITTEN.";
+constexpr const char* OVERWRITE_2 = "  TYPE YES TO CONFIRM ENTERED FILE  NAME, NO TO CANCEL.";
+constexpr const char* BAD_NAME = " BAD OR ILLEGAL FILE NAME.  BATCH COMMAND CANCELLED.";
+constexpr const char* WRITE_FAILED = "THE REPORT COULD NOT BE WRITTEN IN FULL.  BATCH COMMAND CANCELLED.";
+constexpr const char* OLD_FILE_KEPT = "  ANY EARLIER FILE OF THAT NAME IS UNCHANGED.";
+constexpr const char* JOB_WRITE_FAILED =
+    "THE BATCH OUTPUT FILE COULD NOT BE WRITTEN IN FULL.  EXECUTION TERMINATED.";
+constexpr const char* DONE = " DONE.";
+
+constexpr const char* INTERACTIVE_ORIGIN =
+    " BATCH OUTPUT FROM AN ANALYSIS PERFORMED DURING AN INTERACTIVE SESSION";
+constexpr const char* NODE_HEADING[] = {
+    "                                                            TOTAL"
+    "                                      COORDINATES",
+    "     NODE CLASS  DEMAND A  DEMAND B  DEMAND C  DEMAND D     FLOW   ELEVATION      HGL"
+    "    PRESS         HORIZ     VERTICAL",
+};
+constexpr const char* PIPE_HEADING[] = {
+    "          FROM       TO                ROUGHNESS               TOTAL       HEADLOSS/",
+    " PIPE     NODE     NODE  LENGTH  DIAM    COEFF        FLOW    HEADLOSS   UNIT LENGTH  VELOCITY",
+};
+// Lines of a table between two repetitions of its heading.
+constexpr int LINES_PER_PAGE = 50;
+
+const std::string STAR_LINE = " " + std::string(120, '*');
+
+// The record that starts a new page of a report: the printer control 1 for the four
+// device names, the form feed for a disk file.
+char report_page_mark(std::string_view file_name) { return is_device_name(file_name) ? '1' : '\f'; }
+
+bool has_results(const ReportContext& s) {
+  return s.analysis.analysis_status >= ANALYSIS_CONVERGED;
+}
+
+// The answer just read, as typed (the reader keeps it in 20 columns).
+std::string answer_text(const ReportContext& s) { return trimmed(s.reader.token_text()); }
+
+// The two names are one file: the same name, or two names of one existing file.
+bool same_file(const std::string& a, const std::string& b) {
+  if (a == b) return true;
+  std::error_code ec;
+  return !a.empty() && !b.empty() && std::filesystem::equivalent(a, b, ec) && !ec;
+}
+
+void write_heading_block(ReportContext& s) {
+  const Model& m = s.model;
+  auto& out = s.out;
+  out.line(STAR_LINE);
+  out.line(" KORVAN");
+  out.line(" ");
+  out.line(" ");
+  out.line(INTERACTIVE_ORIGIN);
+  if (!has_results(s)) {
+    out.line(NO_ANALYSIS);
+    out.console_line(NO_ANALYSIS);
+  }
+  out.line(" ");
+  out.line(" TITLE FOR THIS DATA SET IS");
+  std::string title = m.network_title;
+  title.resize(TITLE_LENGTH, ' ');
+  out.line(" " + title);
+  out.line(STAR_LINE);
+  for (int k = 0; k < 3; ++k) out.line(" ");
+  out.line(formula_line(m));
+  if (m.friction_formula == 2)
+    for (int k = 0; k < 3; ++k) out.line(" ");
+  out.line(" ");
+  out.line(UNIT_COLUMN_HEADING);
+  out.line(unit_names_line(m, 7));
+  out.line(" ");
+  out.line(" THERE ARE " + I(m.pipe_count, 3) + " PIPES, " + I(m.node_count, 3) + " NODES, " +
+           I(m.booster_count, 2) + " BOOSTER PUMP(S),");
+  out.line("  " + I(m.prv_count, 2) + " PRESSURE REDUCING VALVE(S), AND " + I(m.check_count, 2) +
+           " CHECK VALVES.");
+  out.line(" ");
+  out.line(" OF THE NODES, " + I(m.reservoir_count, 3) +
+           " EITHER HAVE RESERVOIRS, OR ARE PRESSURE NODES.");
+  out.line(" ");
+  for (int k = 0; k < 3; ++k) out.line(" ");
+  out.line(" EPS=" + G(m.epsi, 12, 3) + X(12) + "PERC=" + F(m.perc, 8, 4));
+  out.line(" ");
+  out.line(" MULTIPLICATIVE FACTORS FOR SYSTEM ARE");
+  out.line("             A      B      C      D");
+  for (int c = 1; c <= MAX_CLASSES; ++c) {
+    std::string row = "  " + I(c, 2) + "   ";
+    for (int d = 1; d <= 4; ++d) row += F(m.demand_multiplier[c][d], 7, 2);
+    out.line(row);
+  }
+  out.line(STAR_LINE);
+}
+
+void write_table_heading(ReportContext& s, char page_mark, const char* title,
+                         const char* const (&heading)[2]) {
+  s.out.line(std::string(1, page_mark) + title);
+  s.out.line(STAR_LINE);
+  s.out.line(heading[0]);
+  s.out.line(heading[1]);
+  s.out.line(STAR_LINE);
+}
+
+// Every named node in alphabetical order, the heading before the 1st, 51st, ... line.
+void write_node_table(ReportContext& s, char page_mark) {
+  const Model& m = s.model;
+  const AnalysisState& a = s.analysis;
+  ensure_node_order(s);
+  const bool results = has_results(s);
+  int printed = 0;
+  for (int p = 1; p <= m.node_slots && p <= NODE_CAPACITY; ++p) {
+    const int16_t i = s.reports.sorted_nodes[p];
+    if (i < 1 || i > NODE_CAPACITY) continue;
+    const Node& n = m.nodes[i];
+    if (is_blank(n.node_name)) continue;
+    if (printed % LINES_PER_PAGE == 0) write_table_heading(s, page_mark, "OUTPUT OF NODES", NODE_HEADING);
+    ++printed;
+    std::string line = " " + A(n.node_name, 8) + I(n.node_class, 6);
+    for (int d = 0; d < 4; ++d) line += " " + flow_field(m, n.node_demand[d]);
+    if (results) {
+      line += " " + flow_field(m, a.node_net_demand[i]) + F(n.node_elevation, 11, 2) +
+              F(a.node_hgl[i], 9, 2) + F(a.node_pressure[i], 9, 1);
+    } else {
+      line += X(9) + F(n.node_elevation, 11, 2) + X(19);
+    }
+    s.out.line(line + F(n.node_x, 13, 2) + F(n.node_y, 13, 2));
+  }
+}
+
+// Every pipe in use by number, the heading before the 1st, 51st, ... line.
+void write_pipe_table(ReportContext& s, char page_mark) {
+  const Model& m = s.model;
+  const AnalysisState& a = s.analysis;
+  const bool results = has_results(s);
+  int printed = 0;
+  for (int j = 1; j <= m.pipe_slots && j <= PIPE_CAPACITY; ++j) {
+    const Pipe& p = m.pipes[j];
+    if (p.pipe_from_node == 0) continue;
+    if (printed % LINES_PER_PAGE == 0) write_table_heading(s, page_mark, "OUTPUT OF PIPES", PIPE_HEADING);
+    ++printed;
+    std::string line = " " + I(j, 4) + " " + A(node_name_of(m, p.pipe_from_node), 8) + " " +
+                       A(node_name_of(m, p.pipe_to_node), 8) + F(p.pipe_length, 8, 1) +
+                       F(p.pipe_diameter, 6, 0) + F(p.pipe_rc, 9, 0);
+    if (results) {
+      line += X(3) + flow_field(m, a.pipe_flow[j]) + G(a.pipe_headloss[j], 13, 5) +
+              G(a.pipe_gradient[j], 13, 5) + F(a.pipe_velocity[j], 10, 2);
+    }
+    s.out.line(line);
+  }
+}
+
+// The node table, the pipe table and the element sections.
+void write_tables(ReportContext& s, char page_mark) {
+  write_node_table(s, page_mark);
+  write_pipe_table(s, page_mark);
+  print_automatic_listing(s, page_mark);
+}
+
+// Asks until the answer is YES or Y (true) or a cancelling answer (false).
+bool confirm_overwrite(ReportContext& s) {
+  for (;;) {
+    s.out.console_line(" " + s.alert() + OVERWRITE_1);
+    s.out.console_line(OVERWRITE_2);
+    s.read_token(ANY);
+    const std::string answer = answer_text(s);
+    if (answer == "YES" || answer == "Y") return true;
+    if (answer == "NO" || answer == "N" || answer == "CANC" || answer == "ERRO") return false;
+  }
+}
+
+// The end of a batch job: the tables after the analysis, in the batch output file.
+void batch_job_report(ReportContext& s) {
+  write_tables(s, report_page_mark(s.term.job.batch_file_name));
+  // The end of the file: the records still in buffers are written out and the file
+  // closed; the program's end names the file and the reason on standard error.
+  RecordSink* sink = s.out.destination();
+  if (sink == nullptr) return;
+  if (!sink->finish()) {
+    s.out.console_line(" " + s.alert() + JOB_WRITE_FAILED);
+    throw ProgramExit{EXIT_FATAL};
+  }
+}
+
+}  // namespace
+
+void batch_command(ReportContext& s) {
+  // Without the unit factors of a usable file there is nothing to report.
+  if (refuse_after_fatal_input(s.term, s.model)) return;
+  if (s.term.job.batch_job) return batch_job_report(s);
+  const std::string cancelled = " " + s.alert() + CANCELLED;
+  auto& out = s.out;
+
+  if (!has_results(s)) {
+    out.console_line(NO_ANALYSIS);
+    out.console_line(CONTINUE_OR_CANCEL);
+    s.read_token(ANY);
+    const std::string answer = answer_text(s);
+    if (answer != "YES" && answer != "Y") return out.console_line(cancelled);
+  }
+
+  std::string name;
+  for (;;) {
+    for (const char* line : NAME_QUESTION) out.console_line(line);
+    s.read_token(ANY);
+    s.term.job.batch_file_name = s.reader.token_text();
+    s.term.job.batch_file_name.resize(FILE_NAME_LENGTH, ' ');
+    name = trimmed(s.term.job.batch_file_name);
+    if (!same_file(name, trimmed(s.term.job.system_file_name))) break;
+    out.console_line(SAME_FILE_1);
+    out.console_line(SAME_FILE_2);
+  }
+
+  // A printer or serial device is written to directly; a disk file is replaced only
+  // once the whole report is written.
+  const bool device = is_device_name(name);
+  std::error_code ec;
+  if (!device && std::filesystem::exists(name, ec) && !confirm_overwrite(s))
+    return out.console_line(cancelled);
+  std::unique_ptr<DeviceSink> printer;
+  std::unique_ptr<ReplacingFileSink> file;
+  RecordSink* sink = nullptr;
+  if (device) {
+    printer = std::make_unique<DeviceSink>(name);
+    if (printer->is_open()) sink = printer.get();
+  } else {
+    file = std::make_unique<ReplacingFileSink>(name);
+    if (file->is_open()) sink = file.get();
+  }
+  if (sink == nullptr) return out.console_line(BAD_NAME);
+
+  const char page_mark = report_page_mark(name);
+  {
+    Output::Redirect to_report(out, *sink);
+    out.line(std::string(1, page_mark) + " ");
+    if (!sink->good() || (file && !file->flush())) return out.console_line(BAD_NAME);
+    write_heading_block(s);
+    write_tables(s, page_mark);
+  }
+  const bool written = file ? file->commit() : sink->good();
+  if (!written) {
+    out.console_line(" " + s.alert() + WRITE_FAILED);
+    if (file) out.console_line(OLD_FILE_KEPT);
+    return;
+  }
+  out.console_line(DONE);
+}
 
 }  // namespace korvan

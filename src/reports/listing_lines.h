@@ -29,6 +29,9 @@ enum class SectionChain { SINGLE, THROUGH_PRVS, THROUGH_CHECK_VALVES };
 // The flow field: F9.4 for flow units IMP MGD, US MGD and CFS, F9.1 for the others.
 std::string flow_field(const Model& model, double flow);
 
+// The name of a node slot; eight blanks for a slot that does not exist.
+std::string node_name_of(const Model& model, int node);
+
 // The set pressure of a node with a fixed pressure, from its reservoir entry; false
 // when the node has no entry.
 bool set_pressure(const Model& model, int16_t node, float& pressure);

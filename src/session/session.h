@@ -39,6 +39,7 @@ class Session {
   operator Terminal&() { return term; }
   operator DialogueContext&() { return dialogue_; }
   operator RunContext&() { return run_; }
+  operator AnalysisContext&() { return analysis_context_; }
   operator FileContext&() { return files_; }
   operator ReportContext&() { return reports_; }
   operator EditContext&() { return edit_; }
@@ -47,6 +48,7 @@ class Session {
  private:
   DialogueContext dialogue_{term, model};
   RunContext run_{term, model, analysis};
+  AnalysisContext analysis_context_{term, model, analysis};
   FileContext files_{term, model, analysis, map, files, digitizer_declared};
   ReportContext reports_{term, model, analysis, map, reports};
   EditContext edit_{term, model, map};

@@ -30,7 +30,7 @@ TEST_P(BandSolveCases, FactorsAndSolves) {
   std::vector<float> band = c.band;
   std::vector<float> rhs = c.rhs;
   float tolerance = 1.0e-7f;
-  const int row = band_solve(tolerance, 1, c.m, c.n, rhs, band);
+  const int row = band_solve(tolerance, BandMode::FACTOR_AND_SOLVE, c.m, c.n, rhs, band);
   EXPECT_EQ(row, c.failed_row);
   EXPECT_FLOAT_EQ(tolerance, c.tolerance);
   ASSERT_EQ(rhs.size(), c.solution.size());
@@ -98,14 +98,14 @@ TEST(BandSolve, WideBandAgainstMatrixProduct) {
   }
   std::vector<float> rhs = product(x1);
   float tolerance = 1.0e-7f;
-  ASSERT_EQ(band_solve(tolerance, 1, m, n, rhs, band), 0);
+  ASSERT_EQ(band_solve(tolerance, BandMode::FACTOR_AND_SOLVE, m, n, rhs, band), 0);
   EXPECT_GT(tolerance, 0.0f);
   EXPECT_LE(tolerance, 1.0f);
   for (int i = 0; i < n; ++i) EXPECT_NEAR(rhs[i], x1[i], 1e-5f) << i;
 
   rhs = product(x2);
   const float kept = tolerance;
-  ASSERT_EQ(band_solve(tolerance, 2, m, n, rhs, band), 0);
+  ASSERT_EQ(band_solve(tolerance, BandMode::SOLVE_FACTORED, m, n, rhs, band), 0);
   EXPECT_EQ(tolerance, kept);
   for (int i = 0; i < n; ++i) EXPECT_NEAR(rhs[i], x2[i], 1e-5f) << i;
 }

@@ -9,7 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "analysis/analysis_steps.h"
+#include "analysis/iteration.h"
+#include "analysis/lines.h"
+#include "analysis/ordering.h"
+#include "analysis/results.h"
+#include "analysis/topology.h"
+#include "analysis/working_network.h"
 #include "analysis/network_fixture.h"
 #include "support/records.h"
 #include "support/session_harness.h"
@@ -192,7 +197,7 @@ TEST(Iteration, ThrottlingPrvHoldsItsSettingOnATree) {
   Session& s = h.session;
   ASSERT_TRUE(analyse_once(s));
   EXPECT_EQ(s.analysis.analysis_status, ANALYSIS_NONE);
-  EXPECT_TRUE(s.model.prvs[v].prv_active);
+  EXPECT_TRUE(s.analysis.network.prvs[v].active);
   EXPECT_NEAR(s.analysis.node_hgl[d], 80.0f, 1e-4f);
   EXPECT_TRUE(has_line(h.take_records(), " PRV IN PIPE    2 IS BEING TURNED ON AT ITER NO.    0"));
 }
@@ -216,7 +221,7 @@ TEST(Iteration, PrvAtItsOpenGradeDoesNotFlip) {
   Session& s = h.session;
   ASSERT_TRUE(analyse_once(s));
   EXPECT_EQ(s.analysis.analysis_status, ANALYSIS_NONE);
-  EXPECT_TRUE(s.model.prvs[v].prv_active);
+  EXPECT_TRUE(s.analysis.network.prvs[v].active);
   const auto records = h.take_records();
   EXPECT_FALSE(has_prefix(records, " PRV IN PIPE    2 IS BEING TURNED OFF"));
   EXPECT_TRUE(has_line(records, " NUMBER OF ITERATIONS=   1"));
@@ -242,7 +247,7 @@ TEST(Iteration, ThrottlingPrvInALoop) {
   s.model.epsi = 1.0e-4f;
   ASSERT_TRUE(analyse_once(s));
   EXPECT_EQ(s.analysis.analysis_status, ANALYSIS_NONE);
-  EXPECT_TRUE(s.model.prvs[v].prv_active);
+  EXPECT_TRUE(s.analysis.network.prvs[v].active);
   EXPECT_NEAR(s.analysis.node_hgl[d], 90.0f, 1e-3f);
   expect_balanced(s, 1e-3f);
 }

@@ -5,7 +5,12 @@
 #include <cstdlib>
 #include <vector>
 
-#include "analysis/analysis_steps.h"
+#include "analysis/iteration.h"
+#include "analysis/lines.h"
+#include "analysis/ordering.h"
+#include "analysis/results.h"
+#include "analysis/topology.h"
+#include "analysis/working_network.h"
 #include "analysis/network_fixture.h"
 #include "support/session_harness.h"
 
@@ -16,6 +21,7 @@ using testing::Harness;
 using testing::NetworkBuilder;
 
 bool up_to_lines(Session& s) {
+  testing::load_network(s);
   build_adjacency(s);
   return build_tree_flows(s) && find_circuits(s) && build_lines(s);
 }
@@ -186,12 +192,12 @@ TEST(Lines, NetworkCutByARemovedPipeIsFragmented) {
   b.pipe(a, c);
   b.source(r, 100.0f);
   b.share_supply();
+  testing::load_network(h.session);
   build_adjacency(h.session);
   ASSERT_TRUE(build_tree_flows(h.session));
   // A later pass: the pipe to C is out of the network.
-  h.session.model.pipes[2].pipe_from_node = 0;
-  h.session.model.pipes[2].pipe_to_node = 0;
-  h.session.model.pipe_count = 1;
+  h.session.analysis.network.pipes[2] = PipeEnds{};
+  h.session.analysis.network.pipe_count = 1;
   build_adjacency(h.session);
   ASSERT_TRUE(find_circuits(h.session));
   h.take_records();

@@ -8,7 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "analysis/analysis_steps.h"
+#include "analysis/iteration.h"
+#include "analysis/lines.h"
+#include "analysis/ordering.h"
+#include "analysis/results.h"
+#include "analysis/topology.h"
+#include "analysis/working_network.h"
 #include "session/session.h"
 #include "support/network_builder.h"
 
@@ -128,8 +133,13 @@ inline std::vector<int> loop_entries(const Session& s, int loop) {
   return entries;
 }
 
-// One analysis pass from the first: topology, equations, iteration and results.
+// The working network of the model as built, for the steps to start from.
+inline void load_network(Session& s) { load_working_network(s.model, s.analysis.network); }
+
+// One analysis pass from the first on the network as built: topology, equations,
+// iteration and results.
 inline bool analyse_once(Session& s) {
+  load_network(s);
   build_adjacency(s);
   if (!build_tree_flows(s) || !find_circuits(s) || !build_lines(s)) return false;
   if (s.analysis.equation_count > 0 && !order_equations(s)) return false;

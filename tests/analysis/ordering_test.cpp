@@ -5,7 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "analysis/analysis_steps.h"
+#include "analysis/iteration.h"
+#include "analysis/lines.h"
+#include "analysis/ordering.h"
+#include "analysis/results.h"
+#include "analysis/topology.h"
+#include "analysis/working_network.h"
 #include "analysis/network_fixture.h"
 #include "support/session_harness.h"
 
@@ -16,6 +21,7 @@ using testing::Harness;
 using testing::NetworkBuilder;
 
 bool up_to_ordering(Session& s) {
+  testing::load_network(s);
   build_adjacency(s);
   return build_tree_flows(s) && find_circuits(s) && build_lines(s) && order_equations(s);
 }

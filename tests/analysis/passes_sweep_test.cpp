@@ -24,12 +24,16 @@ struct LoopTables {
   Harness h;
   Model& m = h.session.model;
   AnalysisState& a = h.session.analysis;
+  // The network the sweep works on.
+  WorkingNetwork& w = h.session.analysis.network;
 
   testing::ModelBuilder build{m};
 
   int node(const std::string& name) { return build.node(name); }
   int pipe(int from, int to, float flow) {
     const int p = build.pipe(static_cast<int16_t>(from), static_cast<int16_t>(to));
+    ++w.pipe_count;
+    w.pipes[p] = PipeEnds{static_cast<int16_t>(from), static_cast<int16_t>(to)};
     a.pipe_flow[p] = flow;
     return p;
   }
@@ -64,10 +68,10 @@ struct LoopTables {
   std::vector<float> inflows() const {
     std::vector<float> in(m.node_slots + 1, 0.0f);
     for (int p = 1; p <= m.pipe_slots; ++p) {
-      const Pipe& pipe = m.pipes[p];
-      if (pipe.pipe_from_node == 0) continue;
-      in[pipe.pipe_from_node] -= a.pipe_flow[p];
-      in[pipe.pipe_to_node] += a.pipe_flow[p];
+      const PipeEnds& pipe = w.pipes[p];
+      if (pipe.from_node == 0) continue;
+      in[pipe.from_node] -= a.pipe_flow[p];
+      in[pipe.to_node] += a.pipe_flow[p];
     }
     return in;
   }
@@ -96,8 +100,8 @@ struct TwoLoops : LoopTables {
 
 void expect_out_of_network(const TwoLoops& t, int p, int from, int to) {
   const AnalysisState& a = t.a;
-  EXPECT_EQ(t.m.pipes[p].pipe_from_node, 0);
-  EXPECT_EQ(t.m.pipes[p].pipe_to_node, 0);
+  EXPECT_EQ(t.w.pipes[p].from_node, 0);
+  EXPECT_EQ(t.w.pipes[p].to_node, 0);
   EXPECT_FLOAT_EQ(a.pipe_flow[p], 0.0f);
   bool listed = false;
   for (int k = 1; k <= a.removal_count; ++k) {
@@ -122,7 +126,7 @@ TEST(PassesSweep, ReverseFlowIsMovedAroundItsLoopAndThePipeTakenOut) {
   expect_out_of_network(t, t.p4, t.C, t.D);
   expect_out_of_network(t, t.p3, t.A, t.C);
   EXPECT_EQ(t.a.removal_count, 2);
-  EXPECT_EQ(t.m.pipe_count, 3);
+  EXPECT_EQ(t.w.pipe_count, 3);
   // -3 around loop 2, then 2 around loop 1.
   EXPECT_FLOAT_EQ(t.a.pipe_flow[t.p1], 10.0f);
   EXPECT_FLOAT_EQ(t.a.pipe_flow[t.p2], 2.0f);
@@ -151,7 +155,7 @@ TEST(PassesSweep, ASecondPipeOfALoopThatLostOneIsRefusedOrTakesItsNextLoop) {
     ASSERT_TRUE(t.sweep());
     EXPECT_EQ(t.h.take_records(), c.records);
     EXPECT_EQ(t.a.removal_count, c.removed ? 2 : 1);
-    EXPECT_EQ(t.m.pipes[second].pipe_from_node == 0, c.removed);
+    EXPECT_EQ(t.w.pipes[second].from_node == 0, c.removed);
     EXPECT_EQ(t.inflows(), before);
   }
 }
@@ -164,7 +168,7 @@ TEST(PassesSweep, ForwardAndZeroFlowAreNeverTouched) {
   ASSERT_TRUE(t.sweep());
   EXPECT_TRUE(t.h.take_records().empty());
   EXPECT_EQ(t.a.removal_count, 0);
-  EXPECT_EQ(t.m.pipe_count, 5);
+  EXPECT_EQ(t.w.pipe_count, 5);
   for (int p = 1; p <= 5; ++p) EXPECT_EQ(t.a.pipe_flow[p], flows[p]);
 }
 
@@ -189,8 +193,7 @@ TEST(PassesSweep, Failures) {
       t.a.equation_count = 0;
       t.test_pipes({t.p3});
     } else {
-      t.m.pipes[t.p2].pipe_from_node = 0;
-      t.m.pipes[t.p2].pipe_to_node = 0;
+      t.w.pipes[t.p2] = PipeEnds{};
       t.test_pipes({t.p3});
     }
     EXPECT_FALSE(t.sweep()) << what;
@@ -207,7 +210,10 @@ struct SecondSource : LoopTables {
   int R = node("R"), J = node("J"), S = node("S");
   int p1 = pipe(R, J, 7.0f), p2 = pipe(J, S, -3.0f);
   SecondSource() {
-    for (int n : {R, S}) build.reservoir(static_cast<int16_t>(n), 0.0f, 0.5f);
+    for (int n : {R, S}) {
+      build.reservoir(static_cast<int16_t>(n), 0.0f, 0.5f);
+      w.supply_fraction[n] = 0.5f;
+    }
     a.reference_node = static_cast<int16_t>(R);
     a.pseudo_loop_count = 1;
     a.node_net_demand[R] = -7.0f;
@@ -234,11 +240,11 @@ TEST(PassesSweep, ACutOffSourceBecomesAFixedDemandNode) {
   EXPECT_EQ(t.a.pseudo_loop_count, 0);
   EXPECT_FLOAT_EQ(t.a.node_net_demand[t.S], 0.0f);
   EXPECT_FLOAT_EQ(t.a.node_net_demand[t.R], -10.0f);
-  EXPECT_FLOAT_EQ(t.m.nodes[t.R].node_supply_fraction, 1.0f);
-  EXPECT_FLOAT_EQ(t.m.nodes[t.S].node_supply_fraction, 0.0f);
+  EXPECT_FLOAT_EQ(t.w.supply_fraction[t.R], 1.0f);
+  EXPECT_FLOAT_EQ(t.w.supply_fraction[t.S], 0.0f);
   EXPECT_FLOAT_EQ(t.a.pipe_flow[t.p1], 10.0f);
   EXPECT_FLOAT_EQ(t.a.pipe_flow[t.p2], 0.0f);
-  EXPECT_EQ(t.m.pipes[t.p2].pipe_from_node, t.J);  // the pipe stays in the network
+  EXPECT_EQ(t.w.pipes[t.p2].from_node, t.J);  // the pipe stays in the network
   EXPECT_EQ(t.a.removal_count, 0);
   EXPECT_EQ(t.imbalances(), before);  // the supplies follow the flows
 }

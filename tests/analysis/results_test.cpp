@@ -6,7 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "analysis/analysis_steps.h"
+#include "analysis/iteration.h"
+#include "analysis/lines.h"
+#include "analysis/ordering.h"
+#include "analysis/results.h"
+#include "analysis/topology.h"
+#include "analysis/working_network.h"
 #include "analysis/network_fixture.h"
 #include "support/session_harness.h"
 
@@ -71,6 +76,7 @@ TEST(Results, GradesAndPressures) {
   s.model.reservoirs[1].source_curve = {20.0f, 0.0f, 0.0f, 0.0f};
   s.model.psi_per_foot = 0.5f;
   s.model.pressure_factor = 2.0f;
+  testing::load_network(s);
   build_adjacency(s);
   s.analysis.pipe_headloss[p1] = 30.0f;
   s.analysis.pipe_headloss[p2] = -65.0f;
@@ -90,6 +96,7 @@ TEST(Results, ExactlyBalancedLoopsNameTheFirstRow) {
   b.source(b.grid(3, 3, 0.0f), 100.0f);
   b.share_supply();
   Session& s = h.session;
+  testing::load_network(s);
   build_adjacency(s);
   ASSERT_TRUE(build_tree_flows(s) && find_circuits(s) && build_lines(s) && order_equations(s));
   s.analysis.pipe_headloss.fill(0.0f);

@@ -9,7 +9,7 @@
 
 #include "analysis/run_command.h"
 #include "support/commands.h"
-#include "model/hydraulics.h"
+#include "model/laws.h"
 #include "model/units.h"
 #include "support/network_builder.h"
 #include "support/records.h"
@@ -239,6 +239,7 @@ TEST(RunDemands, ClassMultipliersPercAndInflows) {
   m.demand_multiplier[2][1] = 1.5f;
   m.demand_multiplier[1][2] = 2.0f;
   m.perc = 1.2f;
+  load_working_network(m, h.session.analysis.network);
   const float total = set_net_demands(h.session);
   const auto& d = h.session.analysis.node_net_demand;
   EXPECT_FLOAT_EQ(d[j], 14.0f);                   // 10 x 1.5 x 1.2 - 4
@@ -265,15 +266,18 @@ TEST(RunDemands, SupplyFractionsResetOnlyWhenTheyDoNotAddUp) {
     const int stray = Net(m).node("STRAY");
     m.nodes[stray].node_supply_fraction = 0.7f;  // not a source: only a reset clears it
     for (int r = 1; r <= 3; ++r) m.nodes[m.reservoirs[r].reservoir_node].node_supply_fraction = c.fractions[r - 1];
+    const WorkingNetwork& w = h.session.analysis.network;
+    load_working_network(m, h.session.analysis.network);
     const float total = set_net_demands(h.session);
     EXPECT_FLOAT_EQ(total, 100.0f);
     for (int r = 1; r <= 3; ++r) {
       const int n = m.reservoirs[r].reservoir_node;
-      EXPECT_FLOAT_EQ(m.nodes[n].node_supply_fraction, c.expected[r - 1]);
+      EXPECT_FLOAT_EQ(w.supply_fraction[n], c.expected[r - 1]);
       EXPECT_FLOAT_EQ(h.session.analysis.node_net_demand[n], -100.0f * c.expected[r - 1]);
     }
     const bool reset = c.expected != c.fractions;
-    EXPECT_FLOAT_EQ(m.nodes[stray].node_supply_fraction, reset ? 0.0f : 0.7f);
+    EXPECT_EQ(w.supply_shares_reset, reset);
+    EXPECT_FLOAT_EQ(w.supply_fraction[stray], reset ? 0.0f : 0.7f);
   }
 }
 
@@ -316,9 +320,11 @@ TEST(RunPrvData, SettingBecomesADownstreamGradeAndTheLossAQSquaredCoefficient) {
     const int b = net.node("B", c.elevation);
     const int p = net.pipe(a, b, 1.0f, c.diameter);
     net.prv(p, c.setting, 1.0f, 0);
+    load_working_network(m, h.session.analysis.network);
     convert_prv_data(h.session);
-    EXPECT_NEAR(m.prvs[1].prv_setting, c.grade, c.grade * c.tolerance);
-    EXPECT_NEAR(m.prvs[1].prv_loss_coef, c.coefficient, c.coefficient * c.tolerance);
+    const WorkingPrv& v = h.session.analysis.network.prvs[1];
+    EXPECT_NEAR(v.setting, c.grade, c.grade * c.tolerance);
+    EXPECT_NEAR(v.loss_coef, c.coefficient, c.coefficient * c.tolerance);
   }
 }
 
@@ -361,35 +367,43 @@ TEST(RunCommand, PrvsAndCheckValvesAreTestedAndTheUserValuesComeBack) {
   EXPECT_FLOAT_EQ(m.prvs[2].prv_loss_coef, 3.0f);
 }
 
-TEST(RunProtectiveCopy, RestoresWhatTheAnalysisAltersAndKeepsTheValveFlags) {
+TEST(RunRecord, TheDescriptionKeepsOnlyWhatTheRunDecided) {
   Model m;
   Net net(m);
   const int a = net.node("A");
   const int b = net.node("B");
+  const int c = net.node("C");
   const int p = net.pipe(a, b);
-  net.prv(p, 50.0f, 2.0f, a);
-  m.nodes[a].node_supply_fraction = 0.25f;
-  ProtectiveCopy copy;
-  copy.take(m);
-  m.pipes[p].pipe_from_node = 0;
-  m.pipes[p].pipe_to_node = 0;
-  m.pipes[p].pipe_has_prv = true;
-  m.pipe_count = 0;
-  m.nodes[a].node_pipe_count = 0;
-  m.nodes[a].node_supply_fraction = 0.0f;
-  m.prvs[1].prv_setting = 123.0f;
-  m.prvs[1].prv_loss_coef = 0.5f;
-  m.prvs[1].prv_active = true;
-  copy.restore(m);
-  EXPECT_EQ(m.pipes[p].pipe_from_node, a);
-  EXPECT_EQ(m.pipes[p].pipe_to_node, b);
-  EXPECT_EQ(m.pipe_count, 1);
-  EXPECT_EQ(m.nodes[a].node_pipe_count, 1);
-  EXPECT_FLOAT_EQ(m.nodes[a].node_supply_fraction, 0.25f);
+  const int q = net.pipe(b, c);
+  net.source(a, 100.0f, 0.25f);
+  net.source(c, 90.0f, 0.25f);
+  net.prv(p, 50.0f, 2.0f, b);
+  WorkingNetwork w;
+  load_working_network(m, w);
+  // What the analysis changes in its own network...
+  w.pipes[q] = PipeEnds{};
+  w.pipe_count = 1;
+  w.supply_fraction[a] = 0.0f;
+  w.supply_shares_reset = true;
+  w.prvs[1].setting = 123.0f;
+  w.prvs[1].loss_coef = 0.5f;
+  w.prvs[1].source_node = static_cast<int16_t>(a);
+  w.prvs[1].active = true;
+  w.has_prv[p] = true;
+  record_run_in_description(m, w);
+  // ...stays there; what the run decided comes into the description.
+  EXPECT_EQ(m.pipes[q].pipe_from_node, b);
+  EXPECT_EQ(m.pipes[q].pipe_to_node, c);
+  EXPECT_EQ(m.pipe_count, 2);
   EXPECT_FLOAT_EQ(m.prvs[1].prv_setting, 50.0f);
   EXPECT_FLOAT_EQ(m.prvs[1].prv_loss_coef, 2.0f);
-  EXPECT_TRUE(m.pipes[p].pipe_has_prv);
+  EXPECT_FLOAT_EQ(m.nodes[a].node_supply_fraction, 0.5f);
+  EXPECT_FLOAT_EQ(m.nodes[c].node_supply_fraction, 0.5f);
+  EXPECT_FLOAT_EQ(m.nodes[b].node_supply_fraction, 0.0f);
+  EXPECT_EQ(m.prvs[1].prv_reservoir_node, a);
   EXPECT_TRUE(m.prvs[1].prv_active);
+  EXPECT_TRUE(m.pipes[p].pipe_has_prv);
+  EXPECT_FALSE(m.pipes[q].pipe_has_prv);
 }
 
 }  // namespace

@@ -13,7 +13,7 @@
 #include "analysis/network_fixture.h"
 #include "support/commands.h"
 #include "files/network_files.h"
-#include "model/hydraulics.h"
+#include "model/laws.h"
 #include "model/units.h"
 #include "support/session_harness.h"
 

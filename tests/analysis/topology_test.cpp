@@ -6,7 +6,12 @@
 #include <functional>
 #include <vector>
 
-#include "analysis/analysis_steps.h"
+#include "analysis/iteration.h"
+#include "analysis/lines.h"
+#include "analysis/ordering.h"
+#include "analysis/results.h"
+#include "analysis/topology.h"
+#include "analysis/working_network.h"
 #include "analysis/network_fixture.h"
 #include "support/records.h"
 #include "support/session_harness.h"
@@ -18,6 +23,7 @@ using testing::Harness;
 using testing::NetworkBuilder;
 
 bool topology(Session& s) {
+  testing::load_network(s);
   build_adjacency(s);
   return build_tree_flows(s) && find_circuits(s);
 }
@@ -253,6 +259,7 @@ TEST(Topology, FragmentedNetworkListsThePipesOutsideTheTree) {
   b.pipe(x, y);
   b.source(x, 10.0f);
   b.share_supply();
+  testing::load_network(h.session);
   build_adjacency(h.session);
   EXPECT_FALSE(build_tree_flows(h.session));
   EXPECT_EQ(h.session.analysis.analysis_status, ANALYSIS_FAILED);
@@ -272,6 +279,7 @@ TEST(Topology, NodeWithoutPipesFragmentsTheNetwork) {
   b.node("LONE");
   b.source(s, 10.0f);
   b.share_supply();
+  testing::load_network(h.session);
   build_adjacency(h.session);
   EXPECT_FALSE(build_tree_flows(h.session));
   const auto records = h.take_records();

@@ -3,7 +3,7 @@
 // and that a cancelled dialogue leaves the element tables and the curve store alone.
 #include <gtest/gtest.h>
 
-#include <cstdio>
+#include <array>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -27,12 +27,26 @@ using Lines = std::vector<std::string>;
 
 // P is a pressure node and so the first source; R1 a reservoir without pumps; R2 a
 // plain node. A booster sits on pipe 5, a PRV on pipe 3 (source P).
-const Lines NETWORK = {"NODE",  "1 P 150",       "PRES 43.29",        "1 R1 100",
-                       "1 R2 120",     "1 A 90 50",     "1 B 80 50",          "1 C 85 30",
-                       "PIPES",        "1 R1 A 12 130 1000", "2 A B 10 130 1000", "3 B C 8 130 1000",
-                       "4 P C 8 130 1000",  "5 A C 8 130 1000",  "6 R2 B 8 130 1000",
-                       "RESE R1 250 0.5",   "BOOS 5 4 2",        "50 45 40 30",
-                       "0 5 10 15",         "PRV 3 40 0.5 P"};
+const Lines NETWORK = {"NODE",
+                       "1 P 150",
+                       "PRES 43.29",
+                       "1 R1 100",
+                       "1 R2 120",
+                       "1 A 90 50",
+                       "1 B 80 50",
+                       "1 C 85 30",
+                       "PIPES",
+                       "1 R1 A 12 130 1000",
+                       "2 A B 10 130 1000",
+                       "3 B C 8 130 1000",
+                       "4 P C 8 130 1000",
+                       "5 A C 8 130 1000",
+                       "6 R2 B 8 130 1000",
+                       "RESE R1 250 0.5",
+                       "BOOS 5 4 2",
+                       "50 45 40 30",
+                       "0 5 10 15",
+                       "PRV 3 40 0.5 P"};
 
 const std::string NEXT = " ENTER NEXT MAIN COMMAND.";
 const std::string NODE_PROMPT = " INPUT A NODE NAME, OR CANCEL MAIN COMMAND.";

@@ -5,7 +5,8 @@
 #include <cmath>
 
 #include "model/elements.h"
-#include "model/hydraulics.h"
+#include "model/map_length.h"
+#include "model/laws.h"
 #include "model/network_reset.h"
 #include "model/node_names.h"
 #include "model/units.h"
@@ -113,13 +114,13 @@ TEST(Hydraulics, PipeResistanceForBothFormulas) {
 
 TEST(Hydraulics, PressureNodeGrade) {
   Model feet = with_units(1, {1, 1, 1, 1, 1, 1, 1});
-  EXPECT_NEAR(pressure_node_hgl(feet, 100.0f, 43.29f), 200.0f, 1e-3f);
-  EXPECT_NEAR(pressure_from_hgl(feet, 100.0f, 200.0f), 43.29f, 1e-4f);
+  EXPECT_NEAR(grade_from_pressure(feet, 100.0f, 43.29f), 200.0f, 1e-3f);
+  EXPECT_NEAR(pressure_from_grade(feet, 100.0f, 200.0f), 43.29f, 1e-4f);
   // Metres of elevation, CM of head, GM/CM**2: the two conversions stay inverse.
   Model metric = with_units(1, {3, 3, 6, 2, 2, 2, 2});
-  const float hgl = pressure_node_hgl(metric, 50.0f, 3000.0f);
+  const float hgl = grade_from_pressure(metric, 50.0f, 3000.0f);
   EXPECT_NEAR(hgl, 50.0 * 3.281 / 0.03281 + 3000.0 / (0.4329004 * 70.30814 * 0.03281), 0.5);
-  EXPECT_NEAR(pressure_from_hgl(metric, 50.0f, hgl), 3000.0f, 0.05f);
+  EXPECT_NEAR(pressure_from_grade(metric, 50.0f, hgl), 3000.0f, 0.05f);
 }
 
 TEST(Hydraulics, MapLengthFollowsPseudoNodes) {
@@ -169,7 +170,7 @@ TEST(Elements, EachKindSearchesItsTables) {
       {9, 7, 0, 2, 0, 0}, {1, 9, 0, 0, 0, 0},
   };
   for (const Case& c : cases) {
-    PipeElements e = find_elements_on_pipe(m, c.kind, c.key);
+    PipeElements e = find_elements_on_pipe(m, static_cast<ElementSearch>(c.kind), c.key);
     EXPECT_EQ(e.prv, c.prv) << c.kind << " " << c.key;
     EXPECT_EQ(e.booster, c.booster) << c.kind << " " << c.key;
     EXPECT_EQ(e.check, c.check) << c.kind << " " << c.key;

@@ -258,8 +258,9 @@ TEST(Sections, EmptyKindSaysSoAloneAndIsSilentInAChain) {
 }
 
 TEST(Sections, DerivedValuesWithoutPumpsOrValveFlow) {
-  // No pumps: no head; a PRV pipe with reverse flow: no head lost in the valve; a
-  // reservoir whose curve holds no points: no pump line and no curve rows.
+  // A count of 0 pumps counts as one pump, as in the analysis; a PRV pipe with reverse
+  // flow: no head lost in the valve; a reservoir whose curve holds no points: no pump
+  // line and no curve rows.
   const Records r = written(
       [](Session& s) {
         print_sections(s, SectionKind::RESERVOIRS, ListingForm::REPORT, SectionChain::SINGLE, '1');
@@ -276,10 +277,10 @@ TEST(Sections, DerivedValuesWithoutPumpsOrValveFlow) {
                       " RESERVOIR AT NODE        A     ,GRAD CONS=   150.0     FRAC=  0.800", " ",
                       RESERVOIR_ENTRIES.back(), " ", STARS, RESERVOIR_RESULTS_TITLE, STARS, " ",
                       RESERVOIR_RESULTS[0], RESERVOIR_RESULTS[1],
-                      "        A    R  0    -10.0       0.00     150.0       43.3",
+                      "        A    R  0    -10.0     110.00     260.0       43.3",
                       RESERVOIR_RESULTS[3]},
                      {" ", BOOSTER_RESULTS_TITLE, " ", BOOSTER_RESULTS[0], BOOSTER_RESULTS[1],
-                      "    1      10.0           0.00    0          -20.00"},
+                      "    1      10.0          30.00    0          -20.00"},
                      {" ", PRV_RESULTS_TITLE, " ", PRV_RESULTS[0], PRV_RESULTS[1],
                       "    3      -7.0           0.00                   50.00"}}));
 }

@@ -1,14 +1,20 @@
 // The program as users start it: the real binary with typed input on standard input,
 // its transcript and its exit status.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -47,8 +53,111 @@ class Program : public ::testing::Test {
     return result;
   }
 
+  // Runs the program with the typed input, its standard output going to `output`
+  // (standard error kept apart), and, when file_size_limit is not negative, files
+  // limited to that many bytes. The child starts with the default action for SIGXFSZ,
+  // whatever the tests set, so that only the program itself can ignore it.
+  Result run_child(const std::string& typed, const std::string& output, long file_size_limit,
+                   std::string* errors) {
+    std::ofstream(folder_ / "typed.txt") << typed;
+    int channel[2];
+    if (pipe(channel) != 0) return {};
+    pid_t pid = fork();
+    if (pid == 0) {
+      close(channel[0]);
+      if (chdir(folder_.c_str()) != 0) _exit(126);
+      std::signal(SIGXFSZ, SIG_DFL);
+      if (file_size_limit >= 0) {
+        rlimit limit{static_cast<rlim_t>(file_size_limit), static_cast<rlim_t>(file_size_limit)};
+        setrlimit(RLIMIT_FSIZE, &limit);
+      }
+      int in = open("typed.txt", O_RDONLY);
+      int out = output.empty() ? channel[1] : open(output.c_str(), O_WRONLY);
+      if (in < 0 || out < 0) _exit(126);
+      dup2(in, STDIN_FILENO);
+      dup2(out, STDOUT_FILENO);
+      dup2(channel[1], STDERR_FILENO);
+      execl(KORVAN_BINARY, KORVAN_BINARY, static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(channel[1]);
+    std::string text;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(channel[0], buffer, sizeof buffer)) > 0;) text.append(buffer, n);
+    close(channel[0]);
+    int raw = 0;
+    waitpid(pid, &raw, 0);
+    Result result;
+    result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+    // Standard output shares the channel when it is not redirected; the error lines
+    // are those that start with the program's name.
+    result.output = text;
+    if (errors != nullptr) {
+      errors->clear();
+      std::istringstream lines(text);
+      for (std::string line; std::getline(lines, line);)
+        if (line.rfind("korvan: ", 0) == 0) *errors += line + "\n";
+    }
+    return result;
+  }
+
+  std::string read(const std::string& name) const {
+    std::ifstream in(folder_ / name, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+
   fs::path folder_;
 };
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+struct Span {
+  size_t first, last;
+};
+
+std::vector<Span> words_of(const std::string& line) {
+  std::vector<Span> words;
+  const std::regex word("\\S+");
+  for (auto it = std::sregex_iterator(line.begin(), line.end(), word); it != std::sregex_iterator(); ++it)
+    words.push_back({static_cast<size_t>(it->position()),
+                     static_cast<size_t>(it->position() + it->length() - 1)});
+  return words;
+}
+
+// Every value of `row` stands under a word of `heading`, in the order of the headings,
+// no two values under one word; gives the number of values, or -1 when one is astray.
+int values_under(const std::string& heading, const std::string& row) {
+  const std::vector<Span> titles = words_of(heading);
+  size_t next = 0;
+  int values = 0;
+  for (const Span& value : words_of(row)) {
+    while (next < titles.size() && titles[next].last < value.first) ++next;
+    if (next == titles.size() || titles[next].first > value.last) return -1;
+    while (next < titles.size() && titles[next].first <= value.last) ++next;
+    ++values;
+  }
+  return values;
+}
+
+// The rows of the table that follows `title` (its heading ends with the second star
+// line), up to the next record that starts with the page mark.
+std::vector<std::string> table_rows(const std::vector<std::string>& report, const std::string& title,
+                                    std::string* heading) {
+  std::vector<std::string> rows;
+  auto at = std::find(report.begin(), report.end(), title);
+  if (report.end() - at < 5) return rows;
+  *heading = at[3];
+  for (auto it = at + 5; it != report.end() && it->rfind("\f", 0) != 0 && *it != " "; ++it)
+    rows.push_back(*it);
+  return rows;
+}
 
 TEST_F(Program, EndOfInputDuringStartUpIsAFatalStop) {
   Result r = run("");
@@ -105,6 +214,107 @@ TEST_F(Program, BatchJobWritesItsOutputFileAndEndsNormally) {
   // The analysis ran and wrote its lines to the output file, not to the console.
   EXPECT_NE(report.find(" NUMBER OF ITERATIONS="), std::string::npos) << report;
   EXPECT_EQ(r.output.find("NUMBER OF ITERATIONS="), std::string::npos) << r.output;
+}
+
+// Every output that cannot be written is reported on standard error and ends the job
+// with status 1: the batch output file on a full device or beyond a file-size limit,
+// and standard output itself.
+TEST_F(Program, OutputThatCannotBeWrittenIsReported) {
+  std::string errors;
+  Result full = run_child("B\nlooped.dat\n/dev/full\nYES\n", "", -1, &errors);
+  EXPECT_EQ(full.status, 1) << full.output;
+  EXPECT_EQ(errors, "korvan: cannot write batch output file /dev/full: No space left on device\n")
+      << full.output;
+
+  Result limited = run_child("B\nlooped.dat\nreport.out\n", "", 0, &errors);
+  EXPECT_EQ(limited.status, 1) << limited.output;
+  EXPECT_EQ(errors, "korvan: cannot write batch output file report.out: File too large\n")
+      << limited.output;
+
+  Result console = run_child("I\nlooped.dat\nHALT YES\n", "/dev/full", -1, &errors);
+  EXPECT_EQ(console.status, 1);
+  EXPECT_EQ(errors, "korvan: cannot write standard output\n");
+}
+
+// Beyond a file-size limit STORE fails, says so, keeps the old file and leaves no
+// temporary file; the session goes on.
+TEST_F(Program, StoreBeyondAFileSizeLimitKeepsTheOldFile) {
+  const std::string old = read("looped.dat");
+  std::string errors;
+  Result r = run_child("I\nlooped.dat\nSTORE\nlooped.dat\nYES\nHALT YES\n", "", 100, &errors);
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_NE(r.output.find("FILE COULD NOT BE WRITTEN: FILE TOO LARGE.\nSTORE COMMAND CANCELLED."),
+            std::string::npos)
+      << r.output;
+  EXPECT_EQ(read("looped.dat"), old);
+  for (const auto& entry : fs::directory_iterator(folder_)) {
+    const std::string name = entry.path().filename();
+    EXPECT_TRUE(name.find(".looped") == std::string::npos) << "left behind: " << name;
+  }
+}
+
+TEST_F(Program, TheBatchJobReportOfEachExampleIsCompleteUnderItsHeadings) {
+  struct Case {
+    const char* file;
+    size_t nodes, pipes;
+    std::vector<std::string> sections;
+  };
+  const std::string reservoirs = " FINAL CONDITIONS AT RESERVOIRS AND PRESSURE NODES";
+  const std::vector<Case> cases = {
+      {"looped.dat", 8, 9, {reservoirs}},
+      {"pumped.dat", 10, 10,
+       {reservoirs, " FINAL ITERATION CONDITIONS OF BOOSTER PUMP STATIONS",
+        " FINAL ITERATION CONDITIONS AT PRESSURE REDUCING VALVES",
+        " CHECK VALVES EXIST ON THE FOLLOWING PIPES--"}},
+      {"metric.dat", 7, 7, {reservoirs}},
+  };
+  for (const Case& c : cases) {
+    const std::string report_name = fs::path(c.file).stem().string() + ".rpt";
+    Result r = run(std::string("B\n") + c.file + "\n" + report_name + "\n");
+    EXPECT_EQ(r.status, 0) << c.file << r.output;
+    EXPECT_EQ(r.output.find("DONE."), std::string::npos) << c.file;
+    const std::vector<std::string> report = lines_of(read(report_name));
+    std::string heading;
+    const std::vector<std::string> nodes = table_rows(report, "\fOUTPUT OF NODES", &heading);
+    EXPECT_EQ(nodes.size(), c.nodes) << c.file;
+    for (const std::string& row : nodes) EXPECT_EQ(values_under(heading, row), 12) << c.file << "\n" << row;
+    const std::vector<std::string> pipes = table_rows(report, "\fOUTPUT OF PIPES", &heading);
+    EXPECT_EQ(pipes.size(), c.pipes) << c.file;
+    for (const std::string& row : pipes) EXPECT_EQ(values_under(heading, row), 10) << c.file << "\n" << row;
+    for (const std::string& section : c.sections)
+      EXPECT_NE(std::find(report.begin(), report.end(), section), report.end()) << c.file << section;
+  }
+}
+
+TEST_F(Program, ABatchJobWhoseOutputCannotBeWrittenStops) {
+  Result r = run("B\nlooped.dat\n/dev/full\nYES\n");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.output.find("THE BATCH OUTPUT FILE COULD NOT BE WRITTEN IN FULL.  EXECUTION TERMINATED."),
+            std::string::npos)
+      << r.output;
+}
+
+// The file system refuses to let the report grow beyond a few hundred bytes, as a full
+// disk would: the report ends with a message, the old report stays, the session goes on.
+TEST_F(Program, AReportThatCannotBeWrittenInFullKeepsTheOldFile) {
+  std::ofstream(folder_ / "keep.rpt") << "OLD REPORT\n";
+  std::ofstream(folder_ / "typed.txt")
+      << "I\nlooped.dat\nRUN YES YES YES\nBATCH keep.rpt YES\nLIST OUTPUT PIPE 1 1\nHALT YES\n";
+  const std::string command = "cd '" + folder_.string() + "' && { (trap '' XFSZ; ulimit -f 1; exec '" +
+                              KORVAN_BINARY + "' < typed.txt); echo $? > status.txt; } 2>&1 | cat > transcript.txt";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  EXPECT_EQ(read("status.txt"), "0\n");
+  const std::string transcript = read("transcript.txt");
+  EXPECT_NE(transcript.find("THE REPORT COULD NOT BE WRITTEN IN FULL.  BATCH COMMAND CANCELLED.\n"
+                            " ANY EARLIER FILE OF THAT NAME IS UNCHANGED."),
+            std::string::npos)
+      << transcript;
+  EXPECT_EQ(transcript.find("DONE."), std::string::npos);
+  EXPECT_EQ(read("keep.rpt"), "OLD REPORT\n");
+  // The results are still there for LIST, and no temporary file is left behind.
+  EXPECT_NE(transcript.find("\n   1     RES1       J1    891.2"), std::string::npos) << transcript;
+  for (const auto& entry : fs::directory_iterator(folder_))
+    EXPECT_NE(entry.path().filename().string().rfind(".keep.rpt", 0), 0u) << entry.path();
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // The pump head-law fit: curves of known coefficients, the degree limit, the flat
-// curve, singular systems and the R**2 warning.
+// curve, singular systems and the quality of the fit with its warning line.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,13 +7,10 @@
 #include <cmath>
 #include <vector>
 
-#include "editing/pump_curve.h"
-#include "support/session_harness.h"
+#include "model/pump_curve_fit.h"
 
 namespace korvan {
 namespace {
-
-using testing::Harness;
 
 struct KnownCurve {
   const char* name;
@@ -37,12 +34,10 @@ TEST_P(KnownCurveTest, PointsOfAPolynomialGiveItsCoefficientsBack) {
   const KnownCurve& c = GetParam();
   std::vector<float> heads;
   for (float q : c.flows) heads.push_back(head_of(c, q));
-  Harness h;
-  std::array<float, 5> fitted;
-  fitted.fill(7.0f);
   const int n = static_cast<int>(c.flows.size());
-  EXPECT_TRUE(fit_pump_curve(h.session.term.out, c.kind, heads.data(), c.flows.data(), n,
-                             fitted.data()));
+  const CurveFit fit = fit_pump_curve(c.kind, heads.data(), c.flows.data(), n);
+  EXPECT_TRUE(fit.computed);
+  const std::array<float, 5>& fitted = fit.coefficients;
   // Single precision on a centred but still ill-conditioned system: each coefficient is
   // held to what its term contributes at the largest flow, a small part of the heads.
   float head_scale = 0.0f;
@@ -56,9 +51,9 @@ TEST_P(KnownCurveTest, PointsOfAPolynomialGiveItsCoefficientsBack) {
     EXPECT_NEAR(fitted[j], c.law[j], tolerance) << c.name << " coefficient " << j;
   }
   if (c.kind == RESERVOIR_PUMP) {
-    EXPECT_EQ(fitted[4], 7.0f) << "wrote past four coefficients";
+    EXPECT_EQ(fitted[4], 0.0f) << "a fifth coefficient for a cubic";
   }
-  EXPECT_TRUE(h.take_records().empty()) << c.name;
+  EXPECT_FALSE(fit.poor()) << c.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -80,14 +75,13 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(PumpCurveFit, FlatCurveIsItsHeadWithoutWarning) {
   // A flat curve at -100 is a genuine fit, told apart from a failed one by the result.
   for (float head : {42.5f, FAILED_FIT}) {
-    Harness h;
     const float heads[] = {head, head, head, head};
     const float flows[] = {10, 20, 30, 40};
-    float c[5] = {1, 1, 1, 1, 1};
-    EXPECT_TRUE(fit_pump_curve(h.session.term.out, BOOSTER_PUMP, heads, flows, 4, c)) << head;
-    EXPECT_EQ(c[0], head);
-    for (int j = 1; j < 5; ++j) EXPECT_EQ(c[j], 0.0f);
-    EXPECT_TRUE(h.take_records().empty());
+    const CurveFit fit = fit_pump_curve(BOOSTER_PUMP, heads, flows, 4);
+    EXPECT_TRUE(fit.computed) << head;
+    EXPECT_EQ(fit.coefficients[0], head);
+    for (int j = 1; j < 5; ++j) EXPECT_EQ(fit.coefficients[j], 0.0f);
+    EXPECT_FALSE(fit.poor());
   }
 }
 
@@ -97,19 +91,17 @@ TEST(PumpCurveFit, AllFlowsEqualFailsAfterReportingZeroRSquared) {
   for (int kind : {RESERVOIR_PUMP, BOOSTER_PUMP}) {
     for (float q : {100.0f, 0.1f, 33.3f}) {
       for (int n : {4, 7, 20}) {
-        Harness h;
         std::vector<float> heads, flows;
         for (int k = 0; k < n; ++k) {
           heads.push_back(50.0f - 10.0f * k);
           flows.push_back(q);
         }
-        float c[5] = {1, 1, 1, 1, 1};
-        EXPECT_FALSE(fit_pump_curve(h.session.term.out, kind, heads.data(), flows.data(), n, c))
-            << kind << " " << q << " " << n;
-        EXPECT_EQ(c[0], FAILED_FIT);
-        for (int j = 1; j < kind; ++j) EXPECT_EQ(c[j], 0.0f);
-        EXPECT_EQ(h.take_records(),
-                  std::vector<std::string>{" WARNING--CURVE FIT HAS R**2 OF 0.0000"});
+        const CurveFit fit = fit_pump_curve(kind, heads.data(), flows.data(), n);
+        EXPECT_FALSE(fit.computed) << kind << " " << q << " " << n;
+        EXPECT_EQ(fit.coefficients[0], FAILED_FIT);
+        for (int j = 1; j < 5; ++j) EXPECT_EQ(fit.coefficients[j], 0.0f);
+        EXPECT_TRUE(fit.poor());
+        EXPECT_EQ(poor_fit_warning(fit), " WARNING--CURVE FIT HAS R**2 OF 0.0000");
       }
     }
   }
@@ -118,25 +110,26 @@ TEST(PumpCurveFit, AllFlowsEqualFailsAfterReportingZeroRSquared) {
 TEST(PumpCurveFit, PoorFitWarnsButIsKept) {
   // Heads alternating about 50: a cubic through six such points explains a third of the
   // spread (R**2 = 61/189 = 0.32275 in exact arithmetic).
-  Harness h;
   const float heads[] = {60, 40, 60, 40, 60, 40};
   const float flows[] = {1, 2, 3, 4, 5, 6};
-  float c[4];
-  EXPECT_TRUE(fit_pump_curve(h.session.term.out, RESERVOIR_PUMP, heads, flows, 6, c));
-  EXPECT_NE(c[0], FAILED_FIT);
-  EXPECT_EQ(h.take_records(), std::vector<std::string>{" WARNING--CURVE FIT HAS R**2 OF 0.3228"});
+  const CurveFit fit = fit_pump_curve(RESERVOIR_PUMP, heads, flows, 6);
+  EXPECT_TRUE(fit.computed);
+  EXPECT_NE(fit.coefficients[0], FAILED_FIT);
+  EXPECT_TRUE(fit.poor());
+  EXPECT_EQ(poor_fit_warning(fit), " WARNING--CURVE FIT HAS R**2 OF 0.3228");
 }
 
 TEST(PumpCurveFit, NoPointsAndOverflowingPointsFail) {
-  Harness h;
   const float heads[] = {3e30f, 2e30f, 1e30f, 0};
   const float flows[] = {1e30f, 2e30f, 3e30f, 4e30f};
-  float c[5];
-  EXPECT_FALSE(fit_pump_curve(h.session.term.out, BOOSTER_PUMP, heads, flows, 0, c));
-  EXPECT_EQ(c[0], FAILED_FIT);
-  EXPECT_FALSE(fit_pump_curve(h.session.term.out, BOOSTER_PUMP, heads, flows, 4, c));
-  EXPECT_EQ(c[0], FAILED_FIT);
-  for (int j = 1; j < 5; ++j) EXPECT_EQ(c[j], 0.0f);
+  const CurveFit none = fit_pump_curve(BOOSTER_PUMP, heads, flows, 0);
+  EXPECT_FALSE(none.computed);
+  EXPECT_EQ(none.coefficients[0], FAILED_FIT);
+  EXPECT_FALSE(none.poor());
+  const CurveFit overflow = fit_pump_curve(BOOSTER_PUMP, heads, flows, 4);
+  EXPECT_FALSE(overflow.computed);
+  EXPECT_EQ(overflow.coefficients[0], FAILED_FIT);
+  for (int j = 1; j < 5; ++j) EXPECT_EQ(overflow.coefficients[j], 0.0f);
 }
 
 }  // namespace

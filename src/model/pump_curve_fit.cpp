@@ -4,21 +4,19 @@
 // flow per pump, negative for a reservoir pump. The regression is solved in centred
 // form (powers of x and H less their means), which keeps the normal equations far better
 // conditioned than the raw sums of powers would be in single precision.
-#include "editing/pump_curve.h"
+#include "model/pump_curve_fit.h"
 
 #include <array>
 #include <cmath>
 #include <string>
 
 #include "base/layout.h"
-#include "io/output.h"
 
 namespace korvan {
 
 namespace {
 
 constexpr int MAX_DEGREE = 4;
-constexpr float POOR_FIT = 0.98f;
 
 // x^j for j = 1..degree (index 0 unused).
 using Powers = std::array<float, MAX_DEGREE + 1>;
@@ -66,20 +64,25 @@ bool solve_normal_equations(Matrix s, Powers r, int d, Powers& b) {
 
 }  // namespace
 
-bool fit_pump_curve(Output& out, int kind, const float* heads, const float* flows, int n,
-                    float* coefficients) {
+std::string poor_fit_warning(const CurveFit& fit) {
+  return " WARNING--CURVE FIT HAS R**2 OF " + layout::F(fit.r_squared, 6, 4);
+}
+
+CurveFit fit_pump_curve(int kind, const float* heads, const float* flows, int n) {
+  CurveFit fit;
   const int count = kind == BOOSTER_PUMP ? BOOSTER_PUMP : RESERVOIR_PUMP;
-  for (int j = 0; j < count; ++j) coefficients[j] = 0.0f;
+  auto& coefficients = fit.coefficients;
   if (n < 1) {
     coefficients[0] = FAILED_FIT;
-    return false;
+    return fit;
   }
   bool flat = true;
   for (int k = 1; k < n; ++k)
     if (heads[k - 1] != heads[k]) flat = false;
   if (n < 2 || flat) {
     coefficients[0] = heads[0];
-    return true;
+    fit.computed = true;
+    return fit;
   }
 
   auto x_of = [&](int k) {
@@ -153,9 +156,8 @@ bool fit_pump_curve(Output& out, int kind, const float* heads, const float* flow
     sse += residual * residual;
     sst += spread * spread;
   }
-  const float r_squared = (sst - sse) / sst;
-  if (!(r_squared > POOR_FIT))
-    out.console_line(" WARNING--CURVE FIT HAS R**2 OF " + layout::F(r_squared, 6, 4));
+  fit.r_squared = (sst - sse) / sst;
+  fit.r_squared_known = true;
 
   // Points far outside any pump's range can overflow the powers; such coefficients
   // cannot be evaluated and count as no fit.
@@ -164,9 +166,10 @@ bool fit_pump_curve(Output& out, int kind, const float* heads, const float* flow
   if (failed) {
     for (int j = 1; j < count; ++j) coefficients[j] = 0.0f;
     coefficients[0] = FAILED_FIT;
-    return false;
+    return fit;
   }
-  return true;
+  fit.computed = true;
+  return fit;
 }
 
 }  // namespace korvan

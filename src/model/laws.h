@@ -1,0 +1,85 @@
+// The laws of the network's elements, in the one form every command uses: the friction
+// head loss of a pipe and its resistance, the head of a source's pumps and of a booster
+// station, the minor loss and the held grade of a PRV, and pressure <-> grade at a node.
+// The analysis iterates with these, its results and the listings show what they give,
+// and the file reader checks its values with them.
+#pragma once
+
+#include "model/network.h"
+
+namespace korvan {
+
+// A head change and its slope against the flow.
+struct HeadSlope {
+  float head = 0.0f;
+  float slope = 0.0f;
+};
+
+// R of the head-loss law for the job's friction formula and unit factors. A pipe with
+// a diameter, length or roughness coefficient that is not positive gives 0.0.
+float pipe_resistance(const Model& model, const Pipe& pipe);
+
+// Friction head loss of flow q through resistance R: R |q|^(n-1) q, n the formula's
+// exponent; the slope is R |q|^(n-1), the derivative divided by n, as the loop
+// equations take it (their right-hand sides are divided by n in turn).
+HeadSlope friction_loss(const Model& model, float resistance, float q);
+
+// The head of a source's pumps at the node's supply. `supply` is the node's net demand,
+// negative while the source supplies the network; x is it per pump (a count that is not
+// positive counts as one pump).
+struct SourcePumpHead {
+  float head = 0.0f;          // added to the source's grade; never below 0
+  float slope = 0.0f;         // of the grade against the supply, as the iteration applies it
+  float curve_slope = 0.0f;   // the cubic's own slope, times the inverse exponent
+  float per_pump = 0.0f;      // x
+};
+// A source that receives water (x > 0) pushes it back through its pump, which then holds
+// its shut-off head, the constant of the curve: the curve is fitted to supplies only.
+// Beyond its run-out flow the pump adds nothing. Where the grade does not change with
+// the supply (receiving, beyond run-out, or a curve rising with the supply) the slope is
+// 0: any other slope would hold the supply back from where the grades balance.
+SourcePumpHead source_pump_head(const Model& model, const Reservoir& source, float supply);
+
+// How the slope of a booster's curve is taken: as the curve gives it, or times the
+// inverse of the friction exponent like the friction terms.
+enum class BoosterSlope { CURVE, SCALED };
+
+// The head gained through a booster station at the pipe's flow q. Flow per pump x = q /
+// pumps (a count that is not positive counts as one pump). Forward flow gains the
+// quartic's head with its slope; in reverse or without flow the station holds its
+// shut-off head, the constant of the curve, with slope -1; beyond its run-out flow it
+// gains the (negative) curve head, also with slope -1.
+struct BoosterPumpHead {
+  float gain = 0.0f;
+  float slope = -1.0f;
+  float per_pump = 0.0f;
+};
+BoosterPumpHead booster_pump_head(const Model& model, const BoosterStation& booster, float q,
+                                  BoosterSlope slope_form);
+
+// The minor loss of a PRV in the direction of the flow, coefficient k of Q squared in
+// head units: k q |q|, slope 2 k |q|.
+HeadSlope prv_minor_loss(float coefficient, float q);
+// An active PRV holds its downstream grade at its setting: the pipe loses the head from
+// the grade upstream of the valve down to the setting.
+inline float prv_held_loss(float upstream_grade, float setting_grade) {
+  return upstream_grade - setting_grade;
+}
+
+// A PRV's data in the form the analysis uses: its setting (a pressure at the pipe's
+// to-node, of elevation `elevation`) as a grade, and its loss coefficient as the
+// coefficient of Q squared in head units for a pipe of diameter `diameter`. A valve on a
+// pipe without diameter gets no minor loss rather than an infinite one.
+struct PrvInHeads {
+  float setting_grade = 0.0f;
+  float q2_coefficient = 0.0f;
+};
+PrvInHeads prv_in_heads(const Model& model, float setting, float loss_coefficient, float elevation,
+                        float diameter);
+
+// The grade (head units) of a node at `elevation` (elevation units) at `pressure`.
+float grade_from_pressure(const Model& model, float elevation, float pressure);
+// The pressure (pressure units) of a node at `elevation` whose grade is `grade`.
+float pressure_from_grade(const Model& model, float elevation, float grade);
+
+}  // namespace korvan

@@ -10,7 +10,7 @@
 #include "base/layout.h"
 #include "editing/node_revision.h"
 #include "model/elements.h"
-#include "model/hydraulics.h"
+#include "model/laws.h"
 #include "model/network_edit.h"
 #include "model/node_names.h"
 
@@ -61,11 +61,15 @@ void write_demand_prompt(EditContext& s) {
   for (const char* line : DEMAND_PROMPT) s.out.line(line);
 }
 
-// The pressure setting of the work copy could not be given its entry: the node is
-// stored without it.
-void pressure_disregarded(EditContext& s, NodeWorkCopy& work) {
+// The pressure setting of the work copy could not be given its entry (`why`): the node
+// is stored without it.
+void pressure_disregarded(EditContext& s, NodeWorkCopy& work, EditResult why) {
   const Model& m = s.model;
-  if (m.reservoir_count >= std::min<int>(m.limits.max_reservoirs, RESERVOIR_CAPACITY)) {
+  if (why == EditResult::INVALID) {
+    s.out.line(" " + s.alert2() + "THE PRESSURE SETTING GIVES A GRADE TOO LARGE TO BE HELD.");
+  } else if (why == EditResult::IN_USE) {
+    s.out.line(" " + s.alert2() + "A RESERVOIR EXISTS AT THIS NODE.");
+  } else if (m.reservoir_count >= std::min<int>(m.limits.max_reservoirs, RESERVOIR_CAPACITY)) {
     s.out.line(" " + s.alert2() + "THERE ARE ALREADY" + I(m.limits.max_reservoirs, 3) +
                " RESERVOIRS AND/OR PRESSURE NODES.");
   } else {
@@ -78,8 +82,8 @@ void pressure_disregarded(EditContext& s, NodeWorkCopy& work) {
 }
 
 void add_pressure(EditContext& s, NodeWorkCopy& work) {
-  if (!add_pressure_node(s.model, work.work_node, work.work_pressure).done())
-    pressure_disregarded(s, work);
+  const EditOutcome added = add_pressure_node(s.model, work.work_node, work.work_pressure);
+  if (!added.done()) pressure_disregarded(s, work, added.result);
 }
 
 // Creates, updates or removes the node's fixed-pressure entry as the work copy asks;
@@ -93,11 +97,12 @@ void store_pressure(EditContext& s, NodeWorkCopy& work, EditMode mode, bool had_
     return;
   }
   if (work.work_pressure == work.old_pressure && work.work_elevation == old_elevation) return;
-  const int16_t entry = find_elements_on_pipe(m, FIND_RESERVOIR, k).reservoir;
+  const int16_t entry = reservoir_entry_at(m, k);
   if (!work.work_has_pressure) {
     if (entry != 0) remove_source(m, entry);
-  } else if (set_node_pressure(m, k, work.work_pressure) != EditResult::DONE) {
-    pressure_disregarded(s, work);
+  } else {
+    const EditResult updated = set_node_pressure(m, k, work.work_pressure);
+    if (updated != EditResult::DONE) pressure_disregarded(s, work, updated);
   }
 }
 
@@ -232,32 +237,30 @@ bool store_node(EditContext& s, NodeWorkCopy& work, EditMode mode) {
     if (m.map_axes[0] == -1) values.x = -values.x;
     if (m.map_axes[1] == -1) values.y = -values.y;
   }
+  auto refused = [&](EditResult why) {
+    if (why == EditResult::NAME_TABLE_FULL) {
+      name_table_full(s, work);
+    } else {
+      s.out.line(" " + s.alert2() + "NODE" + layout::A(work.work_name, 9) + " COULD NOT BE STORED.");
+    }
+    return false;
+  };
   if (mode == EditMode::ENTRY) {
     const EditOutcome added = add_node(m, k, work.work_name, values);
-    if (!added.done()) {
-      if (added.result == EditResult::NAME_TABLE_FULL) {
-        name_table_full(s, work);
-      } else {
-        s.out.line(" " + s.alert2() + "NODE" + layout::A(work.work_name, 9) +
-                   " COULD NOT BE STORED.");
-      }
-      return false;
-    }
+    if (!added.done()) return refused(added.result);
     store_pressure(s, work, mode, false, 0.0f);
     return true;
   }
-  if (!node_is_live(m, k)) return false;
-  // The name first: it is the one part that can fail, and then nothing is stored.
+  if (!node_is_live(m, k)) return refused(EditResult::NOT_FOUND);
+  if (values.node_class < 1 || values.node_class > MAX_CLASSES) return refused(EditResult::INVALID);
+  // The name first: after it nothing can fail, so a refused name stores nothing.
   if (work.work_name != m.nodes[k].node_name) {
     const EditResult renamed = rename_node(m, k, work.work_name);
-    if (renamed != EditResult::DONE) {
-      if (renamed == EditResult::NAME_TABLE_FULL) name_table_full(s, work);
-      return false;
-    }
+    if (renamed != EditResult::DONE) return refused(renamed);
   }
   const bool had_pressure = m.nodes[k].node_has_pressure;
   const float old_elevation = m.nodes[k].node_elevation;
-  if (set_node_values(m, k, values) != EditResult::DONE) return false;
+  set_node_values(m, k, values);
   store_pressure(s, work, mode, had_pressure, old_elevation);
   return true;
 }
@@ -414,7 +417,7 @@ NodeEntry::Step NodeEntry::node_class() {
   if (!pressure.accepted) return not_a_number();
   // A setting whose grade is beyond the reals could not be stored or analysed.
   if (pressure.token_value > 0.0f &&
-      !std::isfinite(pressure_node_hgl(s_.model, elevation.token_value, pressure.token_value))) {
+      !std::isfinite(grade_from_pressure(s_.model, elevation.token_value, pressure.token_value))) {
     s_.out.line(" " + s_.alert2());
     s_.discard_line();
     return Step::CLASS_AGAIN;

@@ -80,9 +80,11 @@ CoordinateOutcome node_coordinate_step(EditContext& context, NodeWorkCopy& work)
 // it is ERROR (the caller goes back a step); true when the node is to be stored.
 bool node_completion(EditContext& context);
 
-// Stores the work copy as node work.work_node: name, fixed-pressure entry, attributes.
-// False, with a message and nothing stored, when the name table has no room for the new
-// name; the caller then ends the command as cancelled.
+// Stores the work copy as node work.work_node: name, attributes and the fixed-pressure
+// entry (added, updated or removed; a pressure that finds no room is dropped with its
+// message and the node stored without it). False, with a message and nothing stored,
+// when the node cannot be stored: no room in the name table for a new name, a class
+// outside 1..10. The caller then ends the command as cancelled.
 bool store_node(EditContext& context, NodeWorkCopy& work, EditMode mode);
 
 // The cancellation: sets cancel_marker and writes the mode's message.

@@ -7,7 +7,7 @@
 
 #include "editing/node_command.h"
 #include "model/elements.h"
-#include "model/hydraulics.h"
+#include "model/laws.h"
 #include "model/network_edit.h"
 
 namespace korvan {
@@ -56,7 +56,7 @@ class NodeRevision {
   After improper_message(const char* label8);
   // The grade of a fixed pressure at an elevation can be held.
   bool grade_fits(float elevation, float pressure) const {
-    return pressure <= 0.0f || std::isfinite(pressure_node_hgl(m_, elevation, pressure));
+    return pressure <= 0.0f || std::isfinite(grade_from_pressure(m_, elevation, pressure));
   }
 
   EditContext& s_;
@@ -159,7 +159,7 @@ void NodeRevision::load() {
     const int16_t entry = find_elements_on_pipe(m_, FIND_RESERVOIR, k).reservoir;
     if (entry != 0) {
       work_.work_pressure =
-          pressure_from_hgl(m_, n.node_elevation, m_.reservoirs[entry].reservoir_hgl);
+          pressure_from_grade(m_, n.node_elevation, m_.reservoirs[entry].reservoir_hgl);
       work_.old_pressure = work_.work_pressure;
     }
   }

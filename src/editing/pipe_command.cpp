@@ -4,12 +4,14 @@
 #include "editing/pipe_command.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "base/layout.h"
 #include "dialogue/identify.h"
 #include "editing/pipe_revision.h"
-#include "model/hydraulics.h"
+#include "model/laws.h"
+#include "model/map_length.h"
 #include "model/map.h"
 #include "model/network_edit.h"
 
@@ -93,17 +95,21 @@ bool pipe_completion(EditContext& s) {
   return !word(s, "ERRO");
 }
 
-float stored_pipe_length(const Model& model, const PipeWorkCopy& work) {
-  return pipe_record(model, work).pipe_length;
+PipeStored storable_pipe(const Model& model, const PipeWorkCopy& work) {
+  const Pipe p = pipe_record(model, work);
+  if (p.pipe_length == 0.0f) return PipeStored::ZERO_LENGTH;
+  if (!std::isfinite(p.pipe_length) || !std::isfinite(p.pipe_resistance)) return PipeStored::REFUSED;
+  // A negative length has no resistance the analysis could use, and the file reader
+  // refuses it: STORE then READ would lose the pipe and what stands on it.
+  if (p.pipe_length < 0.0f) return PipeStored::REFUSED;
+  return PipeStored::STORED;
 }
 
 PipeStored store_pipe(EditContext& s, PipeWorkCopy& w, EditMode mode) {
   Model& m = s.model;
+  const PipeStored storable = storable_pipe(m, w);
+  if (storable != PipeStored::STORED) return storable;
   const Pipe p = pipe_record(m, w);
-  if (p.pipe_length == 0.0f) return PipeStored::ZERO_LENGTH;
-  // A negative length has no resistance the analysis could use, and the file reader
-  // refuses it: STORE then READ would lose the pipe and what stands on it.
-  if (p.pipe_length < 0.0f) return PipeStored::REFUSED;
   // Adding counts the pipe's ends at its nodes; revising moves them from the old ends.
   const bool stored = mode == EditMode::ENTRY ? add_pipe(m, w.work_pipe, p).done()
                                               : revise_pipe(m, w.work_pipe, p) == EditResult::DONE;
@@ -390,9 +396,9 @@ PipeEntry::Step PipeEntry::pseudo_question() {
     if (t.is("ERRO")) return Step::SIZES_AGAIN;
     if (t.is("CANC")) return Step::CANCELLED;
     if (t.is("NO")) {
-      // Told before the main prompt of completion when the pipe would have no length.
-      if (stored_pipe_length(s_.model, work_) == 0.0f) return refused(PipeStored::ZERO_LENGTH);
-      return Step::COMPLETION;
+      // Told before the main prompt of completion when the pipe could not be stored.
+      const PipeStored storable = storable_pipe(s_.model, work_);
+      return storable == PipeStored::STORED ? Step::COMPLETION : refused(storable);
     }
     if (t.is("YES")) {
       switch (pseudonode_entry(s_, work_, EditMode::ENTRY)) {

@@ -56,16 +56,16 @@ PseudoOutcome pseudonode_entry(EditContext& context, PipeWorkCopy& work, EditMod
 // it is ERROR (the caller goes back a step); true when the pipe is to be stored.
 bool pipe_completion(EditContext& context);
 
-// The length the pipe would be stored with: the work length, or when that is 0 the
-// length measured along the end nodes and the work pseudonodes in their stored form.
-float stored_pipe_length(const Model& model, const PipeWorkCopy& work);
-
 // How storing a pipe ended; on a refusal nothing is stored and the caller asks again.
 enum class PipeStored {
   STORED,
   ZERO_LENGTH,  // the length would be 0: the analysis divides by it
   REFUSED       // values the tables cannot hold (a resistance beyond the reals)
 };
+// Whether the work copy can be stored as it stands, without storing it: its length (the
+// work length, or when that is 0 the length measured along the end nodes and the
+// pseudonodes) is not 0 and its resistance is a real.
+PipeStored storable_pipe(const Model& model, const PipeWorkCopy& work);
 // Stores the work copy as pipe work.work_pipe: ends, sizes, pseudonodes, the node pipe
 // counts, the length (measured when 0) and the resistance.
 PipeStored store_pipe(EditContext& context, PipeWorkCopy& work, EditMode mode);

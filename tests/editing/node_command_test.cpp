@@ -9,16 +9,22 @@
 #include <vector>
 
 #include "editing/node_command.h"
-#include "model/hydraulics.h"
+#include "model/elements.h"
+#include "model/laws.h"
 #include "model/invariants.h"
+#include "model/network_edit.h"
 #include "model/node_names.h"
+#include "support/network_builder.h"
+#include "support/records.h"
 #include "support/session_harness.h"
 
 namespace korvan {
 namespace {
 
 using testing::A1;
+using testing::dump;
 using testing::Harness;
+using testing::ModelBuilder;
 using testing::RETURNED;
 using Lines = std::vector<std::string>;
 
@@ -44,11 +50,6 @@ Lines cat(std::initializer_list<Lines> parts) {
 
 std::string name8(const std::string& name) { return name_field(name); }
 
-std::string dump(const Lines& lines) {
-  std::string text;
-  for (const auto& l : lines) text += "[" + l + "]\n";
-  return text;
-}
 
 // Runs NODE (the command word already read) on the typed lines, followed by a line for
 // the look at the token after the last answer.
@@ -64,14 +65,7 @@ int node(Harness& h, bool verbose = true, bool consistent = true) {
 }
 
 // Enters a node straight into the model at the next slot.
-int16_t place(Model& m, const std::string& name) {
-  const int16_t k = static_cast<int16_t>(m.node_slots + 1);
-  EXPECT_EQ(set_node_name(m, k, name8(name)).node, k);
-  m.nodes[k].node_class = 1;
-  m.node_slots = k;
-  ++m.node_count;
-  return k;
-}
+int16_t place(Model& m, const std::string& name) { return ModelBuilder(m).node(name); }
 
 TEST(NodeEntry, WholeEntryOnOneLineWritesEveryPromptAndStoresTheNode) {
   Harness h({"A1 100 200 1 50.5 0 10 0 0 0 LIST"});
@@ -253,9 +247,7 @@ TEST(NodeEntry, FullNodeTable) {
     place(m, "A");
     place(m, "B");
     place(m, "C");
-    delete_node(m, name8("B"));
-    m.nodes[2].node_name = blank_name();
-    --m.node_count;
+    ASSERT_EQ(remove_node(m, 2), EditResult::DONE);
     node(h, false);
     EXPECT_EQ(h.records(), cat({{" NODE HAS BEEN NAMED        2"}, THANKS}));
     EXPECT_EQ(find_node(m, name8("2")).node, 2);
@@ -305,7 +297,7 @@ TEST(NodeEntry, PressureMakesAFixedPressureEntryWithTheFirstFreeCurveSlot) {
   EXPECT_EQ(m.reservoirs[1].reservoir_curve_slot, 2);
   EXPECT_TRUE(m.nodes[2].node_has_pressure);
   EXPECT_EQ(m.nodes[2].node_supply_fraction, 0.0f);
-  EXPECT_NEAR(pressure_from_hgl(m, 100.0f, r.reservoir_hgl), 43.29f, 1e-3);
+  EXPECT_NEAR(pressure_from_grade(m, 100.0f, r.reservoir_hgl), 43.29f, 1e-3);
 }
 
 TEST(NodeEntry, PressureWithoutRoomIsDisregardedAndTheNodeStored) {
@@ -383,6 +375,78 @@ TEST(NodeEntry, GradeBeyondTheRealsIsRefused) {
   EXPECT_EQ(h.records(), cat({{" " + A2}, CLASS_PROMPT, THANKS}));
   ASSERT_EQ(h.session.model.reservoir_count, 1);
   EXPECT_TRUE(std::isfinite(h.session.model.reservoirs[1].reservoir_hgl));
+}
+
+
+// Storing in revise mode, as REVISE NODE will call it: the fixed-pressure entry follows
+// the work copy.
+class NodeStore : public ::testing::Test {
+ protected:
+  // P1 and P2 are pressure nodes (entries 1 and 2); N has no pressure.
+  void SetUp() override {
+    Model& m = h.session.model;
+    ModelBuilder build(m);
+    for (const char* name : {"P1", "P2", "N"}) build.node(name, 100.0f);
+    build.pressure_node(1, 43.29f);
+    build.pressure_node(2, 10.0f);
+  }
+  // The work copy of node k as the revise dialogue loads it.
+  NodeWorkCopy loaded(int16_t k) {
+    const Model& m = h.session.model;
+    NodeWorkCopy w;
+    w.work_node = k;
+    w.work_name = m.nodes[k].node_name;
+    w.work_class = m.nodes[k].node_class;
+    w.work_elevation = m.nodes[k].node_elevation;
+    w.work_demand = m.nodes[k].node_demand;
+    w.work_x = m.nodes[k].node_x;
+    w.work_y = m.nodes[k].node_y;
+    w.work_has_pressure = m.nodes[k].node_has_pressure;
+    if (w.work_has_pressure) {
+      const int16_t entry = reservoir_entry_at(m, k);
+      w.work_pressure = w.old_pressure =
+          pressure_from_grade(m, w.work_elevation, m.reservoirs[entry].reservoir_hgl);
+    }
+    return w;
+  }
+  bool store(NodeWorkCopy& w) {
+    bool stored = false;
+    h.run([&](Session& s) { stored = store_node(s, w, EditMode::REVISE); });
+    EXPECT_EQ(first_model_violation(h.session.model), "");
+    return stored;
+  }
+  Harness h;
+};
+
+TEST_F(NodeStore, NewElevationKeepsThePressure) {
+  Model& m = h.session.model;
+  NodeWorkCopy w = loaded(1);
+  const float before = m.reservoirs[1].reservoir_hgl;
+  EXPECT_TRUE(store(w));
+  EXPECT_EQ(m.reservoirs[1].reservoir_hgl, before);  // nothing changed: entry untouched
+  w.work_elevation = 150.0f;
+  EXPECT_TRUE(store(w));
+  EXPECT_EQ(m.nodes[1].node_elevation, 150.0f);
+  EXPECT_NEAR(m.reservoirs[1].reservoir_hgl, 250.0f, 1e-3);
+}
+
+TEST_F(NodeStore, PressureZeroRemovesTheEntryAndAPressureAddsOne) {
+  Model& m = h.session.model;
+  NodeWorkCopy w = loaded(1);
+  w.work_pressure = 0.0f;
+  w.work_has_pressure = false;
+  EXPECT_TRUE(store(w));
+  EXPECT_FALSE(m.nodes[1].node_has_pressure);
+  ASSERT_EQ(m.reservoir_count, 1);
+  EXPECT_EQ(m.reservoirs[1].reservoir_node, 2);  // the later entry moved down
+  NodeWorkCopy n = loaded(3);
+  n.work_pressure = 43.29f;
+  n.work_has_pressure = true;
+  EXPECT_TRUE(store(n));
+  EXPECT_TRUE(m.nodes[3].node_has_pressure);
+  ASSERT_EQ(m.reservoir_count, 2);
+  EXPECT_EQ(m.reservoirs[2].reservoir_node, 3);
+  EXPECT_NEAR(m.reservoirs[2].reservoir_hgl, 200.0f, 1e-3);
 }
 
 }  // namespace

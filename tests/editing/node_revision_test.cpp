@@ -4,7 +4,7 @@
 
 #include "editing/edit_fixture.h"
 #include "model/elements.h"
-#include "model/hydraulics.h"
+#include "model/laws.h"
 #include "model/node_names.h"
 
 namespace korvan {
@@ -39,7 +39,7 @@ struct NodeRevisionTest : SmallNetwork {
   float pressure_of(int16_t node) const {
     const int16_t entry = find_elements_on_pipe(m, FIND_RESERVOIR, node).reservoir;
     EXPECT_NE(entry, 0);
-    return pressure_from_hgl(m, m.nodes[node].node_elevation, m.reservoirs[entry].reservoir_hgl);
+    return pressure_from_grade(m, m.nodes[node].node_elevation, m.reservoirs[entry].reservoir_hgl);
   }
 };
 

@@ -12,13 +12,19 @@
 #include "model/invariants.h"
 #include "model/network_edit.h"
 #include "model/node_names.h"
+#include "support/network_builder.h"
+#include "support/records.h"
 #include "support/session_harness.h"
 
 namespace korvan {
 namespace {
 
 using testing::A1;
+using testing::dump;
 using testing::Harness;
+using testing::has_line;
+using testing::has_lines;
+using testing::ModelBuilder;
 using testing::RETURNED;
 using Lines = std::vector<std::string>;
 
@@ -48,25 +54,14 @@ Lines cat(std::initializer_list<Lines> parts) {
   return all;
 }
 
-std::string dump(const Lines& lines) {
-  std::string text;
-  for (const auto& l : lines) text += "[" + l + "]\n";
-  return text;
-}
 
 // Nodes A (0,0), B (300,400), C (300,0) and D (0,0), on the same point as A.
 void four_nodes(Model& m) {
-  const struct {
-    const char* name;
-    float x, y;
-  } nodes[] = {{"A", 0, 0}, {"B", 300, 400}, {"C", 300, 0}, {"D", 0, 0}};
-  int16_t slot = 1;
-  for (const auto& n : nodes) {
-    NodeValues v;
-    v.x = n.x;
-    v.y = n.y;
-    ASSERT_TRUE(add_node(m, slot++, name_field(n.name), v).done());
-  }
+  ModelBuilder build(m);
+  build.node("A", 0, 0, 0);
+  build.node("B", 0, 300, 400);
+  build.node("C", 0, 300, 0);
+  build.node("D", 0, 0, 0);
 }
 
 // Runs PIPE (the command word already read) on the typed lines, followed by a line for
@@ -108,6 +103,17 @@ TEST(PipeEntry, XWithMeasuredLengthOnOneLine) {
   EXPECT_EQ(h.session.term.read_token(KEYWORD).token_code, 16);  // LIST stays for the loop
 }
 
+TEST(PipeEntry, HelpAtEachStepWritesItsPromptOnce) {
+  Harness h({"HELP X HELP A HELP B HELP 8 100 0 NO"});
+  four_nodes(h.session.model);
+  pipe(h, true);
+  EXPECT_EQ(h.records(), cat({NUMBER_PROMPT, NUMBER_PROMPT, {ASSIGNED_1, FROM_PROMPT, FROM_PROMPT},
+                              {TO_PROMPT, TO_PROMPT}, SIZES_PROMPT, SIZES_PROMPT,
+                              {PSEUDO_QUESTION, NEXT}}))
+      << dump(h.records());
+  EXPECT_EQ(h.session.model.pipe_count, 1);
+}
+
 TEST(PipeEntry, PipeNumbers) {
   struct Case {
     const char* typed;
@@ -128,13 +134,7 @@ TEST(PipeEntry, PipeNumbers) {
     Harness h({c.typed});
     Model& m = h.session.model;
     four_nodes(m);
-    Pipe first;
-    first.pipe_from_node = 1;
-    first.pipe_to_node = 3;
-    first.pipe_diameter = 6;
-    first.pipe_rc = 100;
-    first.pipe_length = 300;
-    ASSERT_TRUE(add_pipe(m, 1, first).done());
+    ModelBuilder(m).pipe(1, 3, 300);  // pipe 1 from A to C
     pipe(h);
     EXPECT_EQ(h.records(), c.records) << c.typed << "\n" << dump(h.records());
     EXPECT_EQ(m.pipe_count, c.stored ? 2 : 1) << c.typed;
@@ -152,13 +152,7 @@ TEST(PipeEntry, XWithEveryNumberInUseCancels) {
   Model& m = h.session.model;
   four_nodes(m);
   m.limits.max_pipes = 1;
-  Pipe first;
-  first.pipe_from_node = 1;
-  first.pipe_to_node = 3;
-  first.pipe_diameter = 6;
-  first.pipe_rc = 100;
-  first.pipe_length = 300;
-  ASSERT_TRUE(add_pipe(m, 1, first).done());
+  ModelBuilder(m).pipe(1, 3, 300);
   pipe(h);
   EXPECT_EQ(h.records(),
             (Lines{" " + A1 + "  1 PIPES ALREADY IN SYSTEM.  PIPE INSTRUCTION CANCELLED.", CANCELLED}));
@@ -342,6 +336,20 @@ TEST(PipeEntry, AMeasuredLengthOfZeroAsksForTheSizesAgain) {
   }
 }
 
+TEST(PipeEntry, AResistanceBeyondTheRealsAsksForTheSizesAgain) {
+  Harness h({"X A B 0.001 100 3E38 NO", "8 100 0 NO"});
+  Model& m = h.session.model;
+  four_nodes(m);
+  pipe(h);
+  EXPECT_EQ(h.records(), cat({{ASSIGNED_1, PSEUDO_QUESTION, " " + A1 + "THE PIPE CANNOT BE STORED WITH THESE VALUES.",
+                               "  ENTER THE THREE NUMBERS AGAIN."},
+                              SIZES_PROMPT, {PSEUDO_QUESTION}}))
+      << dump(h.records());
+  ASSERT_EQ(m.pipe_count, 1);
+  EXPECT_FLOAT_EQ(m.pipes[1].pipe_length, 500.0f);
+  EXPECT_TRUE(std::isfinite(m.pipes[1].pipe_resistance));
+}
+
 // A map scaled so that digitizer (2000,1500) is map (100, 50): rotation 0, scale 0.1.
 void scaled_map(Harness& h) {
   MapState& map = h.session.map;
@@ -382,13 +390,51 @@ TEST(PipeEntry, PseudonodesOfOneEntryAreAllTypedOrAllDigitized) {
     const std::string first = std::string(typed).find("YES 10") != std::string::npos
                                   ? " ENTER  2NDPSEUDONODE BY ITS HORIZONTAL, THEN VERTICAL COORDINATE"
                                   : " " + A1 + "INDICATE THE  2NDPSEUDONODE WITH THE DIGITIZER.";
-    EXPECT_TRUE(std::search(r.begin(), r.end(), PSEUDO_ERROR.begin(), PSEUDO_ERROR.end()) != r.end())
-        << typed << "\n" << dump(r);
-    EXPECT_TRUE(std::find(r.begin(), r.end(), first) != r.end()) << typed << "\n" << dump(r);
+    EXPECT_TRUE(has_lines(r, PSEUDO_ERROR)) << typed << "\n" << dump(r);
+    EXPECT_TRUE(has_line(r, first)) << typed << "\n" << dump(r);
     EXPECT_EQ(r[r.size() - 2], PSEUDO_QUESTION) << typed;  // asked again, then NO
     EXPECT_EQ(m.pipes[1].pipe_pseudo_count, 0) << typed;
     EXPECT_FLOAT_EQ(m.pipes[1].pipe_length, 500.0f) << typed;
   }
+}
+
+// Storing in revise mode, as REVISE PIPE will call it: the ends move with their counts,
+// a length of 0 is measured again, and pseudonodes not entered stay.
+TEST(PipeStore, ReviseMovesTheEndsAndMeasuresTheLength) {
+  Harness h;
+  Model& m = h.session.model;
+  four_nodes(m);
+  Pipe p;
+  p.pipe_from_node = 1;
+  p.pipe_to_node = 2;
+  p.pipe_diameter = 8;
+  p.pipe_rc = 100;
+  p.pipe_length = 999;
+  p.pipe_pseudo_count = 1;
+  p.pseudo_x[0] = 300;
+  ModelBuilder(m).pipe(4, p);
+  PipeWorkCopy w;
+  w.work_pipe = 4;
+  w.old_from = w.work_from = 1;
+  w.old_to = 2;
+  w.work_to = 3;  // to C (300,0)
+  w.work_diameter = 8;
+  w.work_rc = 120;
+  w.work_length = 0;
+  w.work_pseudo_count = 1;
+  w.work_pseudo_x[0] = 300;
+  PipeStored stored = PipeStored::REFUSED;
+  h.run([&](Session& s) { stored = store_pipe(s, w, EditMode::REVISE); });
+  EXPECT_EQ(stored, PipeStored::STORED);
+  EXPECT_EQ(first_model_violation(m), "");
+  EXPECT_EQ(m.pipes[4].pipe_to_node, 3);
+  EXPECT_EQ(m.pipes[4].pipe_rc, 120.0f);
+  EXPECT_FLOAT_EQ(m.pipes[4].pipe_length, 300.0f);  // A to (300,0) to C
+  EXPECT_EQ(m.pipes[4].pipe_pseudo_count, 1);
+  EXPECT_NEAR(m.pipes[4].pipe_resistance, hazen_williams(300, 8, 120), 1e-6 * m.pipes[4].pipe_resistance);
+  EXPECT_EQ(m.nodes[2].node_pipe_count, 0);
+  EXPECT_EQ(m.nodes[3].node_pipe_count, 1);
+  EXPECT_EQ(m.pipe_count, 1);
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "editing/edit_fixture.h"
-#include "model/hydraulics.h"
+#include "model/laws.h"
 
 namespace korvan {
 namespace {

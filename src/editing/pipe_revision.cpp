@@ -89,9 +89,7 @@ void PipeRevision::run() {
       } else if (!pipe_completion(s_)) {
         after = After::LOOP;
       } else {
-        const PipeStored stored = store_pipe(s_, work_, EditMode::REVISE);
-        if (stored == PipeStored::STORED) return;
-        // Values whose resistance is beyond the reals (storable() has ruled out the rest).
+        if (store_pipe(s_, work_, EditMode::REVISE) == PipeStored::STORED) return;
         s_.out.line(" " + s_.alert() + "THE PIPE CANNOT BE STORED WITH THESE VALUES.");
         after = After::LOOP;
       }
@@ -157,7 +155,7 @@ std::string PipeRevision::refusal(Value which, float v) const {
       if (v < 0.0f) return "THE LENGTH MAY NOT BE NEGATIVE.";
       PipeWorkCopy measured = work_;
       measured.work_length = 0.0f;
-      if (v == 0.0f && stored_pipe_length(m_, measured) == 0.0f)
+      if (v == 0.0f && storable_pipe(m_, measured) == PipeStored::ZERO_LENGTH)
         return "THE LENGTH MEASURED FROM NODE AND PSEUDONODE COORDINATES IS ZERO.";
       break;
     }
@@ -226,13 +224,18 @@ bool PipeRevision::storable() {
     s_.out.line("  REVISE FROM OR TO, OR CANCEL REVISE PIPE COMMAND.");
     return false;
   }
-  if (stored_pipe_length(m_, work_) == 0.0f) {
-    s_.out.line(" " + s_.alert() +
-                "THE LENGTH MEASURED FROM NODE AND PSEUDONODE COORDINATES IS ZERO.");
-    s_.out.line("  GIVE THE PIPE A LENGTH WITH LENG, OR CANCEL REVISE PIPE COMMAND.");
-    return false;
+  switch (storable_pipe(m_, work_)) {
+    case PipeStored::ZERO_LENGTH:
+      s_.out.line(" " + s_.alert() +
+                  "THE LENGTH MEASURED FROM NODE AND PSEUDONODE COORDINATES IS ZERO.");
+      s_.out.line("  GIVE THE PIPE A LENGTH WITH LENG, OR CANCEL REVISE PIPE COMMAND.");
+      return false;
+    case PipeStored::REFUSED:
+      // Values whose length or resistance is beyond the reals.
+      s_.out.line(" " + s_.alert() + "THE PIPE CANNOT BE STORED WITH THESE VALUES.");
+      return false;
+    default: return true;
   }
-  return true;
 }
 
 }  // namespace

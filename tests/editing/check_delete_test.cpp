@@ -316,5 +316,20 @@ TEST_F(DeletedPrvSource, StoresAndReadsWithTheReferenceSource) {
   }
 }
 
+TEST_F(DeletedPrvSource, RunWarnsAndTakesTheReferenceSource) {
+  del({"RESERVOIR T", "YES LIST"});
+  h.take_records();
+  h.type({"YES YES YES YES"});
+  h.run([](Session& s) { run_command(s); });
+  const testing::Records run = h.take_records();
+  EXPECT_TRUE(testing::has_lines(
+      run, {" WARNING--ASSOCIATED RESERVOIR FOR PRV ON PIPE   3STORED IN DATA BASE",
+            "  AS THAT AT NODE        T, WHICH DOES NOT EXIST.",
+            "  RESERVOIR OR PRESSURE NODE AT        R TO BE USED INSTEAD."}))
+      << testing::dump(run);
+  EXPECT_EQ(m.prvs[2].prv_reservoir_node, 1);  // the substitution stays
+  EXPECT_SOUND(m);
+}
+
 }  // namespace
 }  // namespace korvan

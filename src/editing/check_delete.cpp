@@ -119,10 +119,12 @@ class Deletion {
   // the command has ended already (a node that still has pipes).
   bool choose(Target& target) {
     bool prompt = true;
+    bool help = false;  // HELP shows the prompt in NOVERBOSE mode too
     for (;;) {
-      if (prompt && verbose()) type_prompt();
+      if (help || (prompt && verbose())) type_prompt();
       prompt = true;
-      if (c_.read_token(WORD, "HELP").accepted) continue;
+      help = c_.read_token(WORD, "HELP").accepted;
+      if (help) continue;
       const Token t = c_.read_token(ANY);
       if (t.is("CANC")) return false;
       if (t.is("ERRO")) {

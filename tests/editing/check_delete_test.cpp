@@ -208,8 +208,11 @@ TEST_F(DeleteTest, ElementTypeAnswers) {
                      TYPE_PROMPT, {DELETE_CANCELLED}}))
       << dump(r);
   EXPECT_TRUE(cancelled());
-  // A cancelled identification cancels DELETE.
+  // In NOVERBOSE mode HELP still shows the prompt.
   h.session.term.job.verbose_mode = false;
+  r = del({"HELP CANCEL"});
+  EXPECT_EQ(r, join({TYPE_PROMPT, {DELETE_CANCELLED}})) << dump(r);
+  // A cancelled identification cancels DELETE.
   r = del({"NODE CANCEL"});
   EXPECT_EQ(r, Records{DELETE_CANCELLED});
   r = del({"PIPE HELP", "CANCEL"});

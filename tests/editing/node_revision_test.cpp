@@ -115,6 +115,19 @@ TEST_F(NodeRevisionTest, PressureZeroRemovesTheEntryAndLaterEntriesMoveDown) {
   EXPECT_SOUND(m);
 }
 
+TEST_F(NodeRevisionTest, PressureThatFindsNoRoomIsDisregardedAndTheRestStored) {
+  m.limits.max_reservoirs = 3;  // R, P and T fill the table
+  h.session.term.job.verbose_mode = false;
+  const Records r = revise({"NODE A PRES 30 ELEV 99 DONE LIST"});
+  EXPECT_EQ(r, (Records{" " + A2 + "THERE ARE ALREADY  3 RESERVOIRS AND/OR PRESSURE NODES.",
+                        " PRESSURE SETTING WILL BE DISREGARDED."}))
+      << dump(r);
+  EXPECT_FALSE(m.nodes[2].node_has_pressure);
+  EXPECT_EQ(m.nodes[2].node_elevation, 99.0f);
+  EXPECT_EQ(m.reservoir_count, 3);
+  EXPECT_SOUND(m);
+}
+
 TEST_F(NodeRevisionTest, PressureAtARealReservoirIsRefused) {
   const Records r = revise({"NODE R PRES 40 ELEV 3", "DONE LIST"});
   EXPECT_TRUE(has_lines(

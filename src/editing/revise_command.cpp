@@ -12,9 +12,8 @@ namespace {
 const char* const KIND_PROMPT =
     " INDICATE AN ELEMENT TYPE TO BE REVISED OR CANCEL        REVISE COMMAND.";
 
-void revise_special_element(EditContext& c, ElementKind kind) {
-  edit_special_element(c, ElementMode::REVISE, kind);
-}
+// The element kinds by the codes of their main commands.
+enum KindCode : int { NODE = 1, PIPE = 2, RESERVOIR = 3, PRV = 4, BOOSTER = 5, CHECK = 6 };
 
 }  // namespace
 
@@ -26,12 +25,12 @@ void revise_command(EditContext& c) {
     if (t.is("CANC")) return;
     const int code = t.token_class == KEYWORD ? t.token_code : 0;
     switch (code) {
-      case 1: node_command(c, EditMode::REVISE); return;
-      case 2: pipe_command(c, EditMode::REVISE); return;
-      case 3: revise_special_element(c, ElementKind::RESERVOIR); return;
-      case 4: revise_special_element(c, ElementKind::PRV); return;
-      case 5: revise_special_element(c, ElementKind::BOOSTER); return;
-      case 6:
+      case NODE: node_command(c, EditMode::REVISE); return;
+      case PIPE: pipe_command(c, EditMode::REVISE); return;
+      case RESERVOIR: edit_special_element(c, ElementMode::REVISE, ElementKind::RESERVOIR); return;
+      case PRV: edit_special_element(c, ElementMode::REVISE, ElementKind::PRV); return;
+      case BOOSTER: edit_special_element(c, ElementMode::REVISE, ElementKind::BOOSTER); return;
+      case CHECK:
         c.out.line(" " + c.alert() +
                    "CHECK VALVES CAN ONLY BE DELETED, NOT REVISED.EITHER ENTER ALTERNATE");
         c.out.line("  ELEMENT TYPE OR CANCEL REVISE COMMAND.");

@@ -51,13 +51,40 @@ bool is_device_name(std::string_view name) {
 }
 
 void Output::line(std::string_view record) {
-  if (redirect_ != nullptr) {
+  if (held_ != nullptr) {
+    held_->push_back({false, std::string(record)});
+  } else if (redirect_ != nullptr) {
     redirect_->write_record(record);
   } else if (destination_ != nullptr) {
     destination_->write_record(record);
   } else {
     console_.write_record(record);
   }
+}
+
+void Output::console_line(std::string_view record) {
+  if (held_ != nullptr)
+    held_->push_back({true, std::string(record)});
+  else
+    console_.write_record(record);
+}
+
+void Output::Hold::release() {
+  if (out_.held_ != &records_) return;
+  out_.held_ = previous_;
+  for (const Record& r : records_) {
+    if (r.console)
+      out_.console_line(r.text);
+    else
+      out_.line(r.text);
+  }
+  records_.clear();
+}
+
+void Output::Hold::drop() {
+  if (out_.held_ != &records_) return;
+  out_.held_ = previous_;
+  records_.clear();
 }
 
 bool Output::close_destination(std::string& failure) {

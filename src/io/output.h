@@ -80,7 +80,7 @@ class Output {
   // A record to the output destination.
   void line(std::string_view record);
   // A record to the console whatever the destination.
-  void console_line(std::string_view record) { console_.write_record(record); }
+  void console_line(std::string_view record);
   // A prompt on the console, cursor left on the line.
   void prompt(std::string_view text = " I>") { console_.write_prompt(text); }
 
@@ -107,10 +107,34 @@ class Output {
     RecordSink* previous_;
   };
 
+  // While a Hold lives, records of line() and console_line() are kept back. release()
+  // writes them, in order, where they would have gone, and drop() forgets them (the work
+  // that wrote them is to be done again); either ends the hold.
+  class Hold {
+   public:
+    explicit Hold(Output& out) : out_(out), previous_(out.held_) { out.held_ = &records_; }
+    ~Hold() { drop(); }
+    Hold(const Hold&) = delete;
+    Hold& operator=(const Hold&) = delete;
+    void release();
+    void drop();
+
+   private:
+    struct Record {
+      bool console;
+      std::string text;
+    };
+    friend class Output;
+    Output& out_;
+    std::vector<Record>* previous_;
+    std::vector<Record> records_;
+  };
+
   Console& console() { return console_; }
 
  private:
   Console& console_;
+  std::vector<Hold::Record>* held_ = nullptr;
   std::unique_ptr<RecordSink> destination_;
   RecordSink* redirect_ = nullptr;
 };

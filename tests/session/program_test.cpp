@@ -11,7 +11,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -124,10 +123,17 @@ struct Span {
 
 std::vector<Span> words_of(const std::string& line) {
   std::vector<Span> words;
-  const std::regex word("\\S+");
-  for (auto it = std::sregex_iterator(line.begin(), line.end(), word); it != std::sregex_iterator(); ++it)
-    words.push_back({static_cast<size_t>(it->position()),
-                     static_cast<size_t>(it->position() + it->length() - 1)});
+  const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+  for (size_t i = 0; i < line.size();) {
+    if (blank(line[i])) {
+      ++i;
+      continue;
+    }
+    size_t end = i;
+    while (end < line.size() && !blank(line[end])) ++end;
+    words.push_back({i, end - 1});
+    i = end;
+  }
   return words;
 }
 

@@ -2,9 +2,11 @@
 // DELETE. Each edits a working copy and stores it only when it is complete.
 #pragma once
 
+#include "editing/check_delete.h"
 #include "editing/edit_context.h"
 #include "editing/node_command.h"
 #include "editing/pipe_command.h"
+#include "editing/revise_command.h"
 
 namespace korvan {
 
@@ -12,8 +14,5 @@ namespace korvan {
 enum class ElementKind { RESERVOIR = 1, PRV = 2, BOOSTER = 3 };
 
 void element_command(EditContext& context, ElementKind kind);
-void check_command(EditContext& context);
-void revise_command(EditContext& context);
-void delete_command(EditContext& context);
 
 }  // namespace korvan

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "base/layout.h"
+#include "editing/node_revision.h"
 #include "model/elements.h"
 #include "model/laws.h"
 #include "model/network_edit.h"
@@ -458,7 +459,11 @@ NodeEntry::Step NodeEntry::demands() {
 }  // namespace
 
 void node_command(EditContext& context, EditMode mode) {
-  if (mode == EditMode::ENTRY) NodeEntry(context).run();
+  if (mode == EditMode::ENTRY) {
+    NodeEntry(context).run();
+  } else {
+    revise_node(context);
+  }
 }
 
 }  // namespace korvan

@@ -9,6 +9,7 @@
 
 #include "base/layout.h"
 #include "dialogue/identify.h"
+#include "editing/pipe_revision.h"
 #include "model/laws.h"
 #include "model/map_length.h"
 #include "model/map.h"
@@ -98,6 +99,9 @@ PipeStored storable_pipe(const Model& model, const PipeWorkCopy& work) {
   const Pipe p = pipe_record(model, work);
   if (p.pipe_length == 0.0f) return PipeStored::ZERO_LENGTH;
   if (!std::isfinite(p.pipe_length) || !std::isfinite(p.pipe_resistance)) return PipeStored::REFUSED;
+  // A negative length has no resistance the analysis could use, and the file reader
+  // refuses it: STORE then READ would lose the pipe and what stands on it.
+  if (p.pipe_length < 0.0f) return PipeStored::REFUSED;
   return PipeStored::STORED;
 }
 
@@ -436,7 +440,11 @@ PipeEntry::Step PipeEntry::refused(PipeStored why) {
 }  // namespace
 
 void pipe_command(EditContext& context, EditMode mode) {
-  if (mode == EditMode::ENTRY) PipeEntry(context).run();
+  if (mode == EditMode::ENTRY) {
+    PipeEntry(context).run();
+  } else {
+    revise_pipe_command(context);
+  }
 }
 
 }  // namespace korvan

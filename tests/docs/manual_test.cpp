@@ -195,7 +195,7 @@ std::vector<Example> manual_examples() {
 }
 
 void PrintTo(const Example& example, std::ostream* os) {
-  *os << "the session at docs/manual.md:" << example.session.line;
+  *os << "the " << example.session.kind << " block at docs/manual.md:" << example.session.line;
 }
 
 class ManualExample : public ::testing::TestWithParam<Example> {};
@@ -286,9 +286,7 @@ TEST_P(ManualExample, RunsAsShown) {
     std::ofstream out(fs::path(keep) / (std::to_string(example.session.line) + ".txt"));
     for (const auto& line : screen) out << line << "\n";
   }
-  // The screen ends with the prompt of a read that found no more typed lines, if any.
-  std::vector<std::string> shown_expected = expected;
-  EXPECT_EQ(compare(shown_expected, screen), "") << "session at docs/manual.md:" << example.session.line;
+  EXPECT_EQ(compare(expected, screen), "") << "session at docs/manual.md:" << example.session.line;
   EXPECT_EQ(status, expected_status) << "session at docs/manual.md:" << example.session.line;
 
   check_outputs(example, folder);

@@ -102,6 +102,9 @@ PipeStored storable_pipe(const Model& model, const PipeWorkCopy& work) {
   // A negative length has no resistance the analysis could use, and the file reader
   // refuses it: STORE then READ would lose the pipe and what stands on it.
   if (p.pipe_length < 0.0f) return PipeStored::REFUSED;
+  // Likewise a diameter or roughness coefficient of 0 or less, even when the user
+  // confirmed it: the reader refuses such a pipe, and the analysis cannot use it.
+  if (!(p.pipe_diameter > 0.0f) || !(p.pipe_rc > 0.0f)) return PipeStored::REFUSED;
   return PipeStored::STORED;
 }
 

@@ -182,7 +182,13 @@ TEST(PipeEntry, PlausibilityQuestions) {
       // A diameter of 0 answered NO: all three numbers again, their prompt written.
       {{"X A B 0 100 0 NO JUNK", "6 120 0 NO"}, 1,
        cat({{ASSIGNED_1, diameter_asked}, SIZES_PROMPT, {PSEUDO_QUESTION}}), 6, 120},
-      {{"X A B 0 100 0 YES NO"}, 1, {ASSIGNED_1, diameter_asked, PSEUDO_QUESTION}, 0, 100},
+      // Confirmed, a diameter of 0 is still refused when storing: the reader would refuse
+      // the pipe, so STORE then READ would lose it. All three numbers again.
+      {{"X A B 0 100 0 YES NO", "6 120 0 NO"}, 1,
+       cat({{ASSIGNED_1, diameter_asked, PSEUDO_QUESTION, " " + A1 + "THE PIPE CANNOT BE STORED WITH THESE VALUES.",
+             "  ENTER THE THREE NUMBERS AGAIN."},
+            SIZES_PROMPT, {PSEUDO_QUESTION}}),
+       6, 120},
   };
   for (const Case& c : cases) {
     Harness h(c.typed);

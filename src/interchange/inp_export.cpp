@@ -344,7 +344,11 @@ std::vector<std::string> inp_file_lines(const Model& m, const InpExportOptions& 
       }
       valves.push_back(columns({prv_valve_id(p), prv_from, to,
                                 num(pipe.pipe_diameter * u.diameter_factor), "PRV", num(setting),
-                                num(k)}));
+                                num(k)}) +
+                       (v.prv_reservoir_node > 0 && v.prv_reservoir_node <= m.node_slots &&
+                                !is_blank(m.nodes[v.prv_reservoir_node].node_name)
+                            ? " ;KORVAN SOURCE=" + node_id(m, v.prv_reservoir_node)
+                            : std::string()));
     }
   }
 

@@ -196,6 +196,7 @@ struct InLink {
   bool has_prv = false;
   double prv_setting = 0.0;  // pressure at the TO node, file units
   double prv_minor = 0.0;
+  std::string prv_source;  // ID of the valve's associated source, when its note names one
   int number = 0;
 };
 
@@ -437,6 +438,8 @@ class Importer {
       if (!value(line, 3, v.diameter) || !value(line, 5, v.prv_setting)) return;
       if (line.items.size() > 6 && !value(line, 6, v.prv_minor)) return;
       v.has_prv = true;
+      const KorvanNote note = korvan_note(line.comment);
+      if (note.values.count("SOURCE")) v.prv_source = note.values.at("SOURCE");
       keep(std::move(v));
     }
   }
@@ -661,6 +664,7 @@ class Importer {
         links_[pipe].has_prv = true;
         links_[pipe].prv_setting = valve.prv_setting;
         links_[pipe].prv_minor = valve.prv_minor;
+        links_[pipe].prv_source = valve.prv_source;
         join(pipe, valve);
         continue;
       }
@@ -885,6 +889,8 @@ class Importer {
       PrvValues v;
       v.setting = pressure_from_grade(m_, elevation, static_cast<float>(grade));
       v.loss_coef = static_cast<float>(l.prv_minor);
+      const int source = l.prv_source.empty() ? -1 : node_of(l.prv_source);
+      if (source >= 0 && nodes_[source].live && nodes_[source].source) v.reservoir_node = slot[source];
       if (!add_prv(m_, static_cast<int16_t>(l.number), v).done()) {
         refuse(" THE PRV ON PIPE " + l.id + " COULD NOT BE ENTERED.");
         return;

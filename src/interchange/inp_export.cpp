@@ -20,12 +20,25 @@ constexpr double PI = 3.14159265358979323846;
 // Where an added junction sits on the last stretch of its pipe, from the stretch's start.
 constexpr double SPLIT_POSITION = 0.9;
 
-// A number as the file holds it: nine significant digits, blanks dropped.
+// A number as the file holds it: seven significant digits (more than the job's reals
+// carry), in fixed point without trailing zeros, or in exponent form when very large or
+// very small.
 std::string num(double value) {
   if (value == 0.0 || !std::isfinite(value)) return "0";
-  std::string text = layout::G(value, 20, 9);
+  const double magnitude = std::fabs(value);
+  std::string text;
+  if (magnitude >= 1.0e-6 && magnitude < 1.0e7) {
+    const int decimals = std::max(0, 6 - static_cast<int>(std::floor(std::log10(magnitude))));
+    text = layout::F(value, 40, decimals);
+    if (text.find('.') != std::string::npos) {
+      while (text.back() == '0') text.pop_back();
+      if (text.back() == '.') text.pop_back();
+    }
+  } else {
+    text = layout::E(value, 20, 7);
+  }
   text.erase(std::remove(text.begin(), text.end(), ' '), text.end());
-  return text;
+  return text == "-0" ? "0" : text;
 }
 
 // A node's name as an ID: its characters without the leading blanks; a semicolon (the

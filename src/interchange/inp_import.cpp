@@ -82,7 +82,7 @@ std::map<std::string, std::vector<DataLine>> split_sections(std::string_view tex
       }
     }
     if (data.items.empty()) continue;
-    if (data.items.front().front() == '[') {
+    if (!data.items.front().empty() && data.items.front().front() == '[') {
       current = upper(data.items.front());
       sections[current];
       continue;

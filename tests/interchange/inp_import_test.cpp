@@ -167,6 +167,33 @@ TEST(InpImport, PumpsBecomeSourcePumpsOrBoostersOnPipesOfTheirOwn) {
   EXPECT_NEAR(law(300.0), 50.0, 0.5);
 }
 
+// Damaged and odd files end in a refusal or a consistent network, never in a fault.
+TEST(InpImport, DamagedFilesAreRefusedOrGiveAConsistentNetwork) {
+  const std::vector<Lines> files = {
+      {},
+      {"[JUNCTIONS]"},
+      {"[", "\"\" 1 2", "[JUNCTIONS]", "\"\" 5", "\"A B\" 1", "[RESERVOIRS]", "R", "[PIPES]", "1 R"},
+      {"[JUNCTIONS]", "J 0 1", "J 0 1"},
+      {"[JUNCTIONS]", "J 0 1", "[RESERVOIRS]", "R 10", "[PIPES]", "1 R J 0 6 100"},
+      {"[JUNCTIONS]", "J 0 1", "[RESERVOIRS]", "R 10", "[PIPES]", "1 R J 10 6 100", "[PUMPS]",
+       "P R J HEAD C", "[CURVES]", "C 100 50", "C 50 60"},
+      {"[JUNCTIONS]", "J 0 1", "[RESERVOIRS]", "R 10", "[PIPES]", "1 R J 10 6 100", "[PUMPS]",
+       "P R J HEAD C", "[CURVES]", "C 0 -5"},
+      {"[JUNCTIONS]", "J 0 1", "[RESERVOIRS]", "R 10", "[PIPES]", "1 R J 10 6 100", "1 J R 10 6 100",
+       "[VERTICES]", "1 1 1", "1 2 2", "1 3 3", "1 4 4", "1 x 5", "[COORDINATES]", "J 1e400 0"},
+      {"[JUNCTIONS]", "J 0 1", "[RESERVOIRS]", "R 10", "[PIPES]", "1 J J 10 6 100", "2 R J 10 6 100",
+       "[VALVES]", "V J J 6 PRV 10 0", "[OPTIONS]", "UNITS LITRES"},
+  };
+  for (const auto& file : files) {
+    const auto result = import(file);
+    if (result->built) {
+      EXPECT_TRUE(model_violations(result->model).empty()) << testing::dump(file);
+    } else {
+      EXPECT_FALSE(result->messages.empty()) << testing::dump(file);
+    }
+  }
+}
+
 TEST(InpImport, NamesKeepOrAreRenamedToUsableOnes) {
   EXPECT_TRUE(usable_node_name("J1"));
   EXPECT_TRUE(usable_node_name("12345678"));

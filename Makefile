@@ -41,8 +41,8 @@ asan:
 fuzz:
 	CXX=clang++ cmake -S . -B build-fuzz -DKORVAN_FUZZ=ON -DKORVAN_SANITIZE=ON >/dev/null
 	cmake --build build-fuzz -j $(JOBS) --target korvan_file_fuzz korvan_typed_fuzz
-	mkdir -p build-fuzz/corpus build-fuzz/typed && cp examples/*.dat build-fuzz/corpus/
-	printf 'RUN YES YES YES\nLIST OUTPUT NODE ALL\nLIST INPUT PIPE 1 5\nEPSI 0.1 YES\nMULT 1 1 1 1 1 DONE YES\nTITLE\nNEW\nYES\nSTORE\nx.dat\nREAD\nNO\nx.dat\nHALT YES\n' > build-fuzz/typed/seed
+	rm -rf build-fuzz/corpus build-fuzz/typed && mkdir -p build-fuzz/corpus build-fuzz/typed
+	cp fuzz/corpus/file/* build-fuzz/corpus/ && cp fuzz/corpus/typed/* build-fuzz/typed/
 	cd build-fuzz && ./korvan_file_fuzz -max_total_time=$${FUZZ_SECONDS:-60} corpus
 	mkdir -p build-fuzz/typed-run
 	cd build-fuzz/typed-run && ../korvan_typed_fuzz -timeout=10 -max_total_time=$${FUZZ_SECONDS:-60} ../typed

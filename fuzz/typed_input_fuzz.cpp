@@ -20,10 +20,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // the batch file would otherwise write wherever a path points.
   for (size_t i = 0; i < size; ++i)
     if (data[i] == '/' || data[i] == '\\') return 0;
+  // The example networks, and a file whose unit record is fatal for READ to bring in.
   static const bool copied = [] {
+    const std::filesystem::path source(KORVAN_SOURCE_DIR);
     for (const char* name : {"looped.dat", "pumped.dat", "metric.dat"})
-      std::filesystem::copy_file(std::filesystem::path(KORVAN_SOURCE_DIR) / "examples" / name,
-                                 name, std::filesystem::copy_options::overwrite_existing);
+      std::filesystem::copy_file(source / "examples" / name, name,
+                                 std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy_file(source / "fuzz" / "corpus" / "file" / "fatal_units_range.dat",
+                               "fatal.dat", std::filesystem::copy_options::overwrite_existing);
     return true;
   }();
   (void)copied;

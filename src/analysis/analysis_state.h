@@ -60,13 +60,23 @@ struct AnalysisState {
   // Sources other than the reference still treated as sources in this RUN.
   int16_t pseudo_loop_count = 0;
   Table<int16_t, NODE_CAPACITY> source_fixed;
+  // For a source made a fixed-demand node: the tested pipe whose reverse flow cut it off,
+  // and the supply fraction it handed to the reference source.
+  Table<int16_t, NODE_CAPACITY> source_cut_by;
+  Table<float, NODE_CAPACITY> source_handed_fraction;
   bool check_action = false;
+  // The iteration runs as written unless this is set; RUN sets it only to repeat an
+  // analysis that did not converge. Then corrections far beyond every flow are
+  // shortened, and none carries a pump onto the part of its fitted curve beyond the
+  // last entered point where the head rises with the flow.
+  bool damped_corrections = false;
   // Each node's inflow less outflow and demand once the first pass has set the initial
   // flows. Every later change of flows in the RUN moves water around loops and paths,
-  // which leaves these as they are, so a converged result must still match them within
-  // EPSI. Taken by build_tree_flows; analyse_network clears the mark.
+  // which leaves these as they are, so a converged result must still match them to
+  // within EPSI, or the resolution of its flows where that is coarser. Taken by
+  // build_tree_flows; analyse_network clears the mark.
   bool balance_recorded = false;
-  Table<float, NODE_CAPACITY> start_balance;
+  Table<double, NODE_CAPACITY> start_balance;
 
   // Adjacency, rebuilt at the start of every pass: the pipes of node n are
   // adjacency_list[node_first_pipe[n] .. node_first_pipe[n + 1] - 1], increasing.

@@ -87,6 +87,7 @@ class Iteration {
   void regularise();
   bool valve_reverse_flow();
   float step_share(float largest) const;
+  float pump_share() const;
   bool continuity_kept();
 
   AnalysisContext& s_;
@@ -106,8 +107,13 @@ class Iteration {
   int iterations_ = 0;
   Table<bool, PIPE_CAPACITY> has_booster_;
   Table<float, RESERVOIR_CAPACITY> slope_;
+  // Damped corrections: the flow of each booster station and the supply of each source
+  // at which its pump's fitted head starts to rise beyond the last entered point
+  // (0: no such flow).
+  Table<float, BOOSTER_CAPACITY> booster_rising_;
+  Table<float, RESERVOIR_CAPACITY> source_rising_;
   // The node balances the flows must keep.
-  Table<float, NODE_CAPACITY> start_balance_;
+  Table<double, NODE_CAPACITY> start_balance_;
 };
 
 // Grades and slopes of the sources from their pump curves; false when they diverged.
@@ -309,13 +315,48 @@ float Iteration::step_share(float largest) const {
   return allowed / largest;
 }
 
-// False when rounding has moved some node's balance by more than EPSI since the initial
-// flows were set: such flows are no solution, however small the last correction was.
+// The share of the corrections in loop_rhs that keeps every pump on its side of the
+// flow where its fitted head starts rising: a step that would carry a pump across it
+// goes half the way there.
+float Iteration::pump_share() const {
+  float share = 1.0f;
+  const auto limit = [&share](float now, float change, float rising) {
+    if (rising > 0.0f && change > 0.0f && now <= rising && now + change > rising)
+      share = std::min(share, 0.5f * (rising - now) / change);
+  };
+  for (int16_t b = 1; b <= m_.booster_count; ++b) {
+    const int16_t p = m_.boosters[b].booster_pipe;
+    if (p < 1 || p > PIPE_CAPACITY || !net_.in_network(p)) continue;
+    float change = 0.0f;
+    for (int32_t k = a_.pipe_row_start[p]; k < a_.pipe_row_start[p + 1]; ++k) {
+      const int16_t entry = a_.pipe_rows[k];
+      change += entry > 0 ? a_.loop_rhs[entry] : -a_.loop_rhs[-entry];
+    }
+    limit(a_.pipe_flow[p], change, booster_rising_[b]);
+  }
+  // A pseudo-loop correction d moves supply d from source r to the reference source.
+  float to_reference = 0.0f;
+  int16_t k = 0;
+  for (int16_t r = 2; r <= m_.reservoir_count; ++r) {
+    const int16_t n = m_.reservoirs[r].reservoir_node;
+    if (a_.source_fixed[n] == 1) continue;
+    if (++k > a_.equation_count - a_.loop_count) break;
+    const float d = a_.loop_rhs[a_.pseudo_row[k]];
+    to_reference += d;
+    limit(-a_.node_net_demand[n], -d, source_rising_[r]);
+  }
+  limit(-a_.node_net_demand[a_.reference_node], to_reference, source_rising_[1]);
+  return share;
+}
+
+// False when rounding has moved some node's balance by more than its flows can hold
+// since the initial flows were set: such flows are no solution, however small the last
+// correction was.
 bool Iteration::continuity_kept() {
-  Table<float, NODE_CAPACITY> now;
+  Table<double, NODE_CAPACITY> now;
   node_balances(s_, now);
   for (int16_t n = 1; n <= m_.node_slots; ++n)
-    if (std::fabs(now[n] - start_balance_[n]) > m_.epsi) return false;
+    if (std::fabs(now[n] - start_balance_[n]) > balance_tolerance(s_, n)) return false;
   return true;
 }
 
@@ -338,6 +379,14 @@ bool Iteration::run() {
     if (p >= 1 && p <= PIPE_CAPACITY) has_booster_[p] = true;
   }
   slope_.fill(0.0f);
+  booster_rising_.fill(0.0f);
+  source_rising_.fill(0.0f);
+  if (a_.damped_corrections) {
+    for (int16_t b = 1; b <= m_.booster_count; ++b)
+      booster_rising_[b] = booster_rising_flow(m_, m_.boosters[b]);
+    for (int16_t r = 1; r <= m_.reservoir_count; ++r)
+      source_rising_[r] = source_rising_supply(m_, m_.reservoirs[r]);
+  }
   // The balances of the initial flows of this RUN, or of the flows this call starts
   // from when it runs on its own.
   if (a_.balance_recorded)
@@ -395,9 +444,18 @@ bool Iteration::run() {
           a_.analysis_status = ANALYSIS_NOT_CONVERGED;
           break;
         }
-        const float share = step_share(largest);
-        if (share < 1.0f) {
-          for (int i = 1; i <= equations; ++i) a_.loop_rhs[i] *= share;
+        // As written the corrections are taken whole; repeated with damped corrections,
+        // they are shortened where they reach far beyond every flow or would carry a pump
+        // onto the rising part of its fitted curve.
+        if (a_.damped_corrections) {
+          const float share = step_share(largest);
+          if (share < 1.0f) {
+            for (int i = 1; i <= equations; ++i) a_.loop_rhs[i] *= share;
+          }
+          const float pumps = pump_share();
+          if (pumps < 1.0f) {
+            for (int i = 1; i <= equations; ++i) a_.loop_rhs[i] *= pumps;
+          }
         }
         for (int16_t p = 1; p <= m_.pipe_slots; ++p) {
           for (int32_t k = a_.pipe_row_start[p]; k < a_.pipe_row_start[p + 1]; ++k) {
@@ -470,15 +528,33 @@ bool Iteration::run() {
 
 }  // namespace
 
-void node_balances(const AnalysisContext& s, Table<float, NODE_CAPACITY>& net) {
+void node_balances(const AnalysisContext& s, Table<double, NODE_CAPACITY>& net) {
   const Model& m = s.model;
-  for (int16_t n = 1; n <= m.node_slots; ++n) net[n] = -s.analysis.node_net_demand[n];
+  for (int16_t n = 1; n <= m.node_slots; ++n)
+    net[n] = -static_cast<double>(s.analysis.node_net_demand[n]);
   for (int16_t p = 1; p <= m.pipe_slots; ++p) {
     const PipeEnds& pipe = s.net.pipes[p];
     if (pipe.from_node == 0) continue;
     net[pipe.to_node] += s.analysis.pipe_flow[p];
     net[pipe.from_node] -= s.analysis.pipe_flow[p];
   }
+}
+
+double balance_tolerance(const AnalysisContext& s, int16_t node) {
+  // Float spacings allowed per term of a node's balance.
+  constexpr double SPACINGS_PER_TERM = 4.0;
+  const Model& m = s.model;
+  const AnalysisState& a = s.analysis;
+  float largest = std::fabs(a.node_net_demand[node]);
+  int terms = 1;
+  for (int16_t p = 1; p <= m.pipe_slots; ++p) {
+    const PipeEnds& ends = s.net.pipes[p];
+    if (ends.from_node != node && ends.to_node != node) continue;
+    largest = std::max(largest, std::fabs(a.pipe_flow[p]));
+    ++terms;
+  }
+  const double spacing = std::nextafter(largest, HUGE_VALF) - largest;
+  return std::max(static_cast<double>(m.epsi), SPACINGS_PER_TERM * terms * spacing);
 }
 
 bool iterate_flows(AnalysisContext& s) {

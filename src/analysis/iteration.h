@@ -11,7 +11,14 @@ namespace korvan {
 // false when it failed (analysis_status ANALYSIS_FAILED).
 bool iterate_flows(AnalysisContext& context);
 
-// Each node's inflow less outflow and demand, over the pipes in the network.
-void node_balances(const AnalysisContext& context, Table<float, NODE_CAPACITY>& net);
+// Each node's inflow less outflow and demand, over the pipes in the network, summed in
+// double precision so that the sum adds no rounding of its own.
+void node_balances(const AnalysisContext& context, Table<double, NODE_CAPACITY>& net);
+
+// The largest imbalance at node n that is no more than the resolution of its flows:
+// EPSI, or, when more, a few float spacings of the largest flow or demand at the node
+// for each term of its balance. Single-precision flows of thousands of units are
+// spaced some 1E-4 apart, so a balance within EPSI = 1E-4 cannot be asked of them.
+double balance_tolerance(const AnalysisContext& context, int16_t node);
 
 }  // namespace korvan

@@ -1,6 +1,8 @@
 // Analysis passes and the check-valve sweep between them.
 #include "analysis/passes.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 
@@ -12,6 +14,7 @@
 #include "base/program_exit.h"
 #include "analysis/analysis_state.h"
 #include "model/elements.h"
+#include "model/laws.h"
 
 namespace korvan {
 
@@ -98,6 +101,8 @@ void fix_source(AnalysisContext& s, int x, int loop, float c, int p) {
   const int reference = a.reference_node;
   a.node_net_demand[x] -= c;
   a.node_net_demand[reference] += c;
+  a.source_cut_by[x] = static_cast<int16_t>(p);
+  a.source_handed_fraction[x] = net.supply_fraction[x];
   net.supply_fraction[reference] += net.supply_fraction[x];
   net.supply_fraction[x] = 0.0f;
   s.out.line(" MAKING RESEVOIR AT NODE #" + A(m.nodes[x].node_name, 8) + " A FIXED DEMAND NODE");
@@ -169,6 +174,104 @@ void restore_removed_pipes(AnalysisContext& s) {
   a.removal_count = 0;
 }
 
+std::string put_back_line(int pipe) {
+  return " PIPE NO." + I(pipe, 5) + " CONTAINING A CHECKVALVE IS BEING PUT BACK";
+}
+
+// Head loss of pipe p at forward flow q by the laws the iteration uses: friction, a
+// PRV's minor loss, less a booster station's gain.
+float forward_loss(const AnalysisContext& s, int p, float q) {
+  const Model& m = s.model;
+  float loss = friction_loss(m, m.pipes[p].pipe_resistance, q).head;
+  for (int b = 1; b <= m.booster_count; ++b) {
+    if (m.boosters[b].booster_pipe != p) continue;
+    loss -= booster_pump_head(m, m.boosters[b], q, BoosterSlope::CURVE).gain;
+    break;
+  }
+  for (int i = 1; i <= m.prv_count; ++i) {
+    if (m.prvs[i].prv_pipe != p) continue;
+    loss += prv_minor_loss(s.net.prvs[i].loss_coef, q).head;
+    break;
+  }
+  return loss;
+}
+
+// Whether the grades at the ends of the closed valve on pipe p (from `from` to `to`)
+// push more than EPSI forward through it; for a PRV, whose setting is held as a grade,
+// the grade it would let through. A head within a few float spacings of the grades is
+// no push: it is only the rounding of grades that balance.
+bool drives_forward(const AnalysisContext& s, int p, int from, int to) {
+  constexpr float GRADE_SPACINGS = 16.0f;
+  const AnalysisState& a = s.analysis;
+  if (from < 1 || to < 1) return false;
+  float upstream = a.node_hgl[from];
+  const float downstream = a.node_hgl[to];
+  for (int i = 1; i <= s.model.prv_count; ++i)
+    if (s.model.prvs[i].prv_pipe == p) upstream = std::min(upstream, s.net.prvs[i].setting);
+  const float larger = std::max(std::fabs(upstream), std::fabs(downstream));
+  const float spacing = std::nextafter(larger, HUGE_VALF) - larger;
+  return upstream - downstream > forward_loss(s, p, s.model.epsi) + GRADE_SPACINGS * spacing;
+}
+
+// Whether the closed valve that cut off source x would open on the final grades.
+bool cut_off_source_opens(const AnalysisContext& s, int x) {
+  const int p = s.analysis.source_cut_by[x];
+  if (s.analysis.source_fixed[x] != 1 || p < 1 || p > PIPE_CAPACITY || !s.net.in_network(p))
+    return false;
+  return drives_forward(s, p, s.net.pipes[p].from_node, s.net.pipes[p].to_node);
+}
+
+// Whether some closed valve would open on the final grades.
+bool some_valve_opens(const AnalysisContext& s) {
+  const AnalysisState& a = s.analysis;
+  for (int k = 1; k <= a.removal_count; ++k) {
+    const RemovedPipe& r = a.removals[k];
+    if (drives_forward(s, a.test_pipes[r.test_index], r.from_node, r.to_node)) return true;
+  }
+  for (int r = 2; r <= s.model.reservoir_count; ++r)
+    if (cut_off_source_opens(s, s.model.reservoirs[r].reservoir_node)) return true;
+  return false;
+}
+
+// Puts back every closed valve that the final grades open: a removed pipe returns to the
+// network with zero flow, and a source cut off by its valve becomes a source again, its
+// supply the one it has now. Returns how many were put back.
+int put_back_opening_valves(AnalysisContext& s) {
+  const Model& m = s.model;
+  WorkingNetwork& net = s.net;
+  AnalysisState& a = s.analysis;
+  int put_back = 0;
+  int kept = 0;
+  for (int k = 1; k <= a.removal_count; ++k) {
+    const RemovedPipe r = a.removals[k];
+    const int p = a.test_pipes[r.test_index];
+    if (!drives_forward(s, p, r.from_node, r.to_node)) {
+      a.removals[++kept] = r;
+      continue;
+    }
+    s.out.line(put_back_line(p));
+    net.pipes[p] = PipeEnds{r.from_node, r.to_node};
+    ++net.pipe_count;
+    a.pipe_flow[p] = 0.0f;
+    a.pipe_headloss[p] = 0.0f;
+    ++put_back;
+  }
+  a.removal_count = static_cast<int16_t>(kept);
+  for (int r = 2; r <= m.reservoir_count; ++r) {
+    const int x = m.reservoirs[r].reservoir_node;
+    if (!cut_off_source_opens(s, x)) continue;
+    s.out.line(put_back_line(a.source_cut_by[x]));
+    s.out.line(" MAKING RESERVOIR AT NODE #" + A(m.nodes[x].node_name, 8) + " A SOURCE AGAIN");
+    a.source_fixed[x] = 0;
+    a.source_cut_by[x] = 0;
+    ++a.pseudo_loop_count;
+    net.supply_fraction[a.reference_node] -= a.source_handed_fraction[x];
+    net.supply_fraction[x] = a.source_handed_fraction[x];
+    ++put_back;
+  }
+  return put_back;
+}
+
 // One pass of the analysis steps. False when a step failed.
 bool run_pass(AnalysisContext& s, bool first_pass) {
   const auto ok = [&s](bool step_ok) {
@@ -232,19 +335,39 @@ void analyse_network(AnalysisContext& s) {
   AnalysisState& a = s.analysis;
   a.removal_count = 0;
   a.balance_recorded = false;
+  a.source_cut_by.fill(0);
   a.pseudo_loop_count = static_cast<int16_t>(m.reservoir_count - 1);
   // Every pass after the first follows a sweep that took a pipe out or made a source a
-  // fixed-demand node, so the passes cannot outnumber the valves and sources.
+  // fixed-demand node, so the passes of a round cannot outnumber the valves and sources.
   const int pass_limit = m.check_count + m.prv_count + m.reservoir_count + 1;
-  for (int pass = 1;; ++pass) {
-    if (pass > pass_limit) {
-      s.out.line(" CHECK VALVE ACTION NOT RESOLVED AFTER" + I(pass_limit, 5) + " PASSES");
-      a.analysis_status = ANALYSIS_FAILED;
+  // A round of passes follows the valves put back after the one before; a valve may
+  // close and open again, but not without end.
+  const int round_limit = 2 * a.test_pipe_count;
+  bool first_pass = true;
+  for (int round = 0;; ++round) {
+    for (int pass = 1;; ++pass) {
+      if (pass > pass_limit) {
+        s.out.line(" CHECK VALVE ACTION NOT RESOLVED AFTER" + I(pass_limit, 5) + " PASSES");
+        a.analysis_status = ANALYSIS_FAILED;
+        break;
+      }
+      const bool ran = run_pass(s, first_pass);
+      first_pass = false;
+      if (!ran) break;
+      if (!a.check_action || a.analysis_status == ANALYSIS_FAILED) break;
+      if (!remove_reverse_flow_pipes(s)) break;
+    }
+    // Only a converged answer is tested against its closed valves.
+    if (a.analysis_status != ANALYSIS_NONE) break;
+    if (round == round_limit) {
+      if (some_valve_opens(s)) {
+        s.out.line(" WARNING - CHECK VALVES NOT SETTLED AFTER" + I(round_limit, 5) +
+                   " REOPENINGS; CONVERGENCE NOT ACCEPTED");
+        a.analysis_status = ANALYSIS_NOT_CONVERGED;
+      }
       break;
     }
-    if (!run_pass(s, pass == 1)) break;
-    if (!a.check_action || a.analysis_status == ANALYSIS_FAILED) break;
-    if (!remove_reverse_flow_pipes(s)) break;
+    if (put_back_opening_valves(s) == 0) break;
   }
   restore_removed_pipes(s);
 }

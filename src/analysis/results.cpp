@@ -6,6 +6,7 @@
 #include <string>
 
 #include "analysis/results.h"
+#include "analysis/iteration.h"
 #include "base/layout.h"
 #include "analysis/analysis_state.h"
 #include "model/laws.h"
@@ -24,25 +25,52 @@ void finish_results(AnalysisContext& s) {
   const Reservoir& first = model.reservoirs[1];
   a.node_hgl[reference] = first.reservoir_hgl + source_pump_head(model, first, a.node_net_demand[reference]).head;
 
-  // Grades outward from the reference, pipe by pipe.
+  // Grades outward from the reference, pipe by pipe. A closed check valve that cut a
+  // source off carries no flow and holds whatever head stands across it, so the walk
+  // does not cross it: the part beyond takes its grades from the cut-off source at its
+  // own grade, and only a node reached in no other way is reached across such a valve.
+  Table<bool, PIPE_CAPACITY> closed;
+  closed.fill(false);
+  for (int16_t r = 2; r <= model.reservoir_count; ++r) {
+    const int16_t n = model.reservoirs[r].reservoir_node;
+    const int16_t p = a.source_cut_by[n];
+    if (a.source_fixed[n] == 1 && p >= 1 && p <= PIPE_CAPACITY && a.pipe_flow[p] <= 0.0f) closed[p] = true;
+  }
   Table<bool, NODE_CAPACITY> visited;
   visited.fill(false);
   Table<int16_t, NODE_CAPACITY> queue;
   int tail = 0;
+  int head = 1;
+  const auto walk = [&](bool across_closed) {
+    for (; head <= tail && tail < model.node_count; ++head) {
+      const int16_t u = queue[head];
+      for (int k = a.node_first_pipe[u]; k < a.node_first_pipe[u + 1]; ++k) {
+        const int16_t p = a.adjacency_list[k];
+        if (closed[p] && !across_closed) continue;
+        const bool from_u = net.pipes[p].from_node == u;
+        const int16_t w = net.other_end(p, u);
+        if (visited[w]) continue;
+        visited[w] = true;
+        queue[++tail] = w;
+        a.node_hgl[w] = from_u ? a.node_hgl[u] - a.pipe_headloss[p] : a.node_hgl[u] + a.pipe_headloss[p];
+      }
+    }
+  };
   visited[reference] = true;
   queue[++tail] = reference;
-  for (int head = 1; head <= tail && tail < model.node_count; ++head) {
-    const int16_t u = queue[head];
-    for (int k = a.node_first_pipe[u]; k < a.node_first_pipe[u + 1]; ++k) {
-      const int16_t p = a.adjacency_list[k];
-      const bool from_u = net.pipes[p].from_node == u;
-      const int16_t w = net.other_end(p, u);
-      if (visited[w]) continue;
-      visited[w] = true;
-      queue[++tail] = w;
-      a.node_hgl[w] = from_u ? a.node_hgl[u] - a.pipe_headloss[p] : a.node_hgl[u] + a.pipe_headloss[p];
-    }
+  walk(false);
+  for (int16_t r = 2; r <= model.reservoir_count; ++r) {
+    const Reservoir& source = model.reservoirs[r];
+    const int16_t n = source.reservoir_node;
+    if (a.source_fixed[n] != 1 || visited[n]) continue;
+    a.node_hgl[n] = source.reservoir_hgl + source_pump_head(model, source, a.node_net_demand[n]).head;
+    visited[n] = true;
+    queue[++tail] = n;
+    walk(false);
   }
+  // The queue holds every node reached so far: go over it again, now across the valves.
+  head = 1;
+  walk(true);
 
   for (int16_t p = 1; p <= model.pipe_slots; ++p) {
     const Pipe& pipe = model.pipes[p];
@@ -114,7 +142,7 @@ void finish_results(AnalysisContext& s) {
       if (net.pipes[p].from_node == n) balance -= a.pipe_flow[p];
     }
     balance -= a.node_net_demand[n];
-    if (std::fabs(balance) > model.epsi)
+    if (std::fabs(balance) > balance_tolerance(s, n))
       s.out.line(" WARNING - NET FLOW AT NODE " + layout::A(model.nodes[n].node_name, 8) + " IS" +
                  layout::F(balance, 12, 5));
   }

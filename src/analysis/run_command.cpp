@@ -13,6 +13,7 @@
 #include "base/layout.h"
 #include "base/program_exit.h"
 #include "analysis/analysis_state.h"
+#include "dialogue/fatal_input.h"
 #include "model/elements.h"
 #include "model/laws.h"
 #include "model/units.h"
@@ -49,6 +50,7 @@ constexpr std::array<const char*, 14> REFERENCE_HELP = {
 constexpr const char* DEMAND_SUM_1 =
     " THE SUM OF DEMANDS FROM NODES WHICH ARE NOT PRESSURE NODES AND ";
 constexpr const char* DEMAND_SUM_2 = "  WHICH DO NOT HAVE RESERVOIRS IS ";
+constexpr const char* DAMPED_RETRY = " ANALYSIS REPEATED WITH DAMPED CORRECTIONS";
 constexpr const char* SUCCESS =
     " FLOW ANALYSIS SUCCESSFUL.  USE LIST OR BATCH COMMANDS TO INSPECT RESULTS.";
 constexpr std::array<const char*, 2> FAILURE = {
@@ -226,6 +228,33 @@ void set_gradients(RunContext& s) {
   }
 }
 
+// What every analysis of a RUN starts from: no head losses and no source made a
+// fixed-demand node.
+void start_analysis(AnalysisState& a) {
+  for (auto& h : a.pipe_headloss) h = 0.0f;
+  for (auto& f : a.source_fixed) f = 0;
+}
+
+// The analysis as written, its output held back: written out when the analysis
+// converged, failed for a reason it reported or stopped the program; dropped, with
+// false returned, when it did not converge.
+bool analysed_as_written(AnalysisContext& analysis, Output& out) {
+  Output::Hold held(out);
+  start_analysis(analysis.analysis);
+  try {
+    analyse_network(analysis);
+  } catch (...) {
+    held.release();
+    throw;
+  }
+  if (analysis.analysis.analysis_status == ANALYSIS_NOT_CONVERGED) {
+    held.drop();
+    return false;
+  }
+  held.release();
+  return true;
+}
+
 }  // namespace
 
 float set_net_demands(AnalysisContext& s) {
@@ -319,6 +348,8 @@ void run_command(RunContext& s) {
   Model& m = s.model;
   AnalysisState& a = s.analysis;
 
+  // Without the unit factors of a usable file there is nothing to analyse.
+  if (refuse_after_fatal_input(s.term, m)) return;
   if (m.reservoir_count < 1) {
     s.out.line(" ");
     s.out.line(" " + s.alert() + NO_SOURCE);
@@ -352,9 +383,20 @@ void run_command(RunContext& s) {
   set_aside_closed_pipes(analysis);
   prepare_valves(analysis);
 
-  for (auto& h : a.pipe_headloss) h = 0.0f;
-  for (auto& f : a.source_fixed) f = 0;
-  analyse_network(analysis);
+  // The analysis runs as written. Only when it does not converge is it repeated, from
+  // the same start, with damped corrections, its output in place of the first one's.
+  const WorkingNetwork start_network = a.network;
+  const Table<float, NODE_CAPACITY> start_demand = a.node_net_demand;
+  if (!analysed_as_written(analysis, s.out)) {
+    a.network = start_network;
+    a.node_net_demand = start_demand;
+    a.analysis_status = ANALYSIS_NONE;
+    s.out.line(DAMPED_RETRY);
+    a.damped_corrections = true;
+    start_analysis(a);
+    analyse_network(analysis);
+    a.damped_corrections = false;
+  }
 
   record_run_in_description(m, a.network);
   report_outcome(s);

@@ -7,6 +7,9 @@
 
 namespace korvan {
 
+// Modes of the NODE and PIPE dialogues: entering a new element, or revising one.
+enum class EditMode { ENTRY = 1, REVISE = 2 };
+
 struct EditContext : DialogueContext {
   EditContext(Terminal& terminal, Model& model, const MapState& map)
       : DialogueContext(terminal, model), map(map) {}

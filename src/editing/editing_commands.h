@@ -2,21 +2,17 @@
 // DELETE. Each edits a working copy and stores it only when it is complete.
 #pragma once
 
+#include "editing/check_delete.h"
 #include "editing/edit_context.h"
+#include "editing/node_command.h"
+#include "editing/pipe_command.h"
+#include "editing/revise_command.h"
 
 namespace korvan {
-
-// Modes of the NODE and PIPE dialogues.
-enum class EditMode { ENTRY = 1, REVISE = 2 };
 
 // Element kinds of the RESERVOIR, PRV and BOOSTER dialogue.
 enum class ElementKind { RESERVOIR = 1, PRV = 2, BOOSTER = 3 };
 
-void node_command(EditContext& context, EditMode mode);
-void pipe_command(EditContext& context, EditMode mode);
 void element_command(EditContext& context, ElementKind kind);
-void check_command(EditContext& context);
-void revise_command(EditContext& context);
-void delete_command(EditContext& context);
 
 }  // namespace korvan

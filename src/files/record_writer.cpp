@@ -1,17 +1,23 @@
 // Line layouts of the system description file and the writer's record order.
 //
-// Every record after the fourth is read free-field, so two things are added to the
-// plain layouts where a value would otherwise be lost on reading back: a value too
-// large for its field is written in the narrowest wider field that holds it (same
-// decimals), and a field that starts with a character right after another field's last
-// character gets one blank before it. Ordinary values fit their fields with room to
-// spare, so their lines are exactly the plain layouts.
+// Every record after the fourth is read free-field, and the reader takes no item that
+// follows one ending in column 100 or later, nor anything beyond column 120. So that
+// every value reads back, three things are added to the plain layouts: a value too large
+// for its field is written in a wider field with the same decimals, up to 15 columns;
+// beyond that, or when a value that is not zero would show as zero, it is written in
+// exponent form with the fewest digits that give back the same single-precision real
+// (at most nine, in 15 columns); and a field that starts with a character right after another
+// field's last character gets one blank before it. The widest records stay within the
+// reader's columns even with every real at its widest. Ordinary values fit their fields
+// with room to spare, so their lines are exactly the plain layouts.
 #include "files/record_writer.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 
 #include "base/layout.h"
+#include "files/field_reader.h"
 #include "model/elements.h"
 #include "model/laws.h"
 
@@ -21,9 +27,39 @@ namespace {
 
 constexpr int VALUES_PER_CURVE_LINE = 8;
 constexpr int CHECKS_PER_LINE = 15;
-constexpr int WIDEST_FIELD = 64;
+// The widest field of a real: E15.9, nine significant digits.
+constexpr int WIDEST_FIELD = 15;
 
 bool fits(const std::string& field) { return field.find('*') == std::string::npos; }
+
+// A fixed-point field whose digits are all zero.
+bool shows_zero(const std::string& field) {
+  return field.find_first_of("123456789") == std::string::npos;
+}
+
+// A real as the file can hold it: the reader takes no infinity and no NaN.
+float storable(double value) {
+  if (std::isnan(value)) return 0.0f;
+  return static_cast<float>(std::clamp(value, -static_cast<double>(FLT_MAX), static_cast<double>(FLT_MAX)));
+}
+
+// The exponent form in at least `width` columns with the fewest digits, four at least,
+// that give the same real back (nine always do). Should the rounding carry a real next
+// to the largest one beyond the range of reals, the next real toward zero is written.
+std::string exponent_field(float value, int width) {
+  std::string f;
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    for (int digits = 4; digits <= WIDEST_FIELD - 6; ++digits) {
+      f = layout::E(value, std::max(width, digits + 6), digits);
+      // Rounded up beyond the largest real, a text does not read at all; more digits
+      // bring it back within range.
+      float back = 0.0f;
+      if (convert_field_real(f.substr(f.find_first_not_of(' ')), back) && back == value) return f;
+    }
+    value = std::nextafter(value, 0.0f);
+  }
+  return f;
+}
 
 class Record {
  public:
@@ -34,20 +70,23 @@ class Record {
   Record& blanks(int count) { return text(layout::X(count)); }
   Record& I(long value, int width) {
     std::string f = layout::I(value, width);
-    for (int w = width + 1; !fits(f) && w <= WIDEST_FIELD; ++w) f = layout::I(value, w);
+    for (int w = width + 1; !fits(f) && w <= 20; ++w) f = layout::I(value, w);
     return field(f);
   }
   Record& F(double value, int width, int decimals) {
-    std::string f = layout::F(value, width, decimals);
-    for (int w = width + 1; !fits(f) && w <= WIDEST_FIELD; ++w) f = layout::F(value, w, decimals);
+    const float v = storable(value);
+    std::string f = layout::F(v, width, decimals);
+    for (int w = width + 1; !fits(f) && w <= WIDEST_FIELD; ++w) f = layout::F(v, w, decimals);
+    if (!fits(f) || (v != 0.0f && shows_zero(f))) f = exponent_field(v, width);
     return field(f);
   }
+  // The general form already turns to the exponent form for large and small values.
   Record& G(double value, int width, int decimals) {
-    std::string f = layout::G(value, width, decimals);
-    for (int w = width + 1; !fits(f) && w <= WIDEST_FIELD; ++w) f = layout::G(value, w, decimals);
+    const float v = storable(value);
+    std::string f = layout::G(v, width, decimals);
+    if (!fits(f)) f = exponent_field(v, width);
     return field(f);
   }
-  Record& E(double value, int width, int decimals) { return field(layout::E(value, width, decimals)); }
   Record& A(std::string_view name, int width) { return field(layout::A(name, width)); }
 
   const std::string& line() const { return text_; }
@@ -129,11 +168,7 @@ std::vector<std::string> system_description_lines(const Model& m) {
   for (int16_t code : m.unit_codes) codes += layout::I(std::clamp<int>(code, 0, 9), 1);
   out.push_back(codes);
 
-  // An EPSI too small for five decimals would read back as 0: it keeps its exponent.
-  if (m.epsi != 0.0f && std::fabs(m.epsi) < 0.000005f)
-    out.push_back(Record().text("EPSILON").blanks(2).E(m.epsi, 12, 4).line());
-  else
-    out.push_back(Record().text("EPSILON").blanks(2).F(m.epsi, 8, 5).line());
+  out.push_back(Record().text("EPSILON").blanks(2).F(m.epsi, 8, 5).line());
   out.push_back(Record().text("PERC").blanks(2).F(m.perc, 6, 3).line());
   const int highest_class = highest_class_in_use(m);
   for (int c = 1; c <= highest_class; ++c) {

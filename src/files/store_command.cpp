@@ -1,21 +1,18 @@
 // STORE: asks for a file name, confirms it, and writes the network as a system
-// description file. The new content goes to a temporary file in the same folder that
-// replaces the old file only once it is complete, so a write that fails half-way leaves
-// the old file as it was.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cstdio>
+// description file. The whole file is composed first and written so that a write that
+// fails half-way leaves the old file as it was (see whole_file.h); every failure is
+// reported.
+#include <cctype>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <system_error>
-#include <vector>
 
 #include "base/layout.h"
 #include "io/reader.h"
 #include "files/record_writer.h"
 #include "files/file_state.h"
+#include "io/whole_file.h"
 
 namespace korvan {
 
@@ -27,52 +24,31 @@ constexpr const char* WILL_BE_LOST = " THE EXISTING VERSION OF THIS FILE WILL BE
 constexpr const char* CONFIRM = " INDICATE YES TO CONFIRM, NO TO CANCEL STORE COMMAND.";
 constexpr const char* CANCELLED = " STORE COMMAND CANCELLED.";
 constexpr const char* BAD_NAME = " BAD OR ILLEGAL FILE NAME.  STORE COMMAND CANCELLED.";
+constexpr const char* NOT_WRITTEN = "FILE COULD NOT BE WRITTEN: ";
+constexpr const char* INCOMPLETE = "  THE FILE IS NOW INCOMPLETE.  STORE THE NETWORK ON ANOTHER FILE.";
 
-// Writes the lines to a temporary file beside `name` and renames it over `name`.
-// False when anything fails; the temporary file is then removed and `name` untouched.
-bool replace_file(const std::string& name, const std::vector<std::string>& lines) {
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  fs::path target(name);
-  // Writing through a link replaces the file it points to, not the link.
-  if (fs::is_symlink(target, ec)) {
-    fs::path resolved = fs::weakly_canonical(target, ec);
-    if (ec) return false;
-    target = resolved;
+std::string upper_case(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// Writes the network to the file and reports what went wrong.
+void write_network(FileContext& s, const std::string& name) {
+  std::string text;
+  for (const std::string& line : system_description_lines(s.model)) text += line + '\n';
+  const WholeFileResult result = write_whole_file(name, text);
+  switch (result.outcome) {
+    case WholeFileOutcome::WRITTEN:
+      return;
+    case WholeFileOutcome::REFUSED:
+      s.out.line(BAD_NAME);
+      return;
+    case WholeFileOutcome::NOT_WRITTEN:
+    case WholeFileOutcome::INCOMPLETE:
+      s.out.line(" " + s.alert() + NOT_WRITTEN + upper_case(std::strerror(result.error)) + ".");
+      s.out.line(result.outcome == WholeFileOutcome::INCOMPLETE ? INCOMPLETE : CANCELLED);
+      return;
   }
-  if (target.filename().empty() || fs::is_directory(target, ec)) return false;
-  fs::path folder = target.parent_path();
-  std::string pattern =
-      (folder.empty() ? fs::path(".") : folder) / ("." + target.filename().string() + ".XXXXXX");
-  int fd = mkstemp(pattern.data());
-  if (fd < 0) return false;
-  struct stat old_state {};
-  if (stat(target.c_str(), &old_state) == 0) {
-    fchmod(fd, old_state.st_mode & 07777);
-  } else {
-    mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd, 0666 & ~mask);
-  }
-  std::FILE* file = fdopen(fd, "w");
-  if (file == nullptr) {
-    close(fd);
-    unlink(pattern.c_str());
-    return false;
-  }
-  bool good = true;
-  for (const std::string& line : lines) {
-    if (std::fwrite(line.data(), 1, line.size(), file) != line.size() || std::fputc('\n', file) == EOF) {
-      good = false;
-      break;
-    }
-  }
-  good = std::fflush(file) == 0 && good;
-  good = fsync(fileno(file)) == 0 && good;
-  good = std::fclose(file) == 0 && good;
-  if (good) good = std::rename(pattern.c_str(), target.c_str()) == 0;
-  if (!good) unlink(pattern.c_str());
-  return good;
 }
 
 void cancel(FileContext& s) {
@@ -104,7 +80,7 @@ void store_command(FileContext& s) {
     s.discard_line();
   }
   if (s.term.job.system_file_name == name20) s.files.system_file.close();
-  if (!replace_file(name, system_description_lines(s.model))) s.out.line(BAD_NAME);
+  write_network(s, name);
 }
 
 }  // namespace korvan

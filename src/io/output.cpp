@@ -1,20 +1,49 @@
 // Record sinks for files and devices, and the routing of the output destination.
 #include "io/output.h"
 
+#include <cerrno>
+#include <cstring>
+
 namespace korvan {
 
-FileSink::FileSink(const std::string& path) : file_(path, std::ios::out | std::ios::trunc) {}
+TextFileSink::TextFileSink(const std::string& path) {
+  errno = 0;
+  file_ = std::fopen(path.c_str(), "w");
+  if (file_ == nullptr) error_ = errno != 0 ? errno : EIO;
+}
+
+TextFileSink::~TextFileSink() {
+  if (file_ != nullptr) std::fclose(file_);
+}
+
+void TextFileSink::write_text(std::string_view text) {
+  if (file_ == nullptr || error_ != 0) return;
+  errno = 0;
+  if (std::fwrite(text.data(), 1, text.size(), file_) != text.size())
+    error_ = errno != 0 ? errno : EIO;
+}
+
+bool TextFileSink::finish() {
+  if (file_ != nullptr) {
+    // The last records may still be in the buffer: the disk can refuse them only now.
+    errno = 0;
+    if (std::fflush(file_) != 0 && error_ == 0) error_ = errno != 0 ? errno : EIO;
+    errno = 0;
+    if (std::fclose(file_) != 0 && error_ == 0) error_ = errno != 0 ? errno : EIO;
+    file_ = nullptr;
+  }
+  return good();
+}
+
+std::string TextFileSink::failure() const { return error_ == 0 ? "" : std::strerror(error_); }
 
 void FileSink::write_record(std::string_view record) {
-  file_ << record << '\n';
+  std::string text(record);
+  text.push_back('\n');
+  write_text(text);
 }
 
-DeviceSink::DeviceSink(const std::string& device_name)
-    : file_(device_name, std::ios::out | std::ios::trunc) {}
-
-void DeviceSink::write_record(std::string_view record) {
-  file_ << render_record(record);
-}
+void DeviceSink::write_record(std::string_view record) { write_text(render_record(record)); }
 
 bool is_device_name(std::string_view name) {
   while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
@@ -22,13 +51,48 @@ bool is_device_name(std::string_view name) {
 }
 
 void Output::line(std::string_view record) {
-  if (redirect_ != nullptr) {
+  if (held_ != nullptr) {
+    held_->push_back({false, std::string(record)});
+  } else if (redirect_ != nullptr) {
     redirect_->write_record(record);
   } else if (destination_ != nullptr) {
     destination_->write_record(record);
   } else {
     console_.write_record(record);
   }
+}
+
+void Output::console_line(std::string_view record) {
+  if (held_ != nullptr)
+    held_->push_back({true, std::string(record)});
+  else
+    console_.write_record(record);
+}
+
+void Output::Hold::release() {
+  if (out_.held_ != &records_) return;
+  out_.held_ = previous_;
+  for (const Record& r : records_) {
+    if (r.console)
+      out_.console_line(r.text);
+    else
+      out_.line(r.text);
+  }
+  records_.clear();
+}
+
+void Output::Hold::drop() {
+  if (out_.held_ != &records_) return;
+  out_.held_ = previous_;
+  records_.clear();
+}
+
+bool Output::close_destination(std::string& failure) {
+  if (destination_ == nullptr) return true;
+  const bool written = destination_->finish();
+  failure = destination_->failure();
+  destination_.reset();
+  return written;
 }
 
 }  // namespace korvan

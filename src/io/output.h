@@ -2,7 +2,7 @@
 // console, or a file or device while a batch job or a report writes there).
 #pragma once
 
-#include <fstream>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -19,32 +19,47 @@ class RecordSink {
   virtual void write_record(std::string_view record) = 0;
   // False once a write failed.
   virtual bool good() const = 0;
+  // Ends the sink after its last record: what is still held in buffers is written out
+  // and the sink closed. False when any record could not be written, now or before.
+  virtual bool finish() { return good(); }
+  // Why a write failed, in the system's words; empty while the sink is good.
+  virtual std::string failure() const { return {}; }
+};
+
+// A file or device written through the C library, so that a failed write (a full disk,
+// a file-size limit) is noticed with its reason. Records after a failure are dropped.
+class TextFileSink : public RecordSink {
+ public:
+  explicit TextFileSink(const std::string& path);
+  ~TextFileSink() override;
+  TextFileSink(const TextFileSink&) = delete;
+  TextFileSink& operator=(const TextFileSink&) = delete;
+  bool is_open() const { return file_ != nullptr; }
+  bool good() const override { return error_ == 0; }
+  bool finish() override;
+  std::string failure() const override;
+
+ protected:
+  void write_text(std::string_view text);
+
+ private:
+  std::FILE* file_ = nullptr;
+  int error_ = 0;  // errno of the first failure
 };
 
 // A disk file: every record is one text line, its first column kept as written.
-class FileSink : public RecordSink {
+class FileSink : public TextFileSink {
  public:
-  explicit FileSink(const std::string& path);
-  bool is_open() const { return file_.is_open(); }
+  using TextFileSink::TextFileSink;
   void write_record(std::string_view record) override;
-  bool good() const override { return file_.good(); }
-  void close() { file_.close(); }
-
- private:
-  std::ofstream file_;
 };
 
 // A printer or serial device ("LPT1:", "LPT2:", "COM1:", "COM2:"): served by a file of
 // that name in the working directory, the first column rendered as on the console.
-class DeviceSink : public RecordSink {
+class DeviceSink : public TextFileSink {
  public:
-  explicit DeviceSink(const std::string& device_name);
-  bool is_open() const { return file_.is_open(); }
+  using TextFileSink::TextFileSink;
   void write_record(std::string_view record) override;
-  bool good() const override { return file_.good(); }
-
- private:
-  std::ofstream file_;
 };
 
 // Keeps every record written to it, for a caller that reads back what a command wrote.
@@ -65,7 +80,7 @@ class Output {
   // A record to the output destination.
   void line(std::string_view record);
   // A record to the console whatever the destination.
-  void console_line(std::string_view record) { console_.write_record(record); }
+  void console_line(std::string_view record);
   // A prompt on the console, cursor left on the line.
   void prompt(std::string_view text = " I>") { console_.write_prompt(text); }
 
@@ -73,6 +88,9 @@ class Output {
   void set_destination(std::unique_ptr<RecordSink> sink) { destination_ = std::move(sink); }
   bool destination_is_console() const { return destination_ == nullptr && redirect_ == nullptr; }
   RecordSink* destination() { return destination_.get(); }
+  // Ends the output destination (finish) and sends further records to the console.
+  // False when a record sent to it could not be written; `failure` then says why.
+  bool close_destination(std::string& failure);
 
   // While a Redirect lives, line() writes to its sink (a report to a named file).
   class Redirect {
@@ -89,10 +107,34 @@ class Output {
     RecordSink* previous_;
   };
 
+  // While a Hold lives, records of line() and console_line() are kept back. release()
+  // writes them, in order, where they would have gone, and drop() forgets them (the work
+  // that wrote them is to be done again); either ends the hold.
+  class Hold {
+   public:
+    explicit Hold(Output& out) : out_(out), previous_(out.held_) { out.held_ = &records_; }
+    ~Hold() { drop(); }
+    Hold(const Hold&) = delete;
+    Hold& operator=(const Hold&) = delete;
+    void release();
+    void drop();
+
+   private:
+    struct Record {
+      bool console;
+      std::string text;
+    };
+    friend class Output;
+    Output& out_;
+    std::vector<Record>* previous_;
+    std::vector<Record> records_;
+  };
+
   Console& console() { return console_; }
 
  private:
   Console& console_;
+  std::vector<Hold::Record>* held_ = nullptr;
   std::unique_ptr<RecordSink> destination_;
   RecordSink* redirect_ = nullptr;
 };

@@ -1,38 +1,28 @@
 // The temporary file beside the target, and its rename over the target when complete.
 #include "io/replacing_file_sink.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
-#include <system_error>
+
+#include "io/whole_file.h"
 
 namespace korvan {
 
 ReplacingFileSink::ReplacingFileSink(const std::string& target) {
   namespace fs = std::filesystem;
-  std::error_code ec;
-  fs::path path(target);
-  // Writing through a link replaces the file it points to, not the link.
-  if (fs::is_symlink(path, ec)) {
-    path = fs::weakly_canonical(path, ec);
-    if (ec) return;
-  }
-  if (path.filename().empty() || fs::is_directory(path, ec)) return;
+  // Only a regular file the user may write is replaced, a link written through.
+  const ReplaceTarget checked = find_replace_target(target);
+  if (checked.writable >= 0) close(checked.writable);
+  if (!checked.usable) return;
+  const fs::path path(checked.path);
   const fs::path folder = path.parent_path().empty() ? fs::path(".") : path.parent_path();
   std::string pattern = (folder / ("." + path.filename().string() + ".XXXXXX")).string();
   const int fd = mkstemp(pattern.data());
   if (fd < 0) return;
   // The new file gets the old one's permissions, or those of a newly created file.
-  struct stat old_state {};
-  if (stat(path.c_str(), &old_state) == 0) {
-    fchmod(fd, old_state.st_mode & 07777);
-  } else {
-    const mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd, 0666 & ~mask);
-  }
+  give_target_attributes(fd, checked);
   file_ = fdopen(fd, "w");
   if (file_ == nullptr) {
     close(fd);

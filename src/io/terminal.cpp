@@ -1,7 +1,10 @@
 // Console input of the terminal and the end-of-input rule.
 #include "io/terminal.h"
 
+#include <ostream>
+
 #include "base/program_exit.h"
+#include "base/text.h"
 
 namespace korvan {
 
@@ -14,6 +17,14 @@ std::string Terminal::read_console_line() {
 std::string Terminal::next_line_after_prompt() {
   out.prompt(" I>");
   return read_console_line();
+}
+
+int Terminal::close_outputs(int status, std::ostream& errors) {
+  std::string failure;
+  if (out.close_destination(failure)) return status;
+  errors << "korvan: cannot write batch output file " << trimmed(job.batch_file_name) << ": "
+         << failure << std::endl;
+  return status == EXIT_NORMAL ? EXIT_FATAL : status;
 }
 
 }  // namespace korvan

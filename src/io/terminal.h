@@ -4,6 +4,7 @@
 // Every dialogue reads its answers and writes its messages through a Terminal.
 #pragma once
 
+#include <iosfwd>
 #include <string>
 #include <string_view>
 
@@ -52,6 +53,11 @@ class Terminal : public LineSource {
   std::string read_console_line();
   // LineSource: " I>" and the next line.
   std::string next_line_after_prompt() override;
+
+  // The end of the program: ends the batch output file, if one is open. A record that
+  // could not be written there is reported by one line on `errors`, naming the file and
+  // the reason, and a normal end becomes EXIT_FATAL. Returns the exit status.
+  int close_outputs(int status, std::ostream& errors);
 
   // The alert character once («A1») or twice («A2»).
   std::string alert() const { return std::string(1, job.alert_char); }

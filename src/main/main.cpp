@@ -2,6 +2,7 @@
 // the command-line job named by the options (see USAGE).
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -86,6 +87,9 @@ int main(int argc, char** argv) {
     }
   }
   if (match_korvan && job != Job::EXPORT) return usage_error();
+  // A file-size limit then makes a write fail, which is reported, instead of killing
+  // the program half-way through a file.
+  std::signal(SIGXFSZ, SIG_IGN);
   korvan::StdConsole console(std::cin, std::cout, isatty(STDIN_FILENO) != 0);
   korvan::Session session(console);
   session.digitizer_declared = digitizer;
@@ -109,6 +113,11 @@ int main(int argc, char** argv) {
   } catch (const korvan::ProgramExit& stop) {
     status = stop.status;
   }
+  status = session.term.close_outputs(status, std::cerr);
   std::cout.flush();
+  if (!std::cout) {
+    std::cerr << "korvan: cannot write standard output" << std::endl;
+    if (status == korvan::EXIT_NORMAL) status = korvan::EXIT_FATAL;
+  }
   return status;
 }

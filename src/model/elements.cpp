@@ -19,7 +19,7 @@ int16_t first_match(const TableT& table, int count, int key, Field field) {
 
 }  // namespace
 
-PipeElements find_elements_on_pipe(const Model& model, int kind, int key) {
+PipeElements find_elements_on_pipe(const Model& model, ElementSearch kind, int key) {
   PipeElements found;
   const bool prvs = kind == FIND_PRV || kind == FIND_PIPE_ELEMENTS;
   const bool checks = kind == FIND_CHECK || kind == FIND_PIPE_ELEMENTS;

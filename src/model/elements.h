@@ -24,7 +24,7 @@ struct PipeElements {
 
 // Searches the tables that `kind` selects for `key`; any other kind searches the
 // booster stations only.
-PipeElements find_elements_on_pipe(const Model& model, int kind, int key);
+PipeElements find_elements_on_pipe(const Model& model, ElementSearch kind, int key);
 
 // The reservoir entry (source) at a node, 0 when the node has none.
 int16_t reservoir_entry_at(const Model& model, int node);

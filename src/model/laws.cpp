@@ -1,6 +1,7 @@
 // Friction, pump and PRV laws, and pressure <-> grade.
 #include "model/laws.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "model/units.h"
@@ -11,6 +12,39 @@ namespace {
 
 // g times pi squared, g in feet per second squared.
 constexpr double G_PI_SQUARED = 317.5066;
+
+// The largest flow among the entered points of curve `slot` of a kind; 0 without points.
+float largest_entered_flow(const Model& model, int kind, int16_t slot) {
+  if (slot < 1 || slot > CURVE_SLOTS) return 0.0f;
+  const PumpCurve& curve = model.curves[kind][slot];
+  float largest = 0.0f;
+  for (int k = 0; k < std::min<int>(curve.curve_point_count, CURVE_CAPACITY); ++k)
+    largest = std::max(largest, std::fabs(curve.curve_flow[k]));
+  return largest;
+}
+
+// The first flow per pump at or beyond `last` where head_slope(flow), dH/dq per pump,
+// is no longer negative; 0 when there is none up to a million times `last`.
+template <typename Slope>
+float first_rising_flow(float last, Slope head_slope) {
+  if (!(last > 0.0f)) return 0.0f;
+  double below = last;
+  if (head_slope(below) >= 0.0) return last;
+  double above = below;
+  for (;;) {
+    above = below * 1.001;
+    if (above > 1.0e6 * last) return 0.0f;
+    if (head_slope(above) >= 0.0) break;
+    below = above;
+  }
+  for (int k = 0; k < 40; ++k) {
+    const double mid = 0.5 * (below + above);
+    (head_slope(mid) >= 0.0 ? above : below) = mid;
+  }
+  return static_cast<float>(above);
+}
+
+float pump_count(float count) { return count > 0.0f ? count : 1.0f; }
 
 }  // namespace
 
@@ -70,6 +104,24 @@ BoosterPumpHead booster_pump_head(const Model& model, const BoosterStation& boos
     }
   }
   return h;
+}
+
+float booster_rising_flow(const Model& model, const BoosterStation& booster) {
+  const auto& c = booster.booster_curve;
+  const float last = largest_entered_flow(model, BOOSTER_CURVE, booster.booster_curve_slot);
+  return pump_count(booster.booster_pump_count) * first_rising_flow(last, [&c](double x) {
+           return ((4.0 * c[4] * x + 3.0 * c[3]) * x + 2.0 * c[2]) * x + c[1];
+         });
+}
+
+float source_rising_supply(const Model& model, const Reservoir& source) {
+  const auto& c = source.source_curve;
+  const float last = largest_entered_flow(model, RESERVOIR_CURVE, source.reservoir_curve_slot);
+  // The cubic is fitted against x = -supply: its head rises with the supply u where
+  // dH/dx < 0.
+  return pump_count(source.source_pump_count) * first_rising_flow(last, [&c](double u) {
+           return -((3.0 * c[3] * -u + 2.0 * c[2]) * -u + c[1]);
+         });
 }
 
 HeadSlope prv_minor_loss(float coefficient, float q) {

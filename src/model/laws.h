@@ -57,6 +57,15 @@ struct BoosterPumpHead {
 BoosterPumpHead booster_pump_head(const Model& model, const BoosterStation& booster, float q,
                                   BoosterSlope slope_form);
 
+// Beyond the last point of its curve a pump's fitted law may turn upward, its head rising
+// with the flow, which no pump does. These give where that begins: the booster station's
+// flow, or the source's supply (positive), at which the fitted head stops falling at or
+// beyond the largest flow of the entered points (the flow of that point itself when the
+// head already rises there). 0 when the curve has no entered points, or its head keeps
+// falling up to a million times that flow.
+float booster_rising_flow(const Model& model, const BoosterStation& booster);
+float source_rising_supply(const Model& model, const Reservoir& source);
+
 // The minor loss of a PRV in the direction of the flow, coefficient k of Q squared in
 // head units: k q |q|, slope 2 k |q|.
 HeadSlope prv_minor_loss(float coefficient, float q);

@@ -150,6 +150,10 @@ EditResult remove_node(Model& model, int16_t node) {
   const int16_t entry = find_elements_on_pipe(model, FIND_RESERVOIR, node).reservoir;
   if (entry != 0 && !n.node_has_pressure) return EditResult::HAS_SOURCE;
   if (entry != 0) remove_source(model, entry);
+  // A PRV that still names the node as its source takes the reference source, as an
+  // analysis would: the slot may later hold another node.
+  for (int v = 1; v <= std::min<int>(model.prv_count, VALVE_CAPACITY); ++v)
+    if (model.prvs[v].prv_reservoir_node == node) model.prvs[v].prv_reservoir_node = 0;
   // The name's slot in the name table stays: a slot whose node has another name (or
   // none) is passed by every search.
   n = Node{};

@@ -11,6 +11,7 @@
 #include "base/layout.h"
 #include "base/program_exit.h"
 #include "base/text.h"
+#include "dialogue/fatal_input.h"
 #include "io/replacing_file_sink.h"
 #include "model/units.h"
 #include "reports/automatic_listing.h"
@@ -208,14 +209,11 @@ bool confirm_overwrite(ReportContext& s) {
 // The end of a batch job: the tables after the analysis, in the batch output file.
 void batch_job_report(ReportContext& s) {
   write_tables(s, report_page_mark(s.term.job.batch_file_name));
+  // The end of the file: the records still in buffers are written out and the file
+  // closed; the program's end names the file and the reason on standard error.
   RecordSink* sink = s.out.destination();
   if (sink == nullptr) return;
-  bool written = sink->good();
-  if (auto* file = dynamic_cast<FileSink*>(sink)) {
-    file->close();
-    written = written && file->good();
-  }
-  if (!written) {
+  if (!sink->finish()) {
     s.out.console_line(" " + s.alert() + JOB_WRITE_FAILED);
     throw ProgramExit{EXIT_FATAL};
   }
@@ -224,6 +222,8 @@ void batch_job_report(ReportContext& s) {
 }  // namespace
 
 void batch_command(ReportContext& s) {
+  // Without the unit factors of a usable file there is nothing to report.
+  if (refuse_after_fatal_input(s.term, s.model)) return;
   if (s.term.job.batch_job) return batch_job_report(s);
   const std::string cancelled = " " + s.alert() + CANCELLED;
   auto& out = s.out;

@@ -3,6 +3,7 @@
 
 #include "analysis/run_command.h"
 #include "base/program_exit.h"
+#include "dialogue/fatal_input.h"
 #include "dialogue/solution_parameters.h"
 #include "digitizer/scale_dialogue.h"
 #include "editing/editing_commands.h"
@@ -132,6 +133,9 @@ void main_command_loop(Session& s) {
   s.term.job.system_file_name = std::string(FILE_NAME_LENGTH, ' ');
   read_system_file(s);
   if (s.term.job.batch_job) {
+    // A file with fatal errors has already ended a batch job while it was read; should
+    // one ever get here, the job stops before anything is analysed or reported.
+    refuse_after_fatal_input(s.term, s.model);
     run_command(s);
     batch_command(s);
     return;

@@ -1,14 +1,13 @@
 // The map job: read, RUN without questions, draw.
 #include "session/network_map_job.h"
 
-#include <cerrno>
 #include <cstring>
-#include <fstream>
 
 #include "analysis/run_command.h"
 #include "base/program_exit.h"
 #include "drawing/network_map.h"
 #include "files/start_up.h"
+#include "io/whole_file.h"
 
 namespace korvan {
 
@@ -35,13 +34,13 @@ int network_map_job(Session& s, const std::string& system_file, const std::strin
     }
   }
   const std::string svg = network_map_svg(s, outcome_of_run(run_records.records, s.analysis.analysis_status));
-  std::ofstream file(svg_file, std::ios::out | std::ios::trunc | std::ios::binary);
-  if (file) file << svg;
-  if (file) file.flush();
-  if (!file) {
-    const int error = errno;
-    s.term.out.line(" THE NETWORK MAP COULD NOT BE WRITTEN TO " + svg_file + ": " +
-                    std::strerror(error));
+  // Written whole, as STORE writes: an old map is replaced only by a complete one.
+  const WholeFileResult written = write_whole_file(svg_file, svg);
+  if (written.outcome != WholeFileOutcome::WRITTEN) {
+    const std::string reason = written.outcome == WholeFileOutcome::REFUSED
+                                   ? std::string("NOT A FILE THAT CAN BE WRITTEN")
+                                   : std::string(std::strerror(written.error));
+    s.term.out.line(" THE NETWORK MAP COULD NOT BE WRITTEN TO " + svg_file + ": " + reason);
     return EXIT_FATAL;
   }
   s.term.out.line(" NETWORK MAP WRITTEN TO " + svg_file);

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <regex>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -43,12 +43,21 @@ double node_x(const std::string& svg, int node) {
   const std::size_t at = svg.find("id=\"node-" + std::to_string(node) + "\"");
   EXPECT_NE(at, std::string::npos);
   const std::size_t title_end = svg.find("</title>", at);
-  std::smatch m;
   const std::string rest = svg.substr(title_end, 300);
-  if (std::regex_search(rest, m, std::regex("(?:cx|x)=\"([-0-9.]+)\""))) return std::stod(m[1]);
-  if (std::regex_search(rest, m, std::regex("points=\"([-0-9.]+),"))) return std::stod(m[1]);
-  ADD_FAILURE() << "no position for node " << node;
-  return NAN;
+  // A circle's or square's x, or a diamond's first point.
+  std::size_t first = std::string::npos, length = 0;
+  for (const char* key : {" cx=\"", " x=\"", " points=\""}) {
+    const std::size_t at_key = rest.find(key);
+    if (at_key < first) {
+      first = at_key;
+      length = std::strlen(key);
+    }
+  }
+  if (first == std::string::npos) {
+    ADD_FAILURE() << "no position for node " << node;
+    return NAN;
+  }
+  return std::stod(rest.substr(first + length));
 }
 
 class NetworkMapTest : public testing::WorkFolder {

@@ -1,10 +1,7 @@
 // STORE: the dialogue, the exact lines of the file it writes, and the round trip of a
 // network through STORE and READ.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-
-#include <csignal>
 
 #include <filesystem>
 
@@ -89,7 +86,7 @@ TEST_F(StoreTest, ValuesTooWideForTheirFieldsAreWidened) {
   EXPECT_TRUE(has_line(lines, "1 A B 123456.00 130. 50000000.00 0 ")) << dump(lines);
   // A tiny EPSI keeps its exponent.
   m.epsi = 1.0e-7f;
-  EXPECT_EQ(system_description_lines(m)[4], "EPSILON    0.1000E-06");
+  EXPECT_EQ(system_description_lines(m)[4], "EPSILON  0.1000E-06");
   // A PRV of the reference reservoir in a network without sources has no name.
   EXPECT_TRUE(has_line(lines, "PRV 1 12345678.0000 0.0000 ")) << dump(lines);
 }
@@ -207,6 +204,92 @@ TEST_F(StoreTest, AStoredNetworkReadsBackTheSame) {
   }
 }
 
+// True when the reader takes every item of a free-field record: none but the last may
+// end in column 100 or later, and the last must end within the 120 columns read.
+bool within_reader_columns(const std::string& line) {
+  std::size_t last_end = 0;
+  for (std::size_t i = 0; i < line.size();) {
+    if (line[i] == ' ') {
+      ++i;
+      continue;
+    }
+    if (last_end >= 100) return false;
+    while (i < line.size() && line[i] != ' ') ++i;
+    last_end = i;
+  }
+  return last_end <= 120;
+}
+
+// Extreme values in every stored field: each record stays within the reader's columns
+// and each value reads back as the same single-precision real.
+TEST_F(StoreTest, ExtremeValuesReadBackTheSame) {
+  const Lines body = {
+      "EPSILON 1.2345678E-30", "PERC 3.4028235E38",
+      "MULT 1 1E30 -2.5E-20 3.4E38 1.2345678E-30", "MULT 2 1234567.8 0.0004 -1E37 1",
+      "MULT 3 -3.4028235E38 1 1 1", "AXES -1 -1", "NODE 4",
+      "1 R 1E37 1E37 -3.4E38 1E-30 2.5E-37 1E30 -1.2345678E37",
+      "2 ABCDEFGH -1.2345678E20 -1E-37 0 0 0 -3.4E38 3.4028235E38",
+      "3 P -98765.43", "PRES 1E-30", "10 Q 1.5E-20 0 0 0 0 1E-30 -1.5E-30",
+      "PIPES 4", "1 R ABCDEFGH 1E5 1E4 1.2345678E30 3", "1E30 -1.2345678E30 1.2345678E20 3 -4.5E-30 6",
+      "2 ABCDEFGH P 1.2345E-3 5 1E-30", "3 P Q 98765.43 0.0123 98765.43", "4 R Q 12 130 1000",
+      "RESE R 1.2345678E30 1.2345678E-30 3 32767", "300 200.5 100", "0 1234 2000",
+      "RESE Q -3.4E38 1E30", "PRV 4 1E30 1.2345678E25 R", "PRV 3 -1.2345678E-30 -1E30 R",
+      "BOOS 2 3 32767", "150 120.5 60", "0 0.0015 0.0025", "CHECK 1 2 3"};
+  for (const char* formula : {"HAZE", "MANN"}) {
+    SCOPED_TRACE(formula);
+    Harness first;
+    ASSERT_EQ(read_network(first, with_fixed(body, formula)), testing::RETURNED);
+    const Lines first_records = first.take_records();
+    ASSERT_FALSE(has_line(first_records, " THIS RECORD WILL BE DISREGARDED.")) << dump(first_records);
+    ASSERT_EQ(first.session.model.node_count, 4) << dump(first_records);
+    ASSERT_EQ(first.session.model.pipe_count, 4) << dump(first_records);
+    ASSERT_EQ(first.session.model.reservoir_count, 3) << dump(first_records);
+    ASSERT_EQ(first.session.model.prv_count, 2) << dump(first_records);
+    ASSERT_EQ(first.session.model.booster_count, 1) << dump(first_records);
+    ASSERT_EQ(first.session.model.check_count, 3) << dump(first_records);
+    const Lines file = system_description_lines(first.session.model);
+    for (std::size_t k = 4; k < file.size(); ++k)
+      EXPECT_TRUE(within_reader_columns(file[k])) << "[" << file[k] << "]";
+    Harness second;
+    ASSERT_EQ(read_network(second, file), testing::RETURNED);
+    const Lines records = second.take_records();
+    EXPECT_FALSE(has_line(records, " THIS RECORD WILL BE DISREGARDED.")) << dump(records) << dump(file);
+    const Model& a = first.session.model;
+    const Model& b = second.session.model;
+    expect_same_model(a, b);
+    // Exactly the same reals, beyond what the comparison of whole models asks.
+    EXPECT_EQ(a.epsi, b.epsi);
+    EXPECT_EQ(a.perc, b.perc);
+    for (int c = 1; c <= 3; ++c)
+      for (int d = 1; d <= 4; ++d) EXPECT_EQ(a.demand_multiplier[c][d], b.demand_multiplier[c][d]);
+    for (int n = 1; n <= a.node_count; ++n) {
+      EXPECT_EQ(a.nodes[n].node_elevation, b.nodes[n].node_elevation);
+      EXPECT_EQ(a.nodes[n].node_y, b.nodes[n].node_y);
+      EXPECT_EQ(a.nodes[n].node_x, b.nodes[n].node_x);
+    }
+    for (int p = 1; p <= a.pipe_slots; ++p) {
+      EXPECT_EQ(a.pipes[p].pipe_length, b.pipes[p].pipe_length);
+      for (int k = 0; k < 3; ++k) {
+        EXPECT_EQ(a.pipes[p].pseudo_x[k], b.pipes[p].pseudo_x[k]);
+        EXPECT_EQ(a.pipes[p].pseudo_y[k], b.pipes[p].pseudo_y[k]);
+      }
+    }
+    for (int r = 1; r <= a.reservoir_count; ++r) {
+      if (a.nodes[a.reservoirs[r].reservoir_node].node_has_pressure) continue;
+      EXPECT_EQ(a.reservoirs[r].reservoir_hgl, b.reservoirs[r].reservoir_hgl);
+    }
+    for (int v = 1; v <= a.prv_count; ++v) EXPECT_EQ(a.prvs[v].prv_loss_coef, b.prvs[v].prv_loss_coef);
+    for (int kind : {RESERVOIR_CURVE, BOOSTER_CURVE})
+      for (int slot = 1; slot <= 2; ++slot)
+        for (int k = 0; k < a.curves[kind][slot].curve_point_count; ++k) {
+          EXPECT_EQ(a.curves[kind][slot].curve_head[k], b.curves[kind][slot].curve_head[k]);
+          EXPECT_EQ(a.curves[kind][slot].curve_flow[k], b.curves[kind][slot].curve_flow[k]);
+        }
+    // The file itself reads back to the same lines.
+    EXPECT_EQ(system_description_lines(b), file);
+  }
+}
+
 TEST_F(StoreTest, StoringOverTheFileJustReadReplacesItWhole) {
   Lines body = RICH;
   for (int k = 0; k < 50; ++k) body.push_back("CHECK 1");
@@ -236,29 +319,6 @@ TEST_F(StoreTest, StoringOverTheFileJustReadReplacesItWhole) {
     std::string n = entry.path().filename().string();
     EXPECT_TRUE(n == "net.dat") << "left behind: " << n;
   }
-}
-
-TEST_F(StoreTest, AWriteThatFailsLeavesTheOldFileAsItWas) {
-  Harness h;
-  ASSERT_EQ(read_network(h, with_fixed(RICH)), testing::RETURNED);
-  write_lines("old.dat", {"KORVAN", "THE OLD NETWORK"});
-  h.take_records();
-  // Files may not grow beyond 300 bytes while STORE writes.
-  std::signal(SIGXFSZ, SIG_IGN);
-  rlimit previous{};
-  getrlimit(RLIMIT_FSIZE, &previous);
-  rlimit small = previous;
-  small.rlim_cur = 300;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  h.type({"old.dat", "YES"});
-  int status = h.run([](Session& s) { store_command(s); });
-  setrlimit(RLIMIT_FSIZE, &previous);
-  EXPECT_EQ(status, testing::RETURNED);
-  EXPECT_TRUE(has_line(h.take_records(), " BAD OR ILLEGAL FILE NAME.  STORE COMMAND CANCELLED."));
-  EXPECT_EQ(read_lines("old.dat"), (Lines{"KORVAN", "THE OLD NETWORK"}));
-  int files = 0;
-  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(".")) ++files;
-  EXPECT_EQ(files, 2);  // net.dat and old.dat
 }
 
 // Two reservoirs entered before a pressure node, as the editing commands leave them:

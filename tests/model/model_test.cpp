@@ -170,7 +170,7 @@ TEST(Elements, EachKindSearchesItsTables) {
       {9, 7, 0, 2, 0, 0}, {1, 9, 0, 0, 0, 0},
   };
   for (const Case& c : cases) {
-    PipeElements e = find_elements_on_pipe(m, c.kind, c.key);
+    PipeElements e = find_elements_on_pipe(m, static_cast<ElementSearch>(c.kind), c.key);
     EXPECT_EQ(e.prv, c.prv) << c.kind << " " << c.key;
     EXPECT_EQ(e.booster, c.booster) << c.kind << " " << c.key;
     EXPECT_EQ(e.check, c.check) << c.kind << " " << c.key;

@@ -1,6 +1,7 @@
 // BATCH: the questions of an interactive job, the heading block, the node and pipe
 // tables with their repeated headings, the page marks, and the report of a batch job.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include "files/file_fixture.h"
 #include "files/network_files.h"
 #include "reports/report_fixture.h"
+#include "support/child_process.h"
 #include "support/commands.h"
 #include "support/session_harness.h"
 
@@ -231,6 +233,43 @@ TEST_F(BatchReportTest, AFileThatCannotBeCreatedCancels) {
   EXPECT_EQ(folder.console, testing::join({NAME_QUESTION, OVERWRITE, {BAD_NAME}}));
   EXPECT_TRUE(std::filesystem::is_directory("folder"));
   EXPECT_TRUE(std::filesystem::is_empty("folder"));
+}
+
+// The report replaces only a regular file that the user may write, through a link.
+TEST_F(BatchReportTest, OnlyARegularFileTheUserMayWriteIsReplaced) {
+  namespace fs = std::filesystem;
+  ASSERT_EQ(mkfifo("pipe", 0666), 0);
+  fs::create_symlink("nowhere.txt", "dangling");
+  write_lines("target.txt", {"OLD REPORT"});
+  ASSERT_EQ(chmod("target.txt", 0640), 0);
+  fs::create_symlink("target.txt", "link.txt");
+  const Outcome pipe = batch({"pipe", "YES"}, small_network, "none");
+  EXPECT_EQ(pipe.console, testing::join({NAME_QUESTION, OVERWRITE, {BAD_NAME}}));
+  EXPECT_EQ(fs::status("pipe").type(), fs::file_type::fifo);
+  const Outcome dangling = batch({"dangling", "YES"}, small_network, "none");
+  EXPECT_EQ(dangling.console.back(), BAD_NAME);
+  EXPECT_FALSE(fs::exists("nowhere.txt"));
+  const Outcome link = batch({"link.txt", "YES"}, small_network, "target.txt");
+  EXPECT_EQ(link.console.back(), " DONE.");
+  EXPECT_TRUE(fs::is_symlink("link.txt"));
+  EXPECT_GT(link.file.size(), 1u);
+  struct stat st {};
+  ASSERT_EQ(stat("target.txt", &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+
+  // A file the user may not write, in a folder the user may write.
+  fs::permissions(folder_, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+  fs::create_directory("open");
+  write_lines("open/read_only.txt", {"OLD REPORT"});
+  ASSERT_EQ(chmod("open/read_only.txt", 0444), 0);
+  ASSERT_EQ(chmod("open", 0777), 0);
+  testing::ChildRun run = testing::in_child(
+      [] { return batch({"open/read_only.txt", "YES"}, small_network, "none").console; }, true);
+  if (run.status == testing::NO_ORDINARY_USER) GTEST_SKIP() << "the tests run as root and cannot become an ordinary user";
+  ASSERT_EQ(run.status, 0);
+  EXPECT_EQ(run.records.back(), BAD_NAME) << dump(run.records);
+  EXPECT_EQ(read_lines("open/read_only.txt"), Records{"OLD REPORT"});
+  EXPECT_EQ(std::distance(fs::directory_iterator("open"), fs::directory_iterator()), 1);
 }
 
 TEST_F(BatchReportTest, APrinterGetsItsReportThroughThePrinterLayer) {

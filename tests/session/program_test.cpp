@@ -1,14 +1,16 @@
 // The program as users start it: the real binary with typed input on standard input,
 // its transcript and its exit status.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -50,6 +52,54 @@ class Program : public ::testing::Test {
     return result;
   }
 
+  // Runs the program with the typed input, its standard output going to `output`
+  // (standard error kept apart), and, when file_size_limit is not negative, files
+  // limited to that many bytes. The child starts with the default action for SIGXFSZ,
+  // whatever the tests set, so that only the program itself can ignore it.
+  Result run_child(const std::string& typed, const std::string& output, long file_size_limit,
+                   std::string* errors) {
+    std::ofstream(folder_ / "typed.txt") << typed;
+    int channel[2];
+    if (pipe(channel) != 0) return {};
+    pid_t pid = fork();
+    if (pid == 0) {
+      close(channel[0]);
+      if (chdir(folder_.c_str()) != 0) _exit(126);
+      std::signal(SIGXFSZ, SIG_DFL);
+      if (file_size_limit >= 0) {
+        rlimit limit{static_cast<rlim_t>(file_size_limit), static_cast<rlim_t>(file_size_limit)};
+        setrlimit(RLIMIT_FSIZE, &limit);
+      }
+      int in = open("typed.txt", O_RDONLY);
+      int out = output.empty() ? channel[1] : open(output.c_str(), O_WRONLY);
+      if (in < 0 || out < 0) _exit(126);
+      dup2(in, STDIN_FILENO);
+      dup2(out, STDOUT_FILENO);
+      dup2(channel[1], STDERR_FILENO);
+      execl(KORVAN_BINARY, KORVAN_BINARY, static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(channel[1]);
+    std::string text;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(channel[0], buffer, sizeof buffer)) > 0;) text.append(buffer, n);
+    close(channel[0]);
+    int raw = 0;
+    waitpid(pid, &raw, 0);
+    Result result;
+    result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+    // Standard output shares the channel when it is not redirected; the error lines
+    // are those that start with the program's name.
+    result.output = text;
+    if (errors != nullptr) {
+      errors->clear();
+      std::istringstream lines(text);
+      for (std::string line; std::getline(lines, line);)
+        if (line.rfind("korvan: ", 0) == 0) *errors += line + "\n";
+    }
+    return result;
+  }
+
   std::string read(const std::string& name) const {
     std::ifstream in(folder_ / name, std::ios::binary);
     std::stringstream text;
@@ -73,10 +123,17 @@ struct Span {
 
 std::vector<Span> words_of(const std::string& line) {
   std::vector<Span> words;
-  const std::regex word("\\S+");
-  for (auto it = std::sregex_iterator(line.begin(), line.end(), word); it != std::sregex_iterator(); ++it)
-    words.push_back({static_cast<size_t>(it->position()),
-                     static_cast<size_t>(it->position() + it->length() - 1)});
+  const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+  for (size_t i = 0; i < line.size();) {
+    if (blank(line[i])) {
+      ++i;
+      continue;
+    }
+    size_t end = i;
+    while (end < line.size() && !blank(line[end])) ++end;
+    words.push_back({i, end - 1});
+    i = end;
+  }
   return words;
 }
 
@@ -163,6 +220,43 @@ TEST_F(Program, BatchJobWritesItsOutputFileAndEndsNormally) {
   // The analysis ran and wrote its lines to the output file, not to the console.
   EXPECT_NE(report.find(" NUMBER OF ITERATIONS="), std::string::npos) << report;
   EXPECT_EQ(r.output.find("NUMBER OF ITERATIONS="), std::string::npos) << r.output;
+}
+
+// Every output that cannot be written is reported on standard error and ends the job
+// with status 1: the batch output file on a full device or beyond a file-size limit,
+// and standard output itself.
+TEST_F(Program, OutputThatCannotBeWrittenIsReported) {
+  std::string errors;
+  Result full = run_child("B\nlooped.dat\n/dev/full\nYES\n", "", -1, &errors);
+  EXPECT_EQ(full.status, 1) << full.output;
+  EXPECT_EQ(errors, "korvan: cannot write batch output file /dev/full: No space left on device\n")
+      << full.output;
+
+  Result limited = run_child("B\nlooped.dat\nreport.out\n", "", 0, &errors);
+  EXPECT_EQ(limited.status, 1) << limited.output;
+  EXPECT_EQ(errors, "korvan: cannot write batch output file report.out: File too large\n")
+      << limited.output;
+
+  Result console = run_child("I\nlooped.dat\nHALT YES\n", "/dev/full", -1, &errors);
+  EXPECT_EQ(console.status, 1);
+  EXPECT_EQ(errors, "korvan: cannot write standard output\n");
+}
+
+// Beyond a file-size limit STORE fails, says so, keeps the old file and leaves no
+// temporary file; the session goes on.
+TEST_F(Program, StoreBeyondAFileSizeLimitKeepsTheOldFile) {
+  const std::string old = read("looped.dat");
+  std::string errors;
+  Result r = run_child("I\nlooped.dat\nSTORE\nlooped.dat\nYES\nHALT YES\n", "", 100, &errors);
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_NE(r.output.find("FILE COULD NOT BE WRITTEN: FILE TOO LARGE.\nSTORE COMMAND CANCELLED."),
+            std::string::npos)
+      << r.output;
+  EXPECT_EQ(read("looped.dat"), old);
+  for (const auto& entry : fs::directory_iterator(folder_)) {
+    const std::string name = entry.path().filename();
+    EXPECT_TRUE(name.find(".looped") == std::string::npos) << "left behind: " << name;
+  }
 }
 
 TEST_F(Program, TheBatchJobReportOfEachExampleIsCompleteUnderItsHeadings) {

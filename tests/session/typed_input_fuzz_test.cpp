@@ -4,11 +4,13 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "support/commands.h"
 #include "session/main_loop.h"
 #include "session/session.h"
 #include "base/program_exit.h"
@@ -119,6 +121,45 @@ TEST_F(TypedInputFuzz, RandomSessionsEndWhenTheInputEnds) {
     EXPECT_TRUE(status == EXIT_NORMAL || status == EXIT_FATAL) << "session " << session_number;
     // Whatever was read, entered and analysed, the model keeps its rules.
     EXPECT_EQ(first_model_violation(session.model), "") << "session " << session_number;
+  }
+}
+
+// The seed inputs of the fuzz targets, among them every input that once found a fault,
+// taken the way the targets take them: a file read at start-up and analysed, and typed
+// lines given to the whole program after it has read an example network.
+TEST_F(TypedInputFuzz, TheFuzzCorpusEndsCleanly) {
+  const fs::path corpus = fs::path(KORVAN_SOURCE_DIR) / "fuzz" / "corpus";
+  for (const auto& entry : fs::directory_iterator(corpus / "file")) {
+    SCOPED_TRACE(entry.path().filename().string());
+    fs::copy_file(entry.path(), folder_ / "input.dat", fs::copy_options::overwrite_existing);
+    GuardedConsole console({"I", "input.dat", "YES", "YES", "YES", "YES"});
+    Session session(console);
+    int status = -1;
+    try {
+      read_system_file(session);
+      if (session.model.node_count > 0) run_command(session);
+    } catch (const ProgramExit& stop) {
+      status = stop.status;
+    }
+    EXPECT_TRUE(status == -1 || status == EXIT_FATAL);
+  }
+  for (const auto& entry : fs::directory_iterator(corpus / "typed")) {
+    SCOPED_TRACE(entry.path().filename().string());
+    copy_examples();
+    fs::copy_file(corpus / "file" / "fatal_units_range.dat", folder_ / "fatal.dat",
+                  fs::copy_options::overwrite_existing);
+    std::vector<std::string> lines = {"I", "looped.dat"};
+    std::ifstream typed(entry.path());
+    for (std::string line; std::getline(typed, line);) lines.push_back(line);
+    GuardedConsole console(lines);
+    Session session(console);
+    int status = -1;
+    try {
+      main_command_loop(session);
+    } catch (const ProgramExit& stop) {
+      status = stop.status;
+    }
+    EXPECT_TRUE(status == EXIT_NORMAL || status == EXIT_FATAL);
   }
 }
 

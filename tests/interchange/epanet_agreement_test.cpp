@@ -143,5 +143,33 @@ TEST_F(EpanetAgreement, GeneratedGridsAgreeInEveryFlowUnitAndBothFormulas) {
     }
 }
 
+// Junctions carry the demand RUN uses: class multipliers and PERC on positive demands,
+// negative demands (inflows) as they are.
+TEST_F(EpanetAgreement, DemandsWithClassMultipliersAndPercAgree) {
+  write_lines("classes.dat",
+              {"KORVAN", "CLASSES", "HAZE", "2151111", "PERC 1.2", "MULT 1 1 1 1 1",
+               "MULT 2 1.5 0.5 2 1", "NODE", "1 R 100", "2 A 50 100 -40 30 0", "1 B 40 80 20",
+               "2 C 45 60", "PIPES", "1 R A 12 120 1000", "2 A B 8 110 800", "3 B C 8 110 600",
+               "4 C A 6 100 700", "RESE R 250"});
+  Harness h;
+  h.session.term.job.batch_job = true;
+  ASSERT_TRUE(read_named_system_file(h.session, "classes.dat"));
+  const std::string inp = [&] {
+    std::string text;
+    for (const auto& line : inp_file_lines(h.session.model, InpExportOptions{})) text += line + "\n";
+    return text;
+  }();
+  // A: 100 x 1.5 x 1.2 - 40 + 30 x 2 x 1.2 = 212, in its three categories.
+  EXPECT_NE(inp.find("\nA               50              212\n"), std::string::npos) << inp;
+  EXPECT_NE(inp.find("\nA               180 ;A\nA               -40 ;B\nA               72 ;C\n"),
+            std::string::npos);
+  EXPECT_NE(inp.find("\nB               40              120\n"), std::string::npos);
+  EXPECT_NE(inp.find("\nC               45              108\n"), std::string::npos);
+  const Compared matched = solve_both("classes.dat", true);
+  ASSERT_TRUE(matched.ok) << matched.why;
+  EXPECT_LE(matched.agreement.head, MATCHED) << report("classes.dat", matched);
+  EXPECT_LE(matched.agreement.flow, MATCHED) << report("classes.dat", matched);
+}
+
 }  // namespace
 }  // namespace korvan

@@ -138,5 +138,38 @@ TEST_F(InpRoundTrip, EveryExampleComesBackAsTheSameNetwork) {
   }
 }
 
+// Pseudo-nodes, a pipe carrying both a booster and a PRV (split twice), two pumps of a
+// source, a PRV tied to the second source and a pressure node come back as they were.
+TEST_F(InpRoundTrip, ElementsTheExportSplitsComeBackJoined) {
+  write_lines("net.dat", testing::with_fixed({
+      "NODE", "1 W 100 0 0 0 0 100 100", "1 A 150 50 0 0 0 1000 100", "1 B 140 80 0 0 0 2000 100",
+      "1 C 160 60 0 0 0 2000 900", "1 P 120 0 0 0 0 100 900", "PRES 40", "PIPES",
+      "1 W A 12 120 1000 2", "400 300 700 -50", "2 A B 8 110 1000 1", "1500 300",
+      "3 B C 8 110 800", "4 P C 10 120 2000 3", "500 900 1000 950 1500 900",
+      "RESE W 200 0.5 4 2", "245 235 220 195", "0 400 800 1200", "BOOS 2 5 1",
+      "80 78 72 62 48", "0 75 150 225 300", "PRV 2 45 0.8 P", "CHECK 3"}));
+  Harness original;
+  original.session.term.job.batch_job = true;
+  ASSERT_TRUE(read_named_system_file(original.session, "net.dat"));
+  const std::string inp = joined(inp_file_lines(original.session.model, InpExportOptions{}));
+  EXPECT_NE(inp.find("\nPUMP_ON_PIPE_2  SPLIT_OF_PIPE_2 SPLIT2_OF_PIPE_2 HEAD"), std::string::npos) << inp;
+  EXPECT_NE(inp.find("\nPRV_ON_PIPE_2   SPLIT2_OF_PIPE_2 B"), std::string::npos);
+  EXPECT_NE(inp.find("\n4               1500            900\n"), std::string::npos);
+
+  Model imported;
+  std::vector<std::string> messages;
+  ASSERT_TRUE(import_inp(inp, imported, messages)) << testing::dump(messages);
+  EXPECT_TRUE(messages.empty()) << testing::dump(messages);
+  write_lines("back.dat", system_description_lines(imported));
+  Harness back;
+  back.session.term.job.batch_job = true;
+  ASSERT_TRUE(read_named_system_file(back.session, "back.dat"));
+  same_network(original.session.model, back.session.model);
+  const Model& m = back.session.model;
+  ASSERT_EQ(m.pipes[4].pipe_pseudo_count, 3);
+  EXPECT_FLOAT_EQ(m.pipes[4].pseudo_x[2], 1500.0f);
+  EXPECT_FLOAT_EQ(m.pipes[1].pseudo_y[1], -50.0f);
+}
+
 }  // namespace
 }  // namespace korvan

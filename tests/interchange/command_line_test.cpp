@@ -107,6 +107,15 @@ TEST_F(CommandLine, MatchKorvanChangesTheRoughnessAndUnusableFilesGiveStatus1) {
   EXPECT_FALSE(has(matched, "\n1               RES1            J1              1000            12              120             0"));
   EXPECT_EQ(matched, text("matched2.inp"));
 
+  // A network RUN cannot analyse (no source) is still exported, matched at 1 ft/s.
+  write_lines("dry.dat", {"KORVAN", "DRY", "HAZE", "2151111", "NODE", "1 A 0 10", "1 B 0 10",
+                          "PIPES", "1 A B 8 100 1000"});
+  const Result dry = korvan("--export-inp dry.dat dry.inp --match-korvan");
+  EXPECT_EQ(dry.status, 0) << dry.out;
+  EXPECT_TRUE(has(dry.out, "THE ANALYSIS DID NOT SUCCEED: ROUGHNESS IS MATCHED AT 1 FT/SEC IN EVERY PIPE.\n"))
+      << dry.out;
+  EXPECT_TRUE(has(text("dry.inp"), "\n1               A               B               1000            8"));
+
   const Result missing = korvan("--export-inp none.dat out.inp");
   EXPECT_EQ(missing.status, 1);
   EXPECT_TRUE(has(missing.out, "THE INP FILE WAS NOT MADE: none.dat COULD NOT BE USED.")) << missing.out;

@@ -160,7 +160,7 @@ bool Iteration::pipes() {
         s_.out.line(" \a\a\a");
         s_.out.line(BAD_PUMP_1);
         s_.out.line(BAD_PUMP_2);
-        throw ProgramExit{EXIT_BOOSTER_MARK};
+        throw ProgramExit{EXIT_BOOSTER_MARK, "INTERNAL CONSISTENCY STOP: A BOOSTER MARK WITHOUT A BOOSTER"};
       }
       const BoosterPumpHead pump =
           booster_pump_head(m_, m_.boosters[b], q,

@@ -140,13 +140,13 @@ PseudoOutcome handle_pseudo_loop_pipe(AnalysisContext& s, int p) {
   }
   if (loop == 0) {
     s.out.line(NOT_IN_PSEUDO_LOOP);
-    throw ProgramExit{EXIT_PASS_FAILURE};
+    throw ProgramExit{EXIT_PASS_FAILURE, "INTERNAL CONSISTENCY STOP OF THE ANALYSIS PASSES"};
   }
   const int first = a.loop_pipes[a.loop_start[loop]];
   const int x = pipe_end(s, std::abs(first), first > 0);
   if (x < 1 || x > NODE_CAPACITY) {
     s.out.line(NOT_IN_PSEUDO_LOOP);
-    throw ProgramExit{EXIT_PASS_FAILURE};
+    throw ProgramExit{EXIT_PASS_FAILURE, "INTERNAL CONSISTENCY STOP OF THE ANALYSIS PASSES"};
   }
   if (a.source_fixed[x] == 1) return PseudoOutcome::END_SWEEP;
   s.out.line(" PIPE IS IN LOOP # " + I(loop, 5) + " - A PSEUDO-LOOP ");

@@ -355,7 +355,7 @@ void run_command(RunContext& s) {
     s.out.line(" " + s.alert() + NO_SOURCE);
     if (s.term.job.batch_job) {
       s.out.line(HALTED);
-      throw ProgramExit{EXIT_FATAL};
+      throw ProgramExit{EXIT_FATAL, "NO RESERVOIRS OR OTHER NODES AT WHICH DEMANDS ARE NOT FIXED"};
     }
     s.out.line(RUN_CANCELLED);
     s.mark_cancelled();

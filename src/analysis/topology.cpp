@@ -29,19 +29,57 @@ int16_t highest_live_node(const Model& model) {
   return 0;
 }
 
-void report_fragmented(AnalysisContext& s, const Table<int16_t, NODE_CAPACITY>& key) {
+// The parts of a fragmented network that cannot be supplied: the pipes of every part
+// that no source reaches (when every part has a source, of the parts without the
+// reference source), ten to a line, then each node that has no pipes at all.
+void report_fragmented(AnalysisContext& s) {
   const Model& model = s.model;
   const WorkingNetwork& net = s.net;
+  const AnalysisState& a = s.analysis;
   s.out.line(" ");
   s.out.line(FRAGMENTED);
   s.out.line(CANNOT_CONNECT);
-  // The pipes left outside the tree: those whose ends were never reached.
+
+  // Label the parts: each live node gets the number of its part, found by a walk over
+  // the adjacency list.
+  Table<int16_t, NODE_CAPACITY> part;
+  part.fill(0);
+  Table<int16_t, NODE_CAPACITY> queue;
+  int16_t parts = 0;
+  for (int16_t n = 1; n <= model.node_slots; ++n) {
+    if (is_blank(model.nodes[n].node_name) || part[n] != 0) continue;
+    part[n] = ++parts;
+    int head = 1, tail = 0;
+    queue[++tail] = n;
+    while (head <= tail) {
+      const int16_t u = queue[head++];
+      for (int k = a.node_first_pipe[u]; k < a.node_first_pipe[u + 1]; ++k) {
+        const int16_t w = net.other_end(a.adjacency_list[k], u);
+        if (part[w] == 0) {
+          part[w] = parts;
+          queue[++tail] = w;
+        }
+      }
+    }
+  }
+  Table<bool, NODE_CAPACITY> supplied;
+  supplied.fill(false);
+  for (int16_t r = 1; r <= model.reservoir_count; ++r) {
+    const int16_t node = model.reservoirs[r].reservoir_node;
+    if (node >= 1 && node <= model.node_slots && part[node] != 0) supplied[part[node]] = true;
+  }
+  bool some_part_unsupplied = false;
+  for (int16_t p = 1; p <= model.pipe_slots; ++p)
+    if (net.in_network(p) && !supplied[part[net.pipes[p].from_node]]) some_part_unsupplied = true;
+  const int16_t reference = model.reservoir_count >= 1 ? model.reservoirs[1].reservoir_node : 0;
+  const int16_t reference_part = reference >= 1 && reference <= model.node_slots ? part[reference] : 0;
+
   std::string record = " ";
   int on_line = 0;
   for (int16_t p = 1; p <= model.pipe_slots; ++p) {
-    const PipeEnds& pipe = net.pipes[p];
-    if (pipe.from_node == 0) continue;
-    if (key[pipe.from_node] == 0 && key[pipe.to_node] == 0) continue;
+    if (!net.in_network(p)) continue;
+    const int16_t its_part = part[net.pipes[p].from_node];
+    if (some_part_unsupplied ? supplied[its_part] : its_part == reference_part) continue;
     record += layout::I(p, 5);
     if (++on_line == 10) {
       s.out.line(record);
@@ -50,6 +88,9 @@ void report_fragmented(AnalysisContext& s, const Table<int16_t, NODE_CAPACITY>& 
     }
   }
   if (on_line > 0) s.out.line(record);
+  for (int16_t n = 1; n <= model.node_slots; ++n)
+    if (!is_blank(model.nodes[n].node_name) && a.node_first_pipe[n + 1] == a.node_first_pipe[n])
+      s.out.line(" NODE " + layout::A(model.nodes[n].node_name, 8) + " HAS NO PIPES.");
   s.analysis.analysis_status = ANALYSIS_FAILED;
 }
 
@@ -104,12 +145,12 @@ bool build_tree_flows(AnalysisContext& s) {
 
   const int16_t start = highest_live_node(model);
   if (start == 0) {
-    report_fragmented(s, key);
+    report_fragmented(s);
     return false;
   }
   key[start] = 0;
   if (a.node_first_pipe[start + 1] == a.node_first_pipe[start]) {
-    report_fragmented(s, key);
+    report_fragmented(s);
     return false;
   }
 
@@ -128,7 +169,7 @@ bool build_tree_flows(AnalysisContext& s) {
       }
     }
     if (candidate_count == 0) {
-      report_fragmented(s, key);
+      report_fragmented(s);
       return false;
     }
     // Lightest candidate; the lowest position wins on equal weights.

@@ -121,4 +121,13 @@ std::string A4x4(std::string_view text) {
   return s;
 }
 
+std::string F_column(double value, int width, int decimals, bool after_blank) {
+  for (int d = decimals; d >= 0; --d) {
+    std::string field = F(value, width, d);
+    if (field.empty() || field[0] == '*') continue;
+    if (after_blank || field[0] == ' ') return field;
+  }
+  return stars(width);
+}
+
 }  // namespace korvan::layout

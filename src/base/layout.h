@@ -22,6 +22,11 @@ std::string E(double value, int width, int decimals);
 // otherwise (zero included) the exponent form of Ew.d. A value that rounds up to 10^d takes
 // the exponent form too.
 std::string G(double value, int width, int decimals);
+// Fw.d of a listing column: a value that would fill the whole field right after a column
+// that is not blank (after_blank false), or overflow the field, is written with fewer
+// decimals so that one blank stays in front; asterisks only when even no decimals fit.
+// A value that fits as Fw.d is written exactly as Fw.d.
+std::string F_column(double value, int width, int decimals, bool after_blank);
 // nX: n blanks.
 std::string X(int count);
 // 4A4: sixteen characters of text, blank-padded.

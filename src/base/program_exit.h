@@ -15,6 +15,9 @@ enum ExitStatus : int {
 
 struct ProgramExit {
   int status;
+  // Why the program stops, in a few words; a batch job names it on standard error,
+  // since it writes nothing else on the console. Null for a normal end.
+  const char* reason = nullptr;
 };
 
 }  // namespace korvan

@@ -39,7 +39,7 @@ enum class Step { MENU, HELP_TEST, LABEL, PUMP_COUNT, CURVE, CANCELLED };
 
 class PumpDialogue {
  public:
-  PumpDialogue(EditContext& s, int kind, PumpWorkingCopy& pump)
+  PumpDialogue(EditContext& s, PumpKind kind, PumpWorkingCopy& pump)
       : s_(s),
         reservoir_(kind == RESERVOIR_PUMP),
         fit_kind_(reservoir_ ? RESERVOIR_PUMP : BOOSTER_PUMP),
@@ -68,7 +68,7 @@ class PumpDialogue {
 
   EditContext& s_;
   const bool reservoir_;
-  const int fit_kind_;
+  const PumpKind fit_kind_;
   PumpWorkingCopy& pump_;
   const int max_points_;
   bool first_pass_ = true;
@@ -256,7 +256,7 @@ bool PumpDialogue::read_letter(int n, char letter, float* values) {
 
 }  // namespace
 
-PumpOutcome pump_dialogue(EditContext& session, int kind, PumpWorkingCopy& pump) {
+PumpOutcome pump_dialogue(EditContext& session, PumpKind kind, PumpWorkingCopy& pump) {
   return PumpDialogue(session, kind, pump).run();
 }
 

@@ -28,6 +28,6 @@ struct PumpWorkingCopy {
 enum class PumpOutcome { CANCELLED, DONE, HGLCON, FRACTION };
 
 // kind: RESERVOIR_PUMP or BOOSTER_PUMP. The caller has just written the menu line.
-PumpOutcome pump_dialogue(EditContext& session, int kind, PumpWorkingCopy& pump);
+PumpOutcome pump_dialogue(EditContext& session, PumpKind kind, PumpWorkingCopy& pump);
 
 }  // namespace korvan

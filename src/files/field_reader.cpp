@@ -216,6 +216,7 @@ bool read_field(FileContext& s, int16_t& number, float& value, TokenClass reques
       return refuse_pending(f, FIELD_REFUSED);
     }
     case TEXT: {
+      f.field_item.assign(item);
       f.field_text.assign(item.substr(0, 20));
       f.field_text.resize(20, ' ');
       std::string_view name = item.substr(0, 8);

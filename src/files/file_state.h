@@ -65,6 +65,8 @@ struct FileState {
   bool field_new_line = true;
   int field_status = FIELD_REFUSED;
   std::string field_text = std::string(20, ' ');
+  // The last TEXT item whole, as it stands in the line (a file name is used whole).
+  std::string field_item;
   std::string field_name = std::string(8, ' ');
   FieldSource field_source = KEYBOARD_SOURCE;
   // Set when the file source has reached its end; every later new line is end of file.

@@ -822,7 +822,7 @@ class RecordReader {
   [[noreturn]] void too_many_errors() {
     line(TOO_MANY_ERRORS);
     line(READ_ANOTHER_FILE);
-    throw ProgramExit{EXIT_FATAL};
+    throw ProgramExit{EXIT_FATAL, "TOO MANY ERRORS IN INPUT"};
   }
 
   // The reading ended before the element records. A batch job cannot read another
@@ -835,7 +835,7 @@ class RecordReader {
     }
     m_.node_slots = m_.node_count;
     fatal_error_ending();
-    if (s_.term.job.batch_job) throw ProgramExit{EXIT_FATAL};
+    if (s_.term.job.batch_job) throw ProgramExit{EXIT_FATAL, "FATAL ERRORS IN INPUT DATA"};
   }
 
   void summary() {
@@ -859,7 +859,7 @@ class RecordReader {
       return;
     }
     line(FATAL_BATCH);
-    throw ProgramExit{EXIT_FATAL};
+    throw ProgramExit{EXIT_FATAL, "FATAL ERRORS IN INPUT DATA"};
   }
 
   FileContext& s_;

@@ -128,7 +128,7 @@ bool open_batch_file(FileContext& s) {
     s.term.job.batch_file_name = std::string(FILE_NAME_LENGTH, ' ');
     read_answer(s);
     if (answer_is(s.files, "CANC") || answer_is(s.files, "ERRO")) return false;
-    s.term.job.batch_file_name = s.files.field_text;
+    s.term.job.batch_file_name = file_name_field(s.files.field_item);
     const std::string name = trimmed(s.term.job.batch_file_name);
     if (same_file(name, trimmed(s.term.job.system_file_name))) {
       s.out.console_line(SAME_FILE_1);
@@ -157,7 +157,9 @@ bool open_batch_file(FileContext& s) {
       if (f->is_open()) sink = std::move(f);
     }
     if (!sink) {
-      s.out.console_line(" COULD NOT SUCCESSFULLY OPEN FILE " + A(s.term.job.batch_file_name, 20));
+      // A longer name is shown whole.
+      s.out.console_line(" COULD NOT SUCCESSFULLY OPEN FILE " +
+                         A(s.term.job.batch_file_name, std::max<int>(20, name.size())));
       s.out.console_line(NOT_OPENED_2);
       continue;
     }
@@ -176,7 +178,7 @@ void short_file(FileContext& s) {
   s.out.line(SHORT_FILE_2);
   if (s.term.job.batch_job) {
     s.out.line(SHORT_FILE_BATCH);
-    throw ProgramExit{EXIT_FATAL};
+    throw ProgramExit{EXIT_FATAL, "SYSTEM DESCRIPTION FILE ENDS BEFORE ITS FOURTH RECORD"};
   }
 }
 
@@ -188,7 +190,7 @@ void read_fixed_records(FileContext& s) {
   if (!file.read_line(record)) return short_file(s);
   record.resize(TITLE_LENGTH, ' ');
   m.network_title = record;
-  if (record.compare(0, 4, "BINA") == 0) throw ProgramExit{EXIT_FATAL};
+  if (record.compare(0, 4, "BINA") == 0) throw ProgramExit{EXIT_FATAL, "TITLE BEGINS WITH BINA"};
   use_field_source(s.files, FILE_SOURCE);
 
   if (!file.read_line(record)) return short_file(s);
@@ -198,7 +200,7 @@ void read_fixed_records(FileContext& s) {
   if (record != "HAZE" && m.friction_formula == 1) {
     s.out.line(BAD_FORMULA_1);
     s.out.line(BAD_FORMULA_2);
-    throw ProgramExit{EXIT_FATAL};
+    throw ProgramExit{EXIT_FATAL, "THIRD RECORD DOES NOT INDICATE MANNING OR HAZEN"};
   }
   s.out.line(" ");
   s.out.line(" TITLE FOR THIS DATA SET IS");
@@ -217,7 +219,7 @@ void read_fixed_records(FileContext& s) {
     if (c != ' ' && (c < '0' || c > '9')) {
       s.out.line(" " + s.alert() + BAD_UNITS_1);
       s.out.line(BAD_UNITS_2);
-      throw ProgramExit{EXIT_FATAL};
+      throw ProgramExit{EXIT_FATAL, "FOURTH RECORD DOES NOT HOLD SEVEN UNIT CODES"};
     }
     m.unit_codes[q] = static_cast<int16_t>(c == ' ' ? 0 : c - '0');
   }
@@ -350,7 +352,7 @@ void read_system_file(FileContext& s) {
           }
           return;
         }
-        s.term.job.system_file_name = f.field_text;
+        s.term.job.system_file_name = file_name_field(f.field_item);
         const Opening opening = open_system_file(s, trimmed(s.term.job.system_file_name));
         if (opening == Opening::MISSING) {
           step = FILE_QUESTION;
@@ -359,7 +361,7 @@ void read_system_file(FileContext& s) {
         if (opening == Opening::UNREADABLE) {
           if (s.term.job.batch_job) {
             s.out.line(SHORT_FILE_BATCH);
-            throw ProgramExit{EXIT_FATAL};
+            throw ProgramExit{EXIT_FATAL, "SYSTEM DESCRIPTION FILE CANNOT BE READ"};
           }
           return;
         }
@@ -380,8 +382,7 @@ void read_system_file(FileContext& s) {
 }
 
 bool read_named_system_file(FileContext& s, const std::string& name) {
-  s.term.job.system_file_name = name;
-  s.term.job.system_file_name.resize(std::max<std::size_t>(name.size(), FILE_NAME_LENGTH), ' ');
+  s.term.job.system_file_name = file_name_field(name);
   s.analysis.analysis_status = ANALYSIS_NONE;
   s.model.limits = NetworkLimits{};
   use_field_source(s.files, KEYBOARD_SOURCE);

@@ -2,6 +2,7 @@
 // description file. The whole file is composed first and written so that a write that
 // fails half-way leaves the old file as it was (see whole_file.h); every failure is
 // reported.
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <filesystem>
@@ -61,16 +62,15 @@ void cancel(FileContext& s) {
 void store_command(FileContext& s) {
   s.out.line(NAME_QUESTION);
   s.read_token(ANY);
-  std::string buffer = s.reader.token_text();
-  buffer.resize(FILE_NAME_LENGTH, ' ');
-  buffer.resize(120, ' ');
-  if (buffer.compare(0, 4, "CANC") == 0 || buffer.compare(0, 4, "ERRO") == 0) return cancel(s);
-  const std::string name20 = buffer.substr(0, FILE_NAME_LENGTH);
-  const std::string name = trimmed(name20);
+  // The name is used and shown whole, however long (an absolute path, say).
+  const std::string name = s.reader.token_whole();
+  if (name.compare(0, 4, "CANC") == 0 || name.compare(0, 4, "ERRO") == 0) return cancel(s);
   for (;;) {
     s.out.line(" ");
     s.out.line(TO_BE_WRITTEN);
-    s.out.line("   " + layout::A(buffer.substr(0, 40), 40));
+    std::string shown = name;
+    if (shown.size() < 40) shown.resize(40, ' ');
+    s.out.line("   " + layout::A(shown, static_cast<int>(shown.size())));
     std::error_code ec;
     if (std::filesystem::exists(name, ec)) s.out.line(WILL_BE_LOST);
     s.out.line(CONFIRM);
@@ -79,7 +79,7 @@ void store_command(FileContext& s) {
     if (answer.is("NO") || answer.is("CANC") || answer.is("ERRO")) return cancel(s);
     s.discard_line();
   }
-  if (s.term.job.system_file_name == name20) s.files.system_file.close();
+  if (trimmed(s.term.job.system_file_name) == name) s.files.system_file.close();
   write_network(s, name);
 }
 

@@ -64,6 +64,8 @@ class Reader {
   bool token_pending() const { return token_pending_; }
   // The current token, left-justified in 20 columns.
   const std::string& token_text() const { return token_text_; }
+  // The current token whole, as typed (a file name is used whole, however long).
+  const std::string& token_whole() const { return token_raw_; }
   // The current token's first eight characters right-justified (the node-name form).
   const std::string& token_name_field() const { return token_name_field_; }
 

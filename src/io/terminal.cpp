@@ -10,7 +10,10 @@ namespace korvan {
 
 std::string Terminal::read_console_line() {
   std::optional<std::string> line = console.read_line();
-  if (!line) throw ProgramExit{awaiting_main_command ? EXIT_NORMAL : EXIT_FATAL};
+  if (!line) {
+    if (awaiting_main_command) throw ProgramExit{EXIT_NORMAL};
+    throw ProgramExit{EXIT_FATAL, "INPUT ENDED BEFORE THE QUESTIONS WERE ANSWERED"};
+  }
   return *line;
 }
 

@@ -23,10 +23,17 @@ struct JobSettings {
   // Set by a dialogue that the user cancelled; the main loop clears it before each command.
   bool cancel_marker = false;
   // The system description file read last, and the batch output file of a batch job,
-  // each in its 20-column field.
+  // each blank-padded to at least 20 columns; a longer name is kept whole.
   std::string system_file_name = std::string(FILE_NAME_LENGTH, ' ');
   std::string batch_file_name = std::string(FILE_NAME_LENGTH, ' ');
 };
+
+// A file name as kept in JobSettings: whole, blank-padded to at least 20 columns.
+inline std::string file_name_field(std::string_view name) {
+  std::string field(name);
+  if (field.size() < FILE_NAME_LENGTH) field.resize(FILE_NAME_LENGTH, ' ');
+  return field;
+}
 
 class Terminal : public LineSource {
  public:

@@ -112,6 +112,9 @@ int main(int argc, char** argv) {
     }
   } catch (const korvan::ProgramExit& stop) {
     status = stop.status;
+    // A batch job writes nothing else on the console: the reason goes to standard error.
+    const std::string notice = korvan::batch_stop_notice(session, stop);
+    if (!notice.empty()) std::cerr << notice << '\n';
   }
   status = session.term.close_outputs(status, std::cerr);
   std::cout.flush();

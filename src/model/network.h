@@ -82,8 +82,7 @@ struct BoosterStation {
 };
 
 // Curve kinds of the PumpCurve store.
-constexpr int RESERVOIR_CURVE = 1;
-constexpr int BOOSTER_CURVE = 2;
+enum CurveKind : int { RESERVOIR_CURVE = 1, BOOSTER_CURVE = 2 };
 
 struct PumpCurve {
   int16_t curve_point_count = -1;             // 0 = no curve, -1 = slot not in use

@@ -92,7 +92,7 @@ int16_t free_pipe_number(const Model& model) {
   return 0;
 }
 
-int16_t free_curve_slot(const Model& model, int kind, int limit) {
+int16_t free_curve_slot(const Model& model, CurveKind kind, int limit) {
   if (kind != RESERVOIR_CURVE && kind != BOOSTER_CURVE) return 0;
   const int last = std::min(limit, CURVE_SLOTS);
   for (int k = 1; k <= last; ++k)

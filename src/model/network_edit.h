@@ -80,7 +80,7 @@ int16_t free_node_slot(const Model& model);
 int16_t free_pipe_number(const Model& model);
 // The first free curve slot of the kind among 1..limit (limit kept within the store),
 // 0 when none is free.
-int16_t free_curve_slot(const Model& model, int kind, int limit);
+int16_t free_curve_slot(const Model& model, CurveKind kind, int limit);
 
 // --- nodes ----------------------------------------------------------------------
 // A new node in free slot `slot` (1..max_nodes) with the name and values: no pipes, no

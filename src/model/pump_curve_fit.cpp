@@ -68,7 +68,7 @@ std::string poor_fit_warning(const CurveFit& fit) {
   return " WARNING--CURVE FIT HAS R**2 OF " + layout::F(fit.r_squared, 6, 4);
 }
 
-CurveFit fit_pump_curve(int kind, const float* heads, const float* flows, int n) {
+CurveFit fit_pump_curve(PumpKind kind, const float* heads, const float* flows, int n) {
   CurveFit fit;
   const int count = kind == BOOSTER_PUMP ? BOOSTER_PUMP : RESERVOIR_PUMP;
   auto& coefficients = fit.coefficients;

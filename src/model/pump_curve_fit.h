@@ -9,8 +9,10 @@
 namespace korvan {
 
 // Pump kinds; the code is the number of coefficients of the head law.
-constexpr int RESERVOIR_PUMP = 4;   // cubic, four coefficients
-constexpr int BOOSTER_PUMP = 5;     // quartic, five coefficients
+enum PumpKind : int {
+  RESERVOIR_PUMP = 4,  // cubic, four coefficients
+  BOOSTER_PUMP = 5     // quartic, five coefficients
+};
 // Constant coefficient left by a fit that could not be computed.
 constexpr float FAILED_FIT = -100.0f;
 
@@ -30,7 +32,7 @@ struct CurveFit {
 
 // Fits the head law of `kind` to n points. The degree is lowered to fit the points: it
 // stays below the number of distinct flows.
-CurveFit fit_pump_curve(int kind, const float* heads, const float* flows, int n);
+CurveFit fit_pump_curve(PumpKind kind, const float* heads, const float* flows, int n);
 
 // " WARNING--CURVE FIT HAS R**2 OF «F6.4»", the line that tells of a poor fit.
 std::string poor_fit_warning(const CurveFit& fit);

@@ -215,7 +215,7 @@ void batch_job_report(ReportContext& s) {
   if (sink == nullptr) return;
   if (!sink->finish()) {
     s.out.console_line(" " + s.alert() + JOB_WRITE_FAILED);
-    throw ProgramExit{EXIT_FATAL};
+    throw ProgramExit{EXIT_FATAL, "BATCH OUTPUT FILE COULD NOT BE WRITTEN IN FULL"};
   }
 }
 
@@ -240,8 +240,7 @@ void batch_command(ReportContext& s) {
   for (;;) {
     for (const char* line : NAME_QUESTION) out.console_line(line);
     s.read_token(ANY);
-    s.term.job.batch_file_name = s.reader.token_text();
-    s.term.job.batch_file_name.resize(FILE_NAME_LENGTH, ' ');
+    s.term.job.batch_file_name = file_name_field(s.reader.token_whole());
     name = trimmed(s.term.job.batch_file_name);
     if (!same_file(name, trimmed(s.term.job.system_file_name))) break;
     out.console_line(SAME_FILE_1);

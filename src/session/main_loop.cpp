@@ -167,3 +167,20 @@ void command_loop(Session& s) {
 }
 
 }  // namespace korvan
+
+namespace korvan {
+
+std::string batch_stop_notice(Session& s, const ProgramExit& stop) {
+  if (!s.term.job.batch_job || stop.status == EXIT_NORMAL) return "";
+  std::string notice = "KORVAN BATCH JOB STOPPED: ";
+  notice += stop.reason != nullptr ? stop.reason : "EXIT STATUS " + std::to_string(stop.status);
+  notice += ".";
+  // The output file holds the messages once it is open; before that there is none.
+  if (s.term.out.destination() != nullptr)
+    notice += " DETAILS IN " + trimmed(s.term.job.batch_file_name);
+  else
+    notice += " NO BATCH OUTPUT FILE WAS OPENED.";
+  return notice;
+}
+
+}  // namespace korvan

@@ -3,6 +3,10 @@
 // refusal of SCALE without a digitizer are carried out here.
 #pragma once
 
+#include <string>
+
+#include "base/program_exit.h"
+
 namespace korvan {
 
 class Session;
@@ -17,5 +21,10 @@ void command_loop(Session& session);
 // Runs one main command given its code (1-22). Returns true when the command is an
 // element-editing command (NODE, PIPE, RESERVOIR, PRV, BOOSTER, CHECK, REVISE, DELETE).
 bool run_main_command(Session& session, int code);
+
+// The one line a batch job writes on standard error when it stops on a fatal condition:
+// the reason and the output file that holds the details. Empty for an interactive job
+// and for a normal end.
+std::string batch_stop_notice(Session& session, const ProgramExit& stop);
 
 }  // namespace korvan

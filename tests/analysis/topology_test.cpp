@@ -270,6 +270,7 @@ TEST(Topology, FragmentedNetworkListsThePipesOutsideTheTree) {
                 "     1    2    3    4    5    6    7    8    9   10", "    11   12"}));
 }
 
+// A node without pipes is named on a line of its own; until now the list stayed empty.
 TEST(Topology, NodeWithoutPipesFragmentsTheNetwork) {
   Harness h;
   NetworkBuilder b(h.session);
@@ -282,10 +283,58 @@ TEST(Topology, NodeWithoutPipesFragmentsTheNetwork) {
   testing::load_network(h.session);
   build_adjacency(h.session);
   EXPECT_FALSE(build_tree_flows(h.session));
-  const auto records = h.take_records();
-  EXPECT_TRUE(has_line(records, " NETWORK FRAGMENTED - LOOK FOR ERRORS IN INPUT DATA"));
+  EXPECT_EQ(h.take_records(), (std::vector<std::string>{
+                                  " ", " NETWORK FRAGMENTED - LOOK FOR ERRORS IN INPUT DATA",
+                                  " THE FOLLOWING PIPES CANNOT BE CONNECTED TO THE NETWORK",
+                                  " NODE     LONE HAS NO PIPES."}));
   EXPECT_EQ(h.session.analysis.analysis_status, ANALYSIS_FAILED);
 }
+
+// The report names the part that no source reaches, wherever the tree started: with a
+// reservoir feeding pipes 1-4 and a pair of nodes joined by pipe 5, pipe 5 (until now the
+// report listed 1 2 3 4). When every part has a source, the parts without the reference
+// source are named.
+struct PartsCase {
+  const char* name;
+  bool pair_has_source;
+  bool pair_is_reference;
+  std::string listed;
+};
+
+class FragmentedParts : public ::testing::TestWithParam<PartsCase> {};
+
+TEST_P(FragmentedParts, ListThePipesOfThePartsThatCannotBeSupplied) {
+  const PartsCase& c = GetParam();
+  Harness h;
+  NetworkBuilder b(h.session);
+  const int16_t r = b.node("R");
+  std::vector<int16_t> town;
+  for (int i = 1; i <= 4; ++i) town.push_back(b.node("T" + std::to_string(i), 1.0f));
+  b.pipe(r, town[0]);
+  b.pipe(town[0], town[1]);
+  b.pipe(town[1], town[2]);
+  b.pipe(town[1], town[3]);
+  const int16_t x = b.node("X", 1.0f);
+  const int16_t y = b.node("Y", 1.0f);
+  b.pipe(x, y);
+  if (c.pair_is_reference) b.source(x, 10.0f);
+  b.source(r, 10.0f);
+  if (c.pair_has_source && !c.pair_is_reference) b.source(x, 10.0f);
+  b.share_supply();
+  testing::load_network(h.session);
+  build_adjacency(h.session);
+  EXPECT_FALSE(build_tree_flows(h.session));
+  EXPECT_EQ(h.take_records(), (std::vector<std::string>{
+                                  " ", " NETWORK FRAGMENTED - LOOK FOR ERRORS IN INPUT DATA",
+                                  " THE FOLLOWING PIPES CANNOT BE CONNECTED TO THE NETWORK", c.listed}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Topology, FragmentedParts,
+    ::testing::Values(PartsCase{"pair_without_source", false, false, "     5"},
+                      PartsCase{"both_supplied_town_is_reference", true, false, "     5"},
+                      PartsCase{"both_supplied_pair_is_reference", true, true, "     1    2    3    4"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace korvan

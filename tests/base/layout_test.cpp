@@ -169,6 +169,35 @@ const RealCase kGeneralCases[] = {
     {1.0f, 10, 0, "**********"}};
 INSTANTIATE_TEST_SUITE_P(Cases, GeneralLayout, ::testing::ValuesIn(kGeneralCases));
 
+// A listing column keeps one blank in front of its number: a value that would fill its
+// field after a column that is not blank, or overflow it, loses decimals; one that fits
+// is written as Fw.d.
+struct ColumnCase {
+  double value;
+  int width;
+  int decimals;
+  bool after_blank;
+  const char* expected;
+};
+
+class ColumnLayout : public ::testing::TestWithParam<ColumnCase> {};
+
+TEST_P(ColumnLayout, KeepsOneBlankInFront) {
+  const ColumnCase& c = GetParam();
+  EXPECT_EQ(layout::F_column(c.value, c.width, c.decimals, c.after_blank), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layout, ColumnLayout,
+    ::testing::Values(ColumnCase{-82.6f, 8, 2, false, "  -82.60"},      // fits: as F8.2
+                      ColumnCase{-1245.59f, 8, 2, false, " -1245.6"},   // fills F8.2 after a digit
+                      ColumnCase{-1245.59f, 8, 2, true, "-1245.59"},    // after a blank it may fill
+                      ColumnCase{1406.14f, 5, 1, true, "1406."},        // overflows F5.1
+                      ColumnCase{1406.14f, 5, 1, false, "*****"},       // no blank even with 0 decimals
+                      ColumnCase{123456.7f, 9, 4, false, " 123456.7"},  // two decimals fewer
+                      ColumnCase{0.5f, 4, 2, false, " 0.5"},            // ".50" would touch
+                      ColumnCase{1.0e12, 9, 2, true, "*********"}));
+
 TEST(Layout, NanAndInfinityFillTheField) {
   const double specials[] = {std::numeric_limits<double>::quiet_NaN(),
                              std::numeric_limits<double>::infinity(),

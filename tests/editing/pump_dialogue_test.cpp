@@ -68,7 +68,7 @@ void expect_same(const PumpWorkingCopy& a, const PumpWorkingCopy& b, const std::
 
 struct DialogueCase {
   const char* name;
-  int kind;
+  PumpKind kind;
   Lines typed;
   bool verbose;
   PumpOutcome outcome;
@@ -183,7 +183,7 @@ TEST(PumpDialogue, PumpCountReachesTheWorkingCopyWhenAccepted) {
 
 struct CurveCase {
   const char* name;
-  int kind;
+  PumpKind kind;
   Lines typed;
   Lines records;
   std::array<float, 4> heads;

@@ -1,6 +1,5 @@
 // A fresh working folder for tests that read and write system description files: the
-// test runs inside it (file names are short, as the program cuts them at 20
-// characters) and it is removed afterwards.
+// test runs inside it and it is removed afterwards.
 #pragma once
 
 #include <gtest/gtest.h>

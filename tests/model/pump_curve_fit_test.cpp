@@ -14,7 +14,7 @@ namespace {
 
 struct KnownCurve {
   const char* name;
-  int kind;
+  PumpKind kind;
   std::vector<float> flows;
   std::array<float, 5> law;  // coefficients the points are taken from
 };
@@ -88,7 +88,7 @@ TEST(PumpCurveFit, FlatCurveIsItsHeadWithoutWarning) {
 TEST(PumpCurveFit, AllFlowsEqualFailsAfterReportingZeroRSquared) {
   // 100 gives exact powers; 0.1 and 33.3 do not, and their means come out a rounding
   // away from the powers themselves.
-  for (int kind : {RESERVOIR_PUMP, BOOSTER_PUMP}) {
+  for (PumpKind kind : {RESERVOIR_PUMP, BOOSTER_PUMP}) {
     for (float q : {100.0f, 0.1f, 33.3f}) {
       for (int n : {4, 7, 20}) {
         std::vector<float> heads, flows;

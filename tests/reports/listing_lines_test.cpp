@@ -4,6 +4,7 @@
 #include "reports/automatic_listing.h"
 #include "reports/listing_lines.h"
 #include "reports/report_fixture.h"
+#include "support/records.h"
 #include "support/session_harness.h"
 
 namespace korvan {
@@ -93,6 +94,33 @@ TEST(PipeLines, InputFormAndASmallGradientInExponentForm) {
                         " PIPE     NODE     NODE   LENGTH   DIAM    COEFF",
                         "    1        A        B   1000.0   12.0   100.0000",
                         "    1        A        B     10.0  -20.00 -0.200E-01     0.0"}));
+}
+
+// A number that would fill its field right after a digit, or overflow it, keeps one blank
+// in front by losing decimals: until now a head loss of -1245.59 cm printed as
+// "-82.6-1245.59" and a set pressure above 999.9 g/cm2 as asterisks.
+TEST(ListingColumns, WideNumbersKeepABlankInFront) {
+  const Records r = written(
+      [](Session& s) {
+        pipe_line(s, ListingForm::OUTPUT, 1);
+        node_line(s, ListingForm::INPUT, 3);
+        print_sections(s, SectionKind::RESERVOIRS, ListingForm::INPUT, SectionChain::SINGLE, '1');
+      },
+      [](Session& s) {
+        s.analysis.pipe_flow[1] = -82.6f;
+        s.analysis.pipe_headloss[1] = -1245.59f;
+        s.analysis.pipe_velocity[1] = 12345.6f;
+        // Grade 20 ft over the 100 ft node, at 1000 psi: a set pressure of 1000.
+        Model& m = s.model;
+        for (int j = 1; j <= m.reservoir_count; ++j)
+          if (m.reservoirs[j].reservoir_node == 3)
+            m.reservoirs[j].reservoir_hgl = 100.0f + 1000.0f / 0.4329004f;
+      });
+  EXPECT_EQ(r[0], "    1        A        B    -82.6 -1245.6 -0.200E-01 12345.6") << testing::dump(r);
+  EXPECT_EQ(r[1], "        C  1  1      0.0000      0.0000         0.00   100.0 1000.") << testing::dump(r);
+  EXPECT_TRUE(std::find(r.begin(), r.end(),
+                        " PRESSURE AT NODE        C SET AT 1000.   (EQUIVALENT TO HGL OF  2410.0)") != r.end())
+      << testing::dump(r);
 }
 
 // The records of each kind, as the small network gives them.

@@ -22,6 +22,7 @@ namespace fs = std::filesystem;
 struct Result {
   int status = -1;
   std::string output;
+  std::string errors;  // standard error, when kept apart
 };
 
 // Runs the program in a fresh folder holding copies of the example networks.
@@ -38,10 +39,11 @@ class Program : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(folder_); }
 
-  Result run(const std::string& typed, const std::string& arguments = "") {
+  Result run(const std::string& typed, const std::string& arguments = "", bool errors_apart = false) {
     std::ofstream(folder_ / "typed.txt") << typed;
     std::string command = "cd '" + folder_.string() + "' && '" + KORVAN_BINARY + "' " +
-                          arguments + " < typed.txt > transcript.txt 2>&1";
+                          arguments + " < typed.txt > transcript.txt " +
+                          (errors_apart ? "2> errors.txt" : "2>&1");
     int raw = std::system(command.c_str());
     Result result;
     result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -49,6 +51,7 @@ class Program : public ::testing::Test {
     std::stringstream text;
     text << in.rdbuf();
     result.output = text.str();
+    if (errors_apart) result.errors = read("errors.txt");
     return result;
   }
 
@@ -298,6 +301,35 @@ TEST_F(Program, ABatchJobWhoseOutputCannotBeWrittenStops) {
   EXPECT_NE(r.output.find("THE BATCH OUTPUT FILE COULD NOT BE WRITTEN IN FULL.  EXECUTION TERMINATED."),
             std::string::npos)
       << r.output;
+}
+
+// A batch job writes nothing on the console after its questions: a fatal stop names its
+// reason and the output file on standard error (until now it stopped without a word).
+TEST_F(Program, ABatchJobThatStopsSaysWhyOnStandardError) {
+  std::ofstream(folder_ / "dry.dat") << "KORVAN\nNO SOURCE\nHAZE\n2151111\nNODE\n1 A 10\n1 B 5 1\nPIPES\n"
+                                        "1 A B 6 100 100\n";
+  std::ofstream(folder_ / "bad.dat") << "KORVAN\nBAD FORMULA\nDARC\n2151111\n";
+  const struct {
+    const char* typed;
+    const char* notice;
+  } cases[] = {
+      {"B\ndry.dat\ndry.out\n",
+       "KORVAN BATCH JOB STOPPED: NO RESERVOIRS OR OTHER NODES AT WHICH DEMANDS ARE NOT FIXED. "
+       "DETAILS IN dry.out\n"},
+      {"B\nbad.dat\nbad.out\n",
+       "KORVAN BATCH JOB STOPPED: THIRD RECORD DOES NOT INDICATE MANNING OR HAZEN. DETAILS IN bad.out\n"},
+      {"B\nlooped.dat\n",
+       "KORVAN BATCH JOB STOPPED: INPUT ENDED BEFORE THE QUESTIONS WERE ANSWERED. "
+       "NO BATCH OUTPUT FILE WAS OPENED.\n"},
+  };
+  for (const auto& c : cases) {
+    Result r = run(c.typed, "", true);
+    EXPECT_EQ(r.status, 1) << c.typed;
+    EXPECT_EQ(r.errors, c.notice) << c.typed;
+  }
+  // A batch job that ends normally and an interactive job write nothing there.
+  EXPECT_EQ(run("B\nlooped.dat\nfine.out\n", "", true).errors, "");
+  EXPECT_EQ(run("I\ndry.dat\nRUN\nHALT YES\n", "", true).errors, "");
 }
 
 // The file system refuses to let the report grow beyond a few hundred bytes, as a full

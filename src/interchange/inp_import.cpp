@@ -529,7 +529,7 @@ class Importer {
   // of its shut-off head wherever the curve has head.
   bool agrees(const PumpPoints& measured, const std::vector<std::pair<double, double>>& curve,
               bool from_source) {
-    const int kind = from_source ? RESERVOIR_PUMP : BOOSTER_PUMP;
+    const PumpKind kind = from_source ? RESERVOIR_PUMP : BOOSTER_PUMP;
     std::vector<float> h, q;
     for (const auto& [flow, head] : measured.points) {
       q.push_back(static_cast<float>(flow));
@@ -758,7 +758,7 @@ class Importer {
   }
 
   // The fitted law of a pump in the job's units.
-  bool fitted(const std::string& id, const PumpPoints& p, int kind, PumpCurve& curve,
+  bool fitted(const std::string& id, const PumpPoints& p, PumpKind kind, PumpCurve& curve,
               std::array<float, 5>& coefficients) {
     const int n = std::min<int>(static_cast<int>(p.points.size()), CURVE_CAPACITY);
     curve.curve_point_count = static_cast<int16_t>(n);

@@ -1,7 +1,10 @@
 #!/bin/sh
 # Installs what building and testing KORVAN needs and is missing: CMake, a C++20
-# compiler, make and GoogleTest (Debian packages). Used by `make test` and by CI.
+# compiler, make and GoogleTest (Debian packages), and the EPANET engine that the
+# interchange tests solve INP files with (npm, pinned by tools/epanet's lock file).
+# Used by `make test` and by CI.
 set -eu
+cd "$(dirname "$0")/.."
 
 need=""
 command -v cmake >/dev/null 2>&1 || need="$need cmake"
@@ -10,17 +13,24 @@ command -v make >/dev/null 2>&1 || need="$need make"
 [ -f /usr/lib/x86_64-linux-gnu/cmake/GTest/GTestConfig.cmake ] || \
   [ -f /usr/lib/cmake/GTest/GTestConfig.cmake ] || \
   [ -d /usr/lib/cmake/GTest ] || need="$need libgtest-dev libgmock-dev"
-[ -n "$need" ] || exit 0
+command -v npm >/dev/null 2>&1 || need="$need nodejs npm"
 
-SUDO=""
-if [ "$(id -u)" -ne 0 ]; then
-  if command -v sudo >/dev/null 2>&1; then
-    SUDO="sudo"
-  else
-    echo "Missing:$need. Install them with: apt-get install -y --no-install-recommends$need" >&2
-    exit 1
+if [ -n "$need" ]; then
+  SUDO=""
+  if [ "$(id -u)" -ne 0 ]; then
+    if command -v sudo >/dev/null 2>&1; then
+      SUDO="sudo"
+    else
+      echo "Missing:$need. Install them with: apt-get install -y --no-install-recommends$need" >&2
+      exit 1
+    fi
   fi
+  echo "Installing:$need"
+  $SUDO apt-get update
+  $SUDO apt-get install -y --no-install-recommends $need
 fi
-echo "Installing:$need"
-$SUDO apt-get update
-$SUDO apt-get install -y --no-install-recommends $need
+
+if [ ! -d tools/epanet/node_modules ]; then
+  echo "Installing the EPANET engine for the interchange tests (npm ci in tools/epanet)"
+  (cd tools/epanet && npm ci --no-audit --no-fund)
+fi

@@ -1,7 +1,5 @@
-// Program entry: sets up the console and the session and runs the main command loop,
-// or the map job named on the command line.
-// Usage: korvan [--digitizer]
-//        korvan --map SYSTEM_FILE OUT.SVG
+// Program entry: sets up the console and the session and runs the main command loop, or
+// the command-line job named by the options (see USAGE).
 #include <unistd.h>
 
 #include <csignal>
@@ -11,35 +9,84 @@
 #include <string>
 
 #include "base/program_exit.h"
+#include "session/interchange_jobs.h"
 #include "session/main_loop.h"
 #include "session/network_map_job.h"
 #include "session/session.h"
+
+#ifndef KORVAN_VERSION
+#define KORVAN_VERSION "unknown"
+#endif
 
 namespace {
 
 constexpr const char* USAGE =
     "usage: korvan [--digitizer]\n"
-    "       korvan --map SYSTEM_FILE OUT.SVG\n";
+    "       korvan --map SYSTEM_FILE OUT.SVG\n"
+    "       korvan --export-inp SYSTEM_FILE OUT.INP [--match-korvan]\n"
+    "       korvan --import-inp IN.INP OUT_FILE\n"
+    "       korvan --help | --version\n";
+
+constexpr const char* OPTIONS =
+    "options:\n"
+    "  --digitizer       declare a digitizer attached, which makes SCALE available\n"
+    "  --map             analyse SYSTEM_FILE as a batch job would and draw it as SVG\n"
+    "  --export-inp      write SYSTEM_FILE as an EPANET INP file\n"
+    "  --match-korvan    with --export-inp: roughness that reproduces KORVAN's friction law\n"
+    "  --import-inp      write an EPANET INP file as a system description file\n"
+    "  --help            show this text\n"
+    "  --version         show the version of the program\n";
+
+// A command-line status for wrong options, apart from the program's own statuses.
+constexpr int EXIT_USAGE = 2;
+
+enum class Job { SESSION, MAP, EXPORT, IMPORT };
+
+int usage_error() {
+  std::fputs(USAGE, stderr);
+  return EXIT_USAGE;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
   bool digitizer = false;
-  std::string map_system_file, map_svg_file;
-  bool map_job = false;
+  bool match_korvan = false;
+  Job job = Job::SESSION;
+  std::string first_file, second_file;
   for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--digitizer") == 0) {
+    const char* option = argv[i];
+    Job files_job = Job::SESSION;
+    if (std::strcmp(option, "--help") == 0) {
+      std::fputs(USAGE, stdout);
+      std::fputs(OPTIONS, stdout);
+      return korvan::EXIT_NORMAL;
+    } else if (std::strcmp(option, "--version") == 0) {
+      std::printf("korvan %s\n", KORVAN_VERSION);
+      return korvan::EXIT_NORMAL;
+    } else if (std::strcmp(option, "--digitizer") == 0) {
       digitizer = true;
-    } else if (std::strcmp(argv[i], "--map") == 0 && i + 2 < argc) {
-      map_job = true;
-      map_system_file = argv[i + 1];
-      map_svg_file = argv[i + 2];
-      i += 2;
+    } else if (std::strcmp(option, "--match-korvan") == 0) {
+      match_korvan = true;
+    } else if (std::strcmp(option, "--map") == 0) {
+      files_job = Job::MAP;
+    } else if (std::strcmp(option, "--export-inp") == 0) {
+      files_job = Job::EXPORT;
+    } else if (std::strcmp(option, "--import-inp") == 0) {
+      files_job = Job::IMPORT;
     } else {
-      std::fputs(USAGE, stderr);
-      return korvan::EXIT_FATAL;
+      return usage_error();
+    }
+    if (files_job != Job::SESSION) {
+      // One job, with its two file names.
+      if (job != Job::SESSION || i + 2 >= argc) return usage_error();
+      job = files_job;
+      first_file = argv[i + 1];
+      second_file = argv[i + 2];
+      i += 2;
     }
   }
+  if (match_korvan && job != Job::EXPORT) return usage_error();
   // A file-size limit then makes a write fail, which is reported, instead of killing
   // the program half-way through a file.
   std::signal(SIGXFSZ, SIG_IGN);
@@ -49,10 +96,19 @@ int main(int argc, char** argv) {
   session.map.digitizer_attached = digitizer;
   int status = korvan::EXIT_NORMAL;
   try {
-    if (map_job) {
-      status = korvan::network_map_job(session, map_system_file, map_svg_file);
-    } else {
-      korvan::main_command_loop(session);
+    switch (job) {
+      case Job::MAP:
+        status = korvan::network_map_job(session, first_file, second_file);
+        break;
+      case Job::EXPORT:
+        status = korvan::export_inp_job(session, first_file, second_file, match_korvan);
+        break;
+      case Job::IMPORT:
+        status = korvan::import_inp_job(session, first_file, second_file);
+        break;
+      case Job::SESSION:
+        korvan::main_command_loop(session);
+        break;
     }
   } catch (const korvan::ProgramExit& stop) {
     status = stop.status;

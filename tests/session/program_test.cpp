@@ -206,7 +206,7 @@ TEST_F(Program, DigitizerOption) {
   EXPECT_EQ(with.status, 0);
   EXPECT_EQ(with.output.find("WITHOUT A DIGITIZER"), std::string::npos) << with.output;
   Result wrong = run("", "--printer");
-  EXPECT_EQ(wrong.status, 1);
+  EXPECT_EQ(wrong.status, 2);
   EXPECT_NE(wrong.output.find("usage: korvan [--digitizer]"), std::string::npos);
 }
 

@@ -1,0 +1,941 @@
+// A network from an INP file.
+#include "interchange/inp_import.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <optional>
+#include <set>
+
+#include "base/layout.h"
+#include "base/text.h"
+#include "interchange/inp_units.h"
+#include "model/laws.h"
+#include "model/network_edit.h"
+#include "model/network_reset.h"
+#include "model/pump_curve_fit.h"
+#include "model/units.h"
+
+namespace korvan {
+
+namespace {
+
+// A short pipe that carries a pump or valve with no pipe of its own: one length unit of
+// the file, of the valve's diameter (for a pump the widest pipe at its nodes), smooth.
+constexpr double SHORT_PIPE_LENGTH = 1.0;
+constexpr double SHORT_PIPE_HAZEN = 150.0;
+constexpr double SHORT_PIPE_MANNING = 0.009;
+// Points of a head curve sampled from a law.
+constexpr int SAMPLED_POINTS = 12;
+
+// One data line of a section: its items, and its comment (after the semicolon).
+struct DataLine {
+  std::vector<std::string> items;
+  std::string comment;
+  int number = 0;
+};
+
+std::string upper(std::string_view text) {
+  std::string u(text);
+  for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return u;
+}
+
+// The sections of the file by their upper-case names, with their data lines. Items are
+// separated by blanks and tabs; a double-quoted item may hold blanks.
+std::map<std::string, std::vector<DataLine>> split_sections(std::string_view text) {
+  std::map<std::string, std::vector<DataLine>> sections;
+  std::string current;
+  int number = 0;
+  std::size_t at = 0;
+  while (at <= text.size()) {
+    std::size_t end = text.find('\n', at);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view line = text.substr(at, end - at);
+    at = end + 1;
+    ++number;
+    DataLine data;
+    data.number = number;
+    std::size_t i = 0;
+    bool in_comment = false;
+    while (i < line.size() && !in_comment) {
+      const char c = line[i];
+      if (c == ' ' || c == '\t' || c == '\r') {
+        ++i;
+      } else if (c == ';') {
+        data.comment = std::string(line.substr(i + 1));
+        in_comment = true;
+      } else if (c == '"') {
+        const std::size_t close = line.find('"', i + 1);
+        const std::size_t stop = close == std::string_view::npos ? line.size() : close;
+        data.items.emplace_back(line.substr(i + 1, stop - i - 1));
+        i = stop + 1;
+      } else {
+        std::size_t j = i;
+        while (j < line.size() && line[j] != ' ' && line[j] != '\t' && line[j] != '\r' &&
+               line[j] != ';')
+          ++j;
+        data.items.emplace_back(line.substr(i, j - i));
+        i = j;
+      }
+    }
+    if (data.items.empty()) continue;
+    if (!data.items.front().empty() && data.items.front().front() == '[') {
+      current = upper(data.items.front());
+      sections[current];
+      continue;
+    }
+    if (!current.empty()) sections[current].push_back(std::move(data));
+    if (end == text.size()) break;
+  }
+  return sections;
+}
+
+// The values a KORVAN comment gives: "KORVAN KEY=VALUE ... FLAG".
+struct KorvanNote {
+  bool present = false;
+  std::map<std::string, std::string> values;
+  std::set<std::string> flags;
+};
+
+KorvanNote korvan_note(const std::string& comment) {
+  KorvanNote note;
+  std::vector<std::string> words;
+  std::size_t i = 0;
+  while (i < comment.size()) {
+    while (i < comment.size() && std::isspace(static_cast<unsigned char>(comment[i]))) ++i;
+    std::size_t j = i;
+    while (j < comment.size() && !std::isspace(static_cast<unsigned char>(comment[j]))) ++j;
+    if (j > i) words.emplace_back(comment.substr(i, j - i));
+    i = j;
+  }
+  if (words.empty() || words.front() != "KORVAN") return note;
+  note.present = true;
+  for (std::size_t k = 1; k < words.size(); ++k) {
+    const std::size_t eq = words[k].find('=');
+    if (eq == std::string::npos) {
+      note.flags.insert(words[k]);
+    } else {
+      note.values[words[k].substr(0, eq)] = words[k].substr(eq + 1);
+    }
+  }
+  return note;
+}
+
+bool number(const std::string& item, double& value) {
+  if (item.empty()) return false;
+  char* end = nullptr;
+  value = std::strtod(item.c_str(), &end);
+  return end != nullptr && *end == '\0' && std::isfinite(value);
+}
+
+// A comma-separated list of numbers; false when any is not one.
+bool number_list(const std::string& text, std::vector<double>& values) {
+  values.clear();
+  std::size_t at = 0;
+  while (at <= text.size()) {
+    std::size_t comma = text.find(',', at);
+    if (comma == std::string::npos) comma = text.size();
+    double v = 0.0;
+    if (!number(text.substr(at, comma - at), v)) return false;
+    values.push_back(v);
+    at = comma + 1;
+  }
+  return !values.empty();
+}
+
+enum class NodeKind { JUNCTION, RESERVOIR, TANK };
+enum class LinkKind { PIPE, PUMP, PRV };
+
+// A pump law as KORVAN takes it: points per pump (flow, head) in the file's units, and
+// the number of pumps in parallel.
+struct PumpPoints {
+  std::vector<std::pair<double, double>> points;
+  double count = 1.0;
+};
+
+struct InNode {
+  std::string id;
+  NodeKind kind = NodeKind::JUNCTION;
+  double elevation = 0.0;
+  double head = 0.0;
+  std::vector<double> demands;
+  bool demands_listed = false;  // [DEMANDS] has replaced the junction's own demand
+  double x = 0.0, y = 0.0;
+  KorvanNote note;
+  int links = 0;
+  bool live = true;
+  // A source made here: a reservoir, or the node fed by a reservoir's pumps.
+  bool source = false;
+  bool pressure = false;
+  double source_head = 0.0;
+  double fraction = 0.0;
+  bool pumped = false;
+  PumpPoints pump;
+  int order = 0;  // the line of its reservoir: sources keep the file's order
+  std::string name;  // its KORVAN name
+};
+
+struct InLink {
+  std::string id;
+  LinkKind kind = LinkKind::PIPE;
+  int from = 0, to = 0;
+  double length = 0.0, diameter = 0.0, roughness = 0.0;
+  bool check = false;
+  std::vector<std::pair<double, double>> vertices;
+  bool live = true;
+  // A pump: its curve and speed, and its note.
+  std::string curve;
+  double speed = 1.0;
+  KorvanNote note;
+  // What the pipe carries.
+  bool has_booster = false;
+  PumpPoints booster;
+  bool has_prv = false;
+  double prv_setting = 0.0;  // pressure at the TO node, file units
+  double prv_minor = 0.0;
+  std::string prv_source;  // ID of the valve's associated source, when its note names one
+  int number = 0;
+};
+
+class Importer {
+ public:
+  Importer(Model& model, std::vector<std::string>& messages) : m_(model), out_(messages) {}
+
+  bool run(std::string_view text) {
+    sections_ = split_sections(text);
+    options();
+    if (!ok_) return false;
+    nodes();
+    demands();
+    links();
+    curves_and_patterns();
+    if (!ok_) return false;
+    map_coordinates();
+    merge_pumps();
+    merge_prvs();
+    sources();
+    if (!ok_) return false;
+    if (!within_limits()) return false;
+    names_and_numbers();
+    build();
+    return ok_;
+  }
+
+ private:
+  void say(const std::string& line) { out_.push_back(line); }
+  void refuse(const std::string& line) {
+    say(line);
+    ok_ = false;
+  }
+  const std::vector<DataLine>& section(const char* name) {
+    static const std::vector<DataLine> none;
+    const auto it = sections_.find(name);
+    return it == sections_.end() ? none : it->second;
+  }
+  bool value(const DataLine& line, std::size_t k, double& v) {
+    if (k >= line.items.size()) {
+      refuse(" LINE" + layout::I(line.number, 6) + " OF THE INP FILE LACKS A VALUE.");
+      return false;
+    }
+    if (!number(line.items[k], v)) {
+      refuse(" LINE" + layout::I(line.number, 6) + " OF THE INP FILE HAS A VALUE THAT IS NOT A NUMBER: " +
+             line.items[k]);
+      return false;
+    }
+    return true;
+  }
+  int node_of(const std::string& id) {
+    const auto it = node_index_.find(id);
+    return it == node_index_.end() ? -1 : it->second;
+  }
+  void pattern_warning() {
+    if (patterns_warned_) return;
+    patterns_warned_ = true;
+    say(" WARNING--PATTERNS ARE IGNORED: DEMANDS AND HEADS ARE TAKEN AT THEIR BASE VALUES.");
+  }
+
+  void options() {
+    for (const auto& line : section("[OPTIONS]")) {
+      const std::string key = upper(line.items[0]);
+      const std::string word = line.items.size() > 1 ? upper(line.items[1]) : "";
+      if (key == "UNITS") {
+        if (!inp_flow_from_name(word, flow_)) refuse(" THE FLOW UNIT " + word + " IS NOT AN INP FLOW UNIT.");
+      } else if (key == "HEADLOSS") {
+        if (word == "H-W") {
+          manning_ = false;
+        } else if (word == "C-M") {
+          manning_ = true;
+        } else {
+          refuse(" THE INP FILE USES THE " + word + " HEAD-LOSS FORMULA, WHICH KORVAN CANNOT REPRESENT.");
+        }
+      } else if (key == "DEMAND" && word == "MULTIPLIER" && line.items.size() > 2) {
+        double v = 1.0;
+        if (value(line, 2, v)) demand_multiplier_ = v;
+      } else if (key == "PATTERN" && line.items.size() > 1) {
+        default_pattern_ = line.items[1];
+      }
+    }
+    const KorvanUnitsForInp k = korvan_units_for(flow_);
+    codes_ = k.codes;
+    u_ = k.units;
+  }
+
+  void add_node(const std::string& id, NodeKind kind, const DataLine& line) {
+    if (node_of(id) >= 0) {
+      refuse(" NODE ID " + id + " IS USED TWICE IN THE INP FILE.");
+      return;
+    }
+    InNode n;
+    n.id = id;
+    n.kind = kind;
+    n.note = korvan_note(line.comment);
+    n.order = line.number;
+    node_index_[id] = static_cast<int>(nodes_.size());
+    nodes_.push_back(std::move(n));
+  }
+
+  void nodes() {
+    for (const auto& line : section("[JUNCTIONS]")) {
+      add_node(line.items[0], NodeKind::JUNCTION, line);
+      if (!ok_) return;
+      InNode& n = nodes_.back();
+      if (!value(line, 1, n.elevation)) return;
+      double demand = 0.0;
+      if (line.items.size() > 2 && !value(line, 2, demand)) return;
+      if (demand != 0.0) n.demands.push_back(demand);
+      const bool patterned = line.items.size() > 3 || (!default_pattern_.empty() && demand != 0.0);
+      if (patterned) pattern_warning();
+    }
+    for (const auto& line : section("[RESERVOIRS]")) {
+      add_node(line.items[0], NodeKind::RESERVOIR, line);
+      if (!ok_) return;
+      InNode& n = nodes_.back();
+      if (!value(line, 1, n.head)) return;
+      n.elevation = n.head;
+      if (line.items.size() > 2) pattern_warning();
+    }
+    for (const auto& line : section("[TANKS]")) {
+      add_node(line.items[0], NodeKind::TANK, line);
+      if (!ok_) return;
+      InNode& n = nodes_.back();
+      double level = 0.0;
+      if (!value(line, 1, n.elevation) || !value(line, 2, level)) return;
+      n.head = n.elevation + level;
+      say(" WARNING--TANK " + n.id + " IS TAKEN AS A RESERVOIR AT ITS INITIAL LEVEL, HEAD " +
+          trim_number(n.head) + ".");
+    }
+  }
+
+  static std::string trim_number(double v) {
+    std::string t = layout::G(v, 16, 6);
+    t.erase(std::remove(t.begin(), t.end(), ' '), t.end());
+    return t;
+  }
+
+  void demands() {
+    for (const auto& line : section("[DEMANDS]")) {
+      const int k = node_of(line.items[0]);
+      if (k < 0 || nodes_[k].kind != NodeKind::JUNCTION) {
+        refuse(" THE DEMAND ON LINE" + layout::I(line.number, 6) + " IS FOR " + line.items[0] +
+               ", WHICH IS NOT A JUNCTION.");
+        return;
+      }
+      InNode& n = nodes_[k];
+      if (!n.demands_listed) n.demands.clear();
+      n.demands_listed = true;
+      double demand = 0.0;
+      if (!value(line, 1, demand)) return;
+      if (line.items.size() > 2) pattern_warning();
+      n.demands.push_back(demand);
+    }
+  }
+
+  bool ends(const DataLine& line, InLink& link) {
+    if (line.items.size() < 3) {
+      refuse(" LINE" + layout::I(line.number, 6) + " OF THE INP FILE LACKS A VALUE.");
+      return false;
+    }
+    link.id = line.items[0];
+    link.from = node_of(line.items[1]);
+    link.to = node_of(line.items[2]);
+    if (link.from < 0 || link.to < 0) {
+      refuse(" LINK " + link.id + " JOINS A NODE THAT IS NOT IN THE INP FILE.");
+      return false;
+    }
+    if (link_index_.count(link.id) != 0) {
+      refuse(" LINK ID " + link.id + " IS USED TWICE IN THE INP FILE.");
+      return false;
+    }
+    return true;
+  }
+
+  void keep(InLink&& link) {
+    link_index_[link.id] = static_cast<int>(links_.size());
+    ++nodes_[link.from].links;
+    ++nodes_[link.to].links;
+    links_.push_back(std::move(link));
+  }
+
+  void links() {
+    for (const auto& line : section("[PIPES]")) {
+      InLink p;
+      if (!ends(line, p)) return;
+      if (!value(line, 3, p.length) || !value(line, 4, p.diameter) || !value(line, 5, p.roughness))
+        return;
+      double minor = 0.0;
+      if (line.items.size() > 6 && !value(line, 6, minor)) return;
+      const std::string status = line.items.size() > 7 ? upper(line.items[7]) : "OPEN";
+      if (minor != 0.0)
+        say(" WARNING--THE MINOR LOSS OF PIPE " + p.id + " IS IGNORED: KORVAN PIPES HAVE NONE.");
+      if (status == "CLOSED") {
+        say(" WARNING--PIPE " + p.id + " IS CLOSED AND IS LEFT OUT.");
+        continue;
+      }
+      p.check = status == "CV";
+      if (!(p.length > 0.0) || !(p.diameter > 0.0) || !(p.roughness > 0.0)) {
+        refuse(" PIPE " + p.id + " HAS A LENGTH, DIAMETER OR ROUGHNESS THAT IS NOT POSITIVE.");
+        return;
+      }
+      keep(std::move(p));
+    }
+    for (const auto& line : section("[PUMPS]")) {
+      InLink p;
+      p.kind = LinkKind::PUMP;
+      if (!ends(line, p)) return;
+      p.note = korvan_note(line.comment);
+      for (std::size_t k = 3; k < line.items.size(); k += 2) {
+        const std::string key = upper(line.items[k]);
+        const std::string item = k + 1 < line.items.size() ? line.items[k + 1] : "";
+        if (key == "HEAD") {
+          p.curve = item;
+        } else if (key == "POWER") {
+          refuse(" PUMP " + p.id + " IS GIVEN BY ITS POWER, WHICH KORVAN CANNOT REPRESENT.");
+          return;
+        } else if (key == "SPEED") {
+          if (!value(line, k + 1, p.speed)) return;
+        } else if (key == "PATTERN") {
+          pattern_warning();
+        }
+      }
+      if (p.curve.empty()) {
+        refuse(" PUMP " + p.id + " HAS NO HEAD CURVE, WHICH KORVAN NEEDS.");
+        return;
+      }
+      keep(std::move(p));
+    }
+    for (const auto& line : section("[VALVES]")) {
+      InLink v;
+      v.kind = LinkKind::PRV;
+      if (!ends(line, v)) return;
+      const std::string type = line.items.size() > 4 ? upper(line.items[4]) : "";
+      if (type != "PRV") {
+        refuse(" VALVE " + v.id + " IS A " + type + ", WHICH KORVAN CANNOT REPRESENT.");
+        continue;
+      }
+      if (!value(line, 3, v.diameter) || !value(line, 5, v.prv_setting)) return;
+      if (line.items.size() > 6 && !value(line, 6, v.prv_minor)) return;
+      v.has_prv = true;
+      const KorvanNote note = korvan_note(line.comment);
+      if (note.values.count("SOURCE")) v.prv_source = note.values.at("SOURCE");
+      keep(std::move(v));
+    }
+  }
+
+  void curves_and_patterns() {
+    for (const auto& line : section("[CURVES]")) {
+      double q = 0.0, h = 0.0;
+      if (!value(line, 1, q) || !value(line, 2, h)) return;
+      curves_[line.items[0]].emplace_back(q, h);
+    }
+    if (!section("[PATTERNS]").empty()) pattern_warning();
+    for (const char* ignored : {"[CONTROLS]", "[RULES]", "[EMITTERS]", "[STATUS]"})
+      if (!section(ignored).empty())
+        say(std::string(" WARNING--THE SECTION ") + ignored + " IS IGNORED: KORVAN HAS NO PLACE FOR IT.");
+    for (auto& link : links_) {
+      if (link.kind != LinkKind::PUMP) continue;
+      const auto it = curves_.find(link.curve);
+      if (it == curves_.end()) {
+        refuse(" THE HEAD CURVE " + link.curve + " OF PUMP " + link.id + " IS NOT IN THE INP FILE.");
+        return;
+      }
+      link.booster = pump_points(link, it->second);
+      if (!ok_) return;
+      link.has_booster = true;
+    }
+  }
+
+  // The points KORVAN fits for a pump: the measured points of its KORVAN note when they
+  // agree with its head curve, else points of the curve as the engine reads it.
+  PumpPoints pump_points(const InLink& pump, std::vector<std::pair<double, double>> curve) {
+    PumpPoints p;
+    for (auto& [q, h] : curve) {
+      q *= pump.speed;
+      h *= pump.speed * pump.speed;
+    }
+    const std::size_t n = curve.size();
+    bool falling = n > 0;
+    for (std::size_t k = 1; k < n; ++k) falling = falling && curve[k].first > curve[k - 1].first &&
+                                                 curve[k].second < curve[k - 1].second;
+    if (!falling) {
+      refuse(" THE HEAD CURVE OF PUMP " + pump.id + " DOES NOT FALL WITH RISING FLOW.");
+      return p;
+    }
+    std::vector<double> hs, qs;
+    double count = 1.0;
+    if (pump.note.present && pump.note.values.count("PUMPS") && number(pump.note.values.at("PUMPS"), count) &&
+        count >= 1.0 && pump.note.values.count("H") && pump.note.values.count("Q") &&
+        number_list(pump.note.values.at("H"), hs) && number_list(pump.note.values.at("Q"), qs) &&
+        hs.size() == qs.size() && hs.size() >= 2 && hs.size() <= CURVE_CAPACITY) {
+      PumpPoints measured;
+      measured.count = std::floor(count);
+      for (std::size_t k = 0; k < hs.size(); ++k) measured.points.emplace_back(qs[k], hs[k]);
+      if (agrees(measured, curve, pump.from >= 0 && nodes_[pump.from].kind != NodeKind::JUNCTION))
+        return measured;
+    }
+    if (n == 1 || (n == 3 && curve[0].first == 0.0)) {
+      // The engine's power law through the design point, or through three points.
+      const double h0 = n == 1 ? 1.33334 * curve[0].second : curve[0].second;
+      const double q1 = n == 1 ? curve[0].first : curve[1].first;
+      const double h1 = n == 1 ? curve[0].second : curve[1].second;
+      const double q2 = n == 1 ? 2.0 * curve[0].first : curve[2].first;
+      const double h2 = n == 1 ? 0.0 : curve[2].second;
+      const double c = std::log((h0 - h2) / (h0 - h1)) / std::log(q2 / q1);
+      const double b = (h0 - h1) / std::pow(q1, c);
+      if (!(c > 0.0) || !(b > 0.0) || !std::isfinite(c) || !std::isfinite(b)) {
+        refuse(" THE HEAD CURVE OF PUMP " + pump.id + " IS NOT ONE KORVAN CAN FIT.");
+        return p;
+      }
+      const double q_max = std::pow(h0 / b, 1.0 / c);
+      for (int k = 0; k < SAMPLED_POINTS; ++k) {
+        const double q = q_max * k / (SAMPLED_POINTS - 1);
+        p.points.emplace_back(q, h0 - b * std::pow(q, c));
+      }
+      return p;
+    }
+    if (n <= static_cast<std::size_t>(m_.limits.max_curve_points)) {
+      p.points = curve;
+      return p;
+    }
+    const int keep = m_.limits.max_curve_points;
+    for (int k = 0; k < keep; ++k)
+      p.points.push_back(curve[static_cast<std::size_t>(std::lround(static_cast<double>(k) * (n - 1) / (keep - 1)))]);
+    return p;
+  }
+
+  // The law fitted to measured points gives the head curve's heads within half a percent
+  // of its shut-off head wherever the curve has head.
+  bool agrees(const PumpPoints& measured, const std::vector<std::pair<double, double>>& curve,
+              bool from_source) {
+    const PumpKind kind = from_source ? RESERVOIR_PUMP : BOOSTER_PUMP;
+    std::vector<float> h, q;
+    for (const auto& [flow, head] : measured.points) {
+      q.push_back(static_cast<float>(flow));
+      h.push_back(static_cast<float>(head));
+    }
+    const CurveFit fit = fit_pump_curve(kind, h.data(), q.data(), static_cast<int>(h.size()));
+    if (!fit.computed) return false;
+    const double shut_off = curve.front().second;
+    for (const auto& [flow, head] : curve) {
+      if (head <= 0.0) continue;
+      const double x = (from_source ? -flow : flow) / measured.count;
+      double law = 0.0;
+      for (int k = kind - 1; k >= 0; --k) law = law * x + fit.coefficients[k];
+      if (std::fabs(law - head) > 0.005 * shut_off) return false;
+    }
+    return true;
+  }
+
+  void map_coordinates() {
+    for (const auto& line : section("[COORDINATES]")) {
+      const int k = node_of(line.items[0]);
+      double x = 0.0, y = 0.0;
+      if (k < 0 || !number(line.items.size() > 1 ? line.items[1] : "", x) ||
+          !number(line.items.size() > 2 ? line.items[2] : "", y))
+        continue;
+      nodes_[k].x = x;
+      nodes_[k].y = y;
+    }
+    for (const auto& line : section("[VERTICES]")) {
+      const auto it = link_index_.find(line.items[0]);
+      double x = 0.0, y = 0.0;
+      if (it == link_index_.end() || !number(line.items.size() > 1 ? line.items[1] : "", x) ||
+          !number(line.items.size() > 2 ? line.items[2] : "", y))
+        continue;
+      links_[it->second].vertices.emplace_back(x, y);
+    }
+  }
+
+  bool no_demand(const InNode& n) const {
+    return std::all_of(n.demands.begin(), n.demands.end(), [](double d) { return d == 0.0; });
+  }
+
+  // The pipe that a pump or valve can join: its FROM node is a junction without demand
+  // that only joins it to that one live pipe (which carries no element of the same kind,
+  // and no check valve that would face the other way).
+  int joining_pipe(const InLink& element, int self, bool pump) {
+    const InNode& u = nodes_[element.from];
+    if (u.kind != NodeKind::JUNCTION || !u.live || u.source || u.links != 2 || !no_demand(u)) return -1;
+    for (int k = 0; k < static_cast<int>(links_.size()); ++k) {
+      const InLink& l = links_[k];
+      if (k == self || !l.live || (l.from != element.from && l.to != element.from)) continue;
+      if (l.kind != LinkKind::PIPE) return -1;
+      if (pump ? l.has_booster : l.has_prv) return -1;
+      if (l.check && l.to != element.from) return -1;
+      if (l.from == l.to) return -1;
+      return k;
+    }
+    return -1;
+  }
+
+  // The element moves onto pipe k, whose end at the joining junction moves to the
+  // element's TO node; the junction goes.
+  void join(int k, InLink& element) {
+    InLink& pipe = links_[k];
+    const int junction = element.from;
+    if (pipe.from == junction) {
+      // The pipe ran from the junction: it now runs towards the element's TO node.
+      pipe.from = pipe.to;
+      std::reverse(pipe.vertices.begin(), pipe.vertices.end());
+    }
+    pipe.to = element.to;
+    nodes_[junction].live = false;
+    nodes_[junction].links = 0;
+    element.live = false;
+  }
+
+  InLink& own_pipe(InLink& element, const char* what) {
+    element.kind = LinkKind::PIPE;
+    element.length = SHORT_PIPE_LENGTH;
+    element.roughness = manning_ ? SHORT_PIPE_MANNING : SHORT_PIPE_HAZEN;
+    if (!(element.diameter > 0.0)) {
+      double widest = 0.0;
+      for (const auto& l : links_)
+        if (l.live && l.kind == LinkKind::PIPE && (l.from == element.from || l.to == element.from ||
+                                                   l.from == element.to || l.to == element.to))
+          widest = std::max(widest, l.diameter);
+      element.diameter = widest > 0.0 ? widest : (u_.si ? 300.0 : 12.0);
+    }
+    say(std::string(" ") + what + " " + element.id + " IS PLACED ON A PIPE OF ITS OWN, OF LENGTH " +
+        trim_number(SHORT_PIPE_LENGTH) + ".");
+    return element;
+  }
+
+  void merge_pumps() {
+    for (int k = 0; k < static_cast<int>(links_.size()); ++k) {
+      InLink& pump = links_[k];
+      if (!pump.live || pump.kind != LinkKind::PUMP) continue;
+      InNode& u = nodes_[pump.from];
+      InNode& d = nodes_[pump.to];
+      if (u.kind != NodeKind::JUNCTION && u.links == 1 && d.kind == NodeKind::JUNCTION && !d.source &&
+          no_demand(d) && pump.from != pump.to) {
+        // The pumps of a source at the node they feed.
+        d.source = true;
+        d.pumped = true;
+        d.pump = pump.booster;
+        d.source_head = u.head;
+        d.order = u.order;
+        d.note.values["FRAC"] = u.note.values.count("FRAC") ? u.note.values["FRAC"] : "0";
+        u.live = false;
+        u.links = 0;
+        --d.links;
+        pump.live = false;
+        continue;
+      }
+      const int pipe = joining_pipe(pump, k, true);
+      if (pipe >= 0) {
+        links_[pipe].has_booster = true;
+        links_[pipe].booster = pump.booster;
+        join(pipe, pump);
+        continue;
+      }
+      own_pipe(pump, "PUMP");
+    }
+  }
+
+  void merge_prvs() {
+    for (int k = 0; k < static_cast<int>(links_.size()); ++k) {
+      InLink& valve = links_[k];
+      if (!valve.live || valve.kind != LinkKind::PRV) continue;
+      const int pipe = joining_pipe(valve, k, false);
+      if (pipe >= 0) {
+        links_[pipe].has_prv = true;
+        links_[pipe].prv_setting = valve.prv_setting;
+        links_[pipe].prv_minor = valve.prv_minor;
+        links_[pipe].prv_source = valve.prv_source;
+        join(pipe, valve);
+        continue;
+      }
+      own_pipe(valve, "VALVE");
+    }
+  }
+
+  void sources() {
+    for (auto& n : nodes_) {
+      if (!n.live) continue;
+      if (n.kind != NodeKind::JUNCTION) {
+        n.source = true;
+        n.source_head = n.head;
+        double elevation = n.head;
+        if (n.note.values.count("ELEV") && number(n.note.values["ELEV"], elevation)) n.elevation = elevation;
+        n.pressure = n.note.flags.count("PRES") != 0;
+      }
+      if (n.source) {
+        double fraction = 0.0;
+        if (n.note.values.count("FRAC") && number(n.note.values["FRAC"], fraction) && fraction >= 0.0)
+          n.fraction = fraction;
+      }
+    }
+  }
+
+  bool within_limits() {
+    int nodes = 0, pipes = 0, sources = 0, boosters = 0, prvs = 0, checks = 0;
+    for (const auto& n : nodes_) {
+      nodes += n.live ? 1 : 0;
+      sources += n.live && n.source ? 1 : 0;
+    }
+    for (const auto& l : links_) {
+      if (!l.live) continue;
+      ++pipes;
+      boosters += l.has_booster ? 1 : 0;
+      prvs += l.has_prv ? 1 : 0;
+      checks += l.check ? 1 : 0;
+    }
+    const NetworkLimits& lim = m_.limits;
+    auto over = [&](int count, int limit, const char* what) {
+      if (count <= limit) return;
+      refuse(" THE NETWORK HAS" + layout::I(count, 6) + " " + what + "; KORVAN HOLDS AT MOST" +
+             layout::I(limit, 5) + ".");
+    };
+    over(nodes, lim.max_nodes, "NODES");
+    over(pipes, lim.max_pipes, "PIPES");
+    over(sources, lim.max_reservoirs, "RESERVOIRS AND TANKS");
+    over(boosters, lim.max_boosters, "BOOSTER PUMP STATIONS");
+    over(prvs, lim.max_valves, "PRVS");
+    over(checks, lim.max_valves, "CHECK VALVES");
+    return ok_;
+  }
+
+  void names_and_numbers() {
+    std::set<std::string> taken;
+    for (auto& n : nodes_)
+      if (n.live && usable_node_name(n.id) && taken.insert(n.id).second) n.name = n.id;
+    for (auto& n : nodes_) {
+      if (!n.live || !n.name.empty()) continue;
+      std::string base;
+      for (unsigned char c : n.id) base.push_back(c > 32 && c < 127 && c != ';' ? static_cast<char>(c) : '_');
+      if (base.empty() || !usable_node_name(base.substr(0, std::min<std::size_t>(base.size(), 8))))
+        base = "N" + base;
+      std::string name = base.substr(0, std::min<std::size_t>(base.size(), NAME_LENGTH));
+      for (int k = 1; taken.count(name) != 0 || !usable_node_name(name); ++k) {
+        const std::string suffix = "~" + std::to_string(k);
+        name = base.substr(0, std::min(base.size(), NAME_LENGTH - suffix.size())) + suffix;
+      }
+      taken.insert(name);
+      n.name = name;
+      say(" NODE ID " + n.id + " IS RENAMED " + name + ".");
+    }
+    std::set<int> numbers;
+    const int most = m_.limits.max_pipes;
+    for (auto& l : links_) {
+      if (!l.live) continue;
+      const std::string& id = l.id;
+      if (!id.empty() && id.size() <= 3 && std::all_of(id.begin(), id.end(), is_digit) && id[0] != '0') {
+        const int v = std::atoi(id.c_str());
+        if (v >= 1 && v <= most && numbers.insert(v).second) l.number = v;
+      }
+    }
+    int next = 1;
+    for (auto& l : links_) {
+      if (!l.live || l.number != 0) continue;
+      while (numbers.count(next) != 0) ++next;
+      l.number = next;
+      numbers.insert(next);
+      say(" LINK ID " + l.id + " BECOMES PIPE" + layout::I(next, 4) + ".");
+    }
+  }
+
+  // The fitted law of a pump in the job's units.
+  bool fitted(const std::string& id, const PumpPoints& p, PumpKind kind, PumpCurve& curve,
+              std::array<float, 5>& coefficients) {
+    const int n = std::min<int>(static_cast<int>(p.points.size()), CURVE_CAPACITY);
+    curve.curve_point_count = static_cast<int16_t>(n);
+    for (int k = 0; k < n; ++k) {
+      curve.curve_flow[k] = static_cast<float>(p.points[k].first / u_.flow_factor);
+      curve.curve_head[k] = static_cast<float>(p.points[k].second / u_.head_factor);
+    }
+    const CurveFit fit = fit_pump_curve(kind, curve.curve_head.data(), curve.curve_flow.data(), n);
+    if (!fit.computed) {
+      refuse(" THE HEAD CURVE OF PUMP " + id + " COULD NOT BE FITTED BY KORVAN.");
+      return false;
+    }
+    if (fit.poor()) say(poor_fit_warning(fit) + " FOR PUMP " + id);
+    coefficients = fit.coefficients;
+    return true;
+  }
+
+  void build() {
+    empty_network(m_);
+    std::string title;
+    const auto& t = section("[TITLE]");
+    if (!t.empty()) {
+      for (const auto& item : t.front().items) title += (title.empty() ? "" : " ") + item;
+    }
+    title.resize(TITLE_LENGTH, ' ');
+    m_.network_title = title;
+    m_.friction_formula = manning_ ? 2 : 1;
+    m_.unit_codes = codes_;
+    derive_unit_factors(m_);
+
+    std::vector<int16_t> slot(nodes_.size(), 0);
+    int16_t next = 1;
+    for (std::size_t k = 0; k < nodes_.size(); ++k) {
+      InNode& n = nodes_[k];
+      if (!n.live) continue;
+      NodeValues v;
+      v.elevation = static_cast<float>(n.elevation / u_.elevation_factor);
+      for (std::size_t j = 0; j < n.demands.size(); ++j) {
+        const float d = static_cast<float>(n.demands[j] * demand_multiplier_ / u_.flow_factor);
+        v.demand[std::min<std::size_t>(j, 3)] += d;
+      }
+      if (n.demands.size() > 4)
+        say(" WARNING--JUNCTION " + n.id + " HAS MORE THAN FOUR DEMANDS: THE REST ARE ADDED TO DEMAND D.");
+      v.x = static_cast<float>(n.x);
+      v.y = static_cast<float>(n.y);
+      if (!korvan::add_node(m_, next, name_field(n.name), v).done()) {
+        refuse(" NODE " + n.id + " COULD NOT BE ENTERED.");
+        return;
+      }
+      slot[k] = next++;
+    }
+    for (auto& l : links_) {
+      if (!l.live) continue;
+      Pipe p;
+      p.pipe_from_node = slot[l.from];
+      p.pipe_to_node = slot[l.to];
+      p.pipe_diameter = static_cast<float>(l.diameter / u_.diameter_factor);
+      p.pipe_rc = static_cast<float>(l.roughness);
+      p.pipe_length = static_cast<float>(l.length / u_.length_factor);
+      const int n = static_cast<int>(l.vertices.size());
+      const int kept = std::min(n, MAX_PSEUDO_NODES);
+      if (n > MAX_PSEUDO_NODES)
+        say(" WARNING--PIPE " + l.id + " HAS" + layout::I(n, 4) + " VERTICES: THREE OF THEM ARE KEPT.");
+      for (int k = 0; k < kept; ++k) {
+        const int from = kept == n ? k : static_cast<int>(std::lround((k + 1.0) * (n + 1) / (kept + 1))) - 1;
+        p.pseudo_x[k] = static_cast<float>(l.vertices[std::clamp(from, 0, n - 1)].first);
+        p.pseudo_y[k] = static_cast<float>(l.vertices[std::clamp(from, 0, n - 1)].second);
+      }
+      p.pipe_pseudo_count = static_cast<int16_t>(kept);
+      if (!add_pipe(m_, static_cast<int16_t>(l.number), p).done()) {
+        refuse(" PIPE " + l.id + " COULD NOT BE ENTERED.");
+        return;
+      }
+    }
+    // Sources in the order of their reservoirs in the file.
+    std::vector<std::size_t> order;
+    for (std::size_t k = 0; k < nodes_.size(); ++k)
+      if (nodes_[k].live && nodes_[k].source) order.push_back(k);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return nodes_[a].order < nodes_[b].order; });
+    for (std::size_t k : order) {
+      const InNode& n = nodes_[k];
+      const float hgl = static_cast<float>(n.source_head / u_.head_factor);
+      const float elevation = m_.nodes[slot[k]].node_elevation;
+      if (n.pressure) {
+        if (!add_pressure_node(m_, slot[k], pressure_from_grade(m_, elevation, hgl)).done()) {
+          refuse(" RESERVOIR " + n.id + " COULD NOT BE ENTERED.");
+          return;
+        }
+        continue;
+      }
+      SourceValues v;
+      v.hgl = hgl;
+      v.fraction = static_cast<float>(n.fraction);
+      if (n.pumped) {
+        std::array<float, 5> c{};
+        if (!fitted(n.id, n.pump, RESERVOIR_PUMP, v.curve, c)) return;
+        std::copy_n(c.begin(), 4, v.coefficients.begin());
+        v.pump_count = static_cast<float>(n.pump.count);
+      } else {
+        v.curve.curve_point_count = 0;
+      }
+      if (!add_reservoir(m_, slot[k], v).done()) {
+        refuse(" RESERVOIR " + n.id + " COULD NOT BE ENTERED.");
+        return;
+      }
+    }
+    for (auto& l : links_) {
+      if (!l.live) continue;
+      const int16_t pipe = static_cast<int16_t>(l.number);
+      if (l.has_booster) {
+        BoosterValues b;
+        if (!fitted(l.id, l.booster, BOOSTER_PUMP, b.curve, b.coefficients)) return;
+        b.pump_count = static_cast<float>(l.booster.count);
+        if (!add_booster(m_, pipe, b).done()) {
+          refuse(" THE BOOSTER ON PIPE " + l.id + " COULD NOT BE ENTERED.");
+          return;
+        }
+      }
+    }
+    for (auto& l : links_) {
+      if (!l.live || !l.has_prv) continue;
+      // The setting as the grade the engine holds at the TO node, given as KORVAN's
+      // pressure there.
+      const InNode& b = nodes_[l.to];
+      const double grade = (b.elevation + l.prv_setting / u_.pressure_per_head) / u_.head_factor;
+      const float elevation = m_.nodes[slot[l.to]].node_elevation;
+      PrvValues v;
+      v.setting = pressure_from_grade(m_, elevation, static_cast<float>(grade));
+      v.loss_coef = static_cast<float>(l.prv_minor);
+      const int source = l.prv_source.empty() ? -1 : node_of(l.prv_source);
+      if (source >= 0 && nodes_[source].live && nodes_[source].source) v.reservoir_node = slot[source];
+      if (!add_prv(m_, static_cast<int16_t>(l.number), v).done()) {
+        refuse(" THE PRV ON PIPE " + l.id + " COULD NOT BE ENTERED.");
+        return;
+      }
+    }
+    for (auto& l : links_) {
+      if (!l.live || !l.check) continue;
+      if (!add_check_valve(m_, static_cast<int16_t>(l.number)).done()) {
+        refuse(" THE CHECK VALVE OF PIPE " + l.id + " COULD NOT BE ENTERED.");
+        return;
+      }
+    }
+  }
+
+  Model& m_;
+  std::vector<std::string>& out_;
+  bool ok_ = true;
+  std::map<std::string, std::vector<DataLine>> sections_;
+  InpFlow flow_ = InpFlow::GPM;
+  bool manning_ = false;
+  double demand_multiplier_ = 1.0;
+  std::string default_pattern_;
+  std::array<int16_t, QUANTITY_COUNT> codes_{};
+  InpUnits u_;
+  bool patterns_warned_ = false;
+  std::vector<InNode> nodes_;
+  std::map<std::string, int> node_index_;
+  std::vector<InLink> links_;
+  std::map<std::string, int> link_index_;
+  std::map<std::string, std::vector<std::pair<double, double>>> curves_;
+};
+
+}  // namespace
+
+bool usable_node_name(std::string_view id) {
+  if (id.empty() || id.size() > static_cast<std::size_t>(NAME_LENGTH)) return false;
+  for (unsigned char c : id)
+    if (c <= 32 || c >= 127 || c == ';' || c == '"') return false;
+  const std::string four = upper(id.substr(0, std::min<std::size_t>(id.size(), 4)));
+  return four != "CANC" && four != "ERRO" && four != "FROM";
+}
+
+bool import_inp(std::string_view text, Model& model, std::vector<std::string>& messages) {
+  Importer importer(model, messages);
+  return importer.run(text);
+}
+
+}  // namespace korvan

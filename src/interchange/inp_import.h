@@ -1,0 +1,30 @@
+// A network from an INP file, within KORVAN's element kinds and table capacities:
+// junctions (up to four demand categories as demands A-D), reservoirs, tanks as
+// reservoirs at their initial level, pipes (a CV pipe with a check valve), PRVs, and pumps
+// given by a head curve: a pump drawing from a reservoir that feeds nothing else becomes
+// the pumps of a source at the node it feeds, any other a booster station. A pump or PRV
+// behind a junction that only joins it to one pipe (as the export writes them) sits on
+// that pipe; otherwise it gets a short pipe of its own. Comments that begin with KORVAN
+// (written by the export) restore what the format has no place for.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/network.h"
+
+namespace korvan {
+
+// Builds the network of the INP text into `model` (emptied first) through the model's
+// editing operations. `messages` receives the warnings (patterns ignored, tanks taken at
+// their initial level, renamed IDs and renumbered links with their new names) and the
+// refusals, each naming the element. False when the file holds anything KORVAN cannot
+// represent: the model is then not to be used.
+bool import_inp(std::string_view text, Model& model, std::vector<std::string>& messages);
+
+// A name an INP ID keeps in KORVAN: one to eight printable characters, without the
+// first four letters of a word that identification takes as a command.
+bool usable_node_name(std::string_view id);
+
+}  // namespace korvan

@@ -1,0 +1,102 @@
+// The INP export and import jobs.
+#include "session/interchange_jobs.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "analysis/run_command.h"
+#include "base/program_exit.h"
+#include "files/record_writer.h"
+#include "files/start_up.h"
+#include "interchange/inp_export.h"
+#include "interchange/inp_import.h"
+#include "io/replacing_file_sink.h"
+
+namespace korvan {
+
+namespace {
+
+// Writes the lines to the file in full or not at all.
+bool write_lines(const std::string& name, const std::vector<std::string>& lines) {
+  ReplacingFileSink file(name);
+  if (!file.is_open()) return false;
+  for (const auto& line : lines) file.write_record(line);
+  return file.good() && file.commit();
+}
+
+}  // namespace
+
+int export_inp_job(Session& s, const std::string& system_file, const std::string& inp_file,
+                   bool match_korvan) {
+  s.term.job.batch_job = true;  // nothing is asked
+  const std::string not_made = " THE INP FILE WAS NOT MADE: " + system_file + " COULD NOT BE USED.";
+  try {
+    if (!read_named_system_file(s, system_file)) {
+      s.term.out.line(not_made);
+      return EXIT_FATAL;
+    }
+  } catch (const ProgramExit&) {
+    s.term.out.line(not_made);
+    return EXIT_FATAL;
+  }
+  InpExportOptions options;
+  options.match_korvan = match_korvan;
+  if (match_korvan) {
+    // The analysis of the network as it was read: RUN's lines are not shown, and what RUN
+    // keeps in the model (a reset of the supply fractions) is not exported.
+    const auto as_read = std::make_unique<Model>(s.model);
+    RecordCollector run_records;
+    {
+      Output::Redirect to_collector(s.term.out, run_records);
+      try {
+        run_command(s);
+      } catch (const ProgramExit&) {
+        s.analysis.analysis_status = ANALYSIS_FAILED;
+      }
+    }
+    s.model = *as_read;
+    if (s.analysis.analysis_status == ANALYSIS_CONVERGED) {
+      options.reference_flows = &s.analysis.pipe_flow;
+    } else {
+      s.term.out.line(" THE ANALYSIS DID NOT SUCCEED: ROUGHNESS IS MATCHED AT 1 FT/SEC IN EVERY PIPE.");
+    }
+  }
+  if (!write_lines(inp_file, inp_file_lines(s.model, options))) {
+    const int error = errno;
+    s.term.out.line(" THE INP FILE COULD NOT BE WRITTEN TO " + inp_file + ": " + std::strerror(error));
+    return EXIT_FATAL;
+  }
+  s.term.out.line(" INP FILE WRITTEN TO " + inp_file);
+  return EXIT_NORMAL;
+}
+
+int import_inp_job(Session& s, const std::string& inp_file, const std::string& system_file) {
+  std::ifstream in(inp_file, std::ios::binary);
+  std::stringstream text;
+  if (in) text << in.rdbuf();
+  if (!in) {
+    const int error = errno;
+    s.term.out.line(" THE INP FILE " + inp_file + " COULD NOT BE READ: " + std::strerror(error));
+    return EXIT_FATAL;
+  }
+  std::vector<std::string> messages;
+  const bool built = import_inp(text.str(), s.model, messages);
+  for (const auto& line : messages) s.term.out.line(line);
+  if (!built) {
+    s.term.out.line(" NO SYSTEM DESCRIPTION FILE WAS WRITTEN.");
+    return EXIT_FATAL;
+  }
+  if (!write_lines(system_file, system_description_lines(s.model))) {
+    const int error = errno;
+    s.term.out.line(" THE SYSTEM DESCRIPTION FILE COULD NOT BE WRITTEN TO " + system_file + ": " +
+                    std::strerror(error));
+    return EXIT_FATAL;
+  }
+  s.term.out.line(" SYSTEM DESCRIPTION FILE WRITTEN TO " + system_file);
+  return EXIT_NORMAL;
+}
+
+}  // namespace korvan

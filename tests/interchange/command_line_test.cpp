@@ -1,0 +1,158 @@
+// The interchange options as users give them to the program: --export-inp (with and
+// without --match-korvan), --import-inp, --help, --version and a wrong option.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "files/file_fixture.h"
+
+namespace korvan {
+namespace {
+
+struct Result {
+  int status = -1;
+  std::string out, err;
+};
+
+class CommandLine : public testing::WorkFolder {
+ protected:
+  static Result korvan(const std::string& arguments) {
+    const std::string command =
+        std::string("'") + KORVAN_BINARY + "' " + arguments + " > out.txt 2> err.txt < /dev/null";
+    const int raw = std::system(command.c_str());
+    Result r;
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    r.out = text("out.txt");
+    r.err = text("err.txt");
+    return r;
+  }
+  static std::string text(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  static void copy_example(const std::string& name) {
+    std::filesystem::copy_file(std::string(KORVAN_SOURCE_DIR) + "/examples/" + name, name);
+  }
+  static std::vector<std::string> sorted_lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    std::sort(lines.begin(), lines.end());
+    return lines;
+  }
+  static bool has(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+  }
+};
+
+TEST_F(CommandLine, HelpListsEveryOptionAndVersionNamesTheVersion) {
+  const Result help = korvan("--help");
+  EXPECT_EQ(help.status, 0);
+  for (const char* option : {"--digitizer ", "--map ", "--export-inp ", "--match-korvan ",
+                             "--import-inp ", "--help ", "--version "})
+    EXPECT_TRUE(has(help.out, std::string("\n  ") + option)) << option << "\n" << help.out;
+  const Result version = korvan("--version");
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, std::string("korvan ") + KORVAN_VERSION + "\n");
+}
+
+TEST_F(CommandLine, AWrongOrIncompleteOptionShowsTheUsageWithStatus2) {
+  for (const char* arguments : {"--printer", "--match-korvan", "--export-inp only.dat",
+                                "--import-inp", "--map a.dat b.svg --export-inp a.dat b.inp"}) {
+    const Result r = korvan(arguments);
+    EXPECT_EQ(r.status, 2) << arguments;
+    EXPECT_TRUE(has(r.err, "usage: korvan [--digitizer]")) << arguments;
+    EXPECT_TRUE(has(r.err, "korvan --export-inp SYSTEM_FILE OUT.INP [--match-korvan]"));
+    EXPECT_TRUE(r.out.empty()) << r.out;
+  }
+}
+
+TEST_F(CommandLine, TheMetricManningExampleIsExportedInSiUnitsWithTheManningFormula) {
+  copy_example("metric.dat");
+  const Result r = korvan("--export-inp metric.dat metric.inp");
+  ASSERT_EQ(r.status, 0) << r.out;
+  // The console drops the first column of every line, as the program's lines all begin
+  // with a blank.
+  EXPECT_TRUE(has(r.out, "\nREADING OF INPUT DATA COMPLETE.")) << r.out;
+  EXPECT_TRUE(has(r.out, "\nINP FILE WRITTEN TO metric.inp\n"));
+  const std::string inp = text("metric.inp");
+  EXPECT_TRUE(has(inp, "\nUnits           LPS\n")) << inp;
+  EXPECT_TRUE(has(inp, "\nHeadloss        C-M\n"));
+  // 30 cm is 300 mm; the length 500 m came from the map; n stays 0.012.
+  EXPECT_TRUE(has(inp, "\n1               RES             N1              500             300             "
+                       "0.012           0               Open\n"))
+      << inp;
+  // Heads in metres (12000 cm), elevations in metres; CITY is a fixed pressure.
+  EXPECT_TRUE(has(inp, "\nRES             120 ;KORVAN ELEV=100 FRAC=1\n"));
+  EXPECT_TRUE(has(inp, "\nN1              75              8\n"));
+  EXPECT_TRUE(has(inp, ";KORVAN ELEV=60 FRAC=0 PRES\n"));
+}
+
+TEST_F(CommandLine, MatchKorvanChangesTheRoughnessAndUnusableFilesGiveStatus1) {
+  copy_example("looped.dat");
+  ASSERT_EQ(korvan("--export-inp looped.dat plain.inp").status, 0);
+  ASSERT_EQ(korvan("--export-inp looped.dat matched.inp --match-korvan").status, 0);
+  ASSERT_EQ(korvan("--match-korvan --export-inp looped.dat matched2.inp").status, 0);
+  const std::string plain = text("plain.inp"), matched = text("matched.inp");
+  EXPECT_TRUE(has(plain, "\n1               RES1            J1              1000            12              120             0"));
+  EXPECT_FALSE(has(matched, "\n1               RES1            J1              1000            12              120             0"));
+  EXPECT_EQ(matched, text("matched2.inp"));
+
+  // A network RUN cannot analyse (no source) is still exported, matched at 1 ft/s.
+  write_lines("dry.dat", {"KORVAN", "DRY", "HAZE", "2151111", "NODE", "1 A 0 10", "1 B 0 10",
+                          "PIPES", "1 A B 8 100 1000"});
+  const Result dry = korvan("--export-inp dry.dat dry.inp --match-korvan");
+  EXPECT_EQ(dry.status, 0) << dry.out;
+  EXPECT_TRUE(has(dry.out, "THE ANALYSIS DID NOT SUCCEED: ROUGHNESS IS MATCHED AT 1 FT/SEC IN EVERY PIPE.\n"))
+      << dry.out;
+  EXPECT_TRUE(has(text("dry.inp"), "\n1               A               B               1000            8"));
+
+  const Result missing = korvan("--export-inp none.dat out.inp");
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_TRUE(has(missing.out, "THE INP FILE WAS NOT MADE: none.dat COULD NOT BE USED.")) << missing.out;
+  EXPECT_FALSE(std::filesystem::exists("out.inp"));
+  const Result unwritable = korvan("--export-inp looped.dat no/such/folder/out.inp");
+  EXPECT_EQ(unwritable.status, 1);
+  EXPECT_TRUE(has(unwritable.out, "THE INP FILE COULD NOT BE WRITTEN TO no/such/folder/out.inp"));
+
+  const Result unread = korvan("--import-inp none.inp out.dat");
+  EXPECT_EQ(unread.status, 1);
+  EXPECT_TRUE(has(unread.out, "THE INP FILE none.inp COULD NOT BE READ")) << unread.out;
+}
+
+TEST_F(CommandLine, ImportWritesTheSystemFileOrNothing) {
+  write_lines("tcv.inp", {"[JUNCTIONS]", "J 0 10", "[RESERVOIRS]", "R 100", "[PIPES]",
+                          "1 R J 100 6 100", "[VALVES]", "V R J 6 TCV 1 0"});
+  const Result refused = korvan("--import-inp tcv.inp out.dat");
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.out, "VALVE V IS A TCV, WHICH KORVAN CANNOT REPRESENT.\n"
+                         "NO SYSTEM DESCRIPTION FILE WAS WRITTEN.\n")
+      << refused.out;
+  EXPECT_FALSE(std::filesystem::exists("out.dat"));
+
+  copy_example("pumped.dat");
+  ASSERT_EQ(korvan("--export-inp pumped.dat pumped.inp").status, 0);
+  const Result taken = korvan("--import-inp pumped.inp back.dat");
+  EXPECT_EQ(taken.status, 0) << taken.out;
+  EXPECT_EQ(taken.out, "SYSTEM DESCRIPTION FILE WRITTEN TO back.dat\n");
+  const std::string back = text("back.dat");
+  EXPECT_EQ(back.rfind("KORVAN\n", 0), 0u);
+  EXPECT_TRUE(has(back, "\nPRV 7 60.0000 0.5000 TANK \n")) << back;
+  EXPECT_TRUE(has(back, "\nCHECK    1\n"));
+  // What the import wrote, exported again, gives the same INP lines (the nodes of the
+  // sources come after the junctions now, so their coordinates are listed later).
+  ASSERT_EQ(korvan("--export-inp back.dat again.inp").status, 0);
+  EXPECT_EQ(sorted_lines(text("again.inp")), sorted_lines(text("pumped.inp")));
+}
+
+}  // namespace
+}  // namespace korvan

@@ -44,7 +44,7 @@ void write_sizes_prompt(EditContext& s) {
 
 // A roughness coefficient outside the range the formula's tables cover.
 bool implausible_rc(const Model& m, float rc) {
-  if (m.friction_formula == 2) return !(rc > 0.0f && rc < 0.3f);
+  if (m.friction_formula == MANNING) return !(rc > 0.0f && rc < 0.3f);
   return !(rc > 10.0f && rc < 160.0f);
 }
 
@@ -80,7 +80,7 @@ Pipe pipe_record(const Model& m, const PipeWorkCopy& w) {
 }  // namespace
 
 std::string roughness_name(const Model& model) {
-  return model.friction_formula == 2 ? "MANNING" : "   C   ";
+  return model.friction_formula == MANNING ? "MANNING" : "   C   ";
 }
 
 void cancel_pipe_command(EditContext& s, EditMode mode) {

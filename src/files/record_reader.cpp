@@ -418,7 +418,7 @@ class RecordReader {
       reject_pipe(4, "");
       return SECTION_DONE;
     }
-    bool unusual = m_.friction_formula == 2 ? rc > 1.0f : (rc > 200.0f || rc < 5.0f);
+    bool unusual = m_.friction_formula == MANNING ? rc > 1.0f : (rc > 200.0f || rc < 5.0f);
     if (rc > 0.0f && unusual)
       line(" PIPE" + I(number, 5) + " HAS ROUGHNESS COEFFICIENT OF " + layout::F(rc, 10, 4));
     if (!(rc > 0.0f)) {

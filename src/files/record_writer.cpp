@@ -163,7 +163,7 @@ std::vector<std::string> system_description_lines(const Model& m) {
   std::string title = m.network_title;
   title.resize(TITLE_LENGTH, ' ');
   out.push_back(title);
-  out.emplace_back(m.friction_formula == 2 ? "MANN" : "HAZE");
+  out.emplace_back(m.friction_formula == MANNING ? "MANN" : "HAZE");
   std::string codes;
   for (int16_t code : m.unit_codes) codes += layout::I(std::clamp<int>(code, 0, 9), 1);
   out.push_back(codes);
@@ -207,7 +207,7 @@ std::vector<std::string> system_description_lines(const Model& m) {
     Record r;
     r.I(p, 4).blanks(2).A(m.nodes[pipe.pipe_from_node].node_name, NAME_LENGTH);
     r.blanks(2).A(m.nodes[pipe.pipe_to_node].node_name, NAME_LENGTH).F(pipe.pipe_diameter, 8, 2);
-    if (m.friction_formula == 2) r.F(pipe.pipe_rc, 9, 4);
+    if (m.friction_formula == MANNING) r.F(pipe.pipe_rc, 9, 4);
     else r.F(pipe.pipe_rc, 5, 0);
     int pseudo = std::clamp<int>(pipe.pipe_pseudo_count, 0, MAX_PSEUDO_NODES);
     r.F(pipe.pipe_length, 8, 2).I(pseudo, 4);

@@ -195,9 +195,9 @@ void read_fixed_records(FileContext& s) {
 
   if (!file.read_line(record)) return short_file(s);
   record.resize(4, ' ');
-  m.friction_formula = 1;
-  if (record == "MANN") m.friction_formula = 2;
-  if (record != "HAZE" && m.friction_formula == 1) {
+  m.friction_formula = HAZEN_WILLIAMS;
+  if (record == "MANN") m.friction_formula = MANNING;
+  if (record != "HAZE" && m.friction_formula == HAZEN_WILLIAMS) {
     s.out.line(BAD_FORMULA_1);
     s.out.line(BAD_FORMULA_2);
     throw ProgramExit{EXIT_FATAL, "THIRD RECORD DOES NOT INDICATE MANNING OR HAZEN"};

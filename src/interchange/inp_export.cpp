@@ -172,7 +172,7 @@ const PumpCurve* stored_curve(const Model& m, int kind, int slot) {
 
 // The engine's head loss of a pipe of roughness 1 at flow q (engine units: ft, cfs).
 double engine_unit_loss(const Model& m, double length_ft, double diameter_ft, double q_cfs) {
-  if (m.friction_formula == 2) {
+  if (m.friction_formula == MANNING) {
     const double a = 4.0 / (1.49 * PI * diameter_ft * diameter_ft);
     return a * a * std::pow(diameter_ft / 4.0, -1.333) * length_ft * q_cfs * q_cfs;
   }
@@ -191,7 +191,7 @@ std::string source_pump_id(const std::string& name) { return "PUMP_OF_" + name; 
 
 double korvan_friction_loss(const Model& m, const Pipe& pipe, double q) {
   const double r = pipe_resistance(m, pipe);
-  const double n = m.friction_formula == 2 ? 2.0 : 1.8518;
+  const double n = m.friction_formula == MANNING ? 2.0 : 1.8518;
   return r * std::pow(std::fabs(q), n);
 }
 
@@ -207,7 +207,7 @@ double matching_roughness(const Model& m, const InpUnits& u, const Pipe& pipe, d
   const double unit = engine_unit_loss(m, l_ft, d_ft, q_cfs);
   if (!(loss_ft > 0.0) || !(unit > 0.0)) return pipe.pipe_rc;
   // Hazen-Williams: loss = unit / C^1.852; Manning: loss = unit * n^2.
-  const double rc = m.friction_formula == 2 ? std::sqrt(loss_ft / unit)
+  const double rc = m.friction_formula == MANNING ? std::sqrt(loss_ft / unit)
                                             : std::pow(unit / loss_ft, 1.0 / 1.852);
   return std::isfinite(rc) && rc > 0.0 ? rc : pipe.pipe_rc;
 }
@@ -389,7 +389,7 @@ std::vector<std::string> inp_file_lines(const Model& m, const InpExportOptions& 
   section("[CURVES]", ";ID             X-Value         Y-Value", curves);
   section("[OPTIONS]", nullptr,
           {columns({"Units", std::string(inp_flow_name(u.flow))}),
-           columns({"Headloss", m.friction_formula == 2 ? "C-M" : "H-W"}),
+           columns({"Headloss", m.friction_formula == MANNING ? "C-M" : "H-W"}),
            columns({"Accuracy", "0.000001"}), columns({"Trials", "500"})});
   section("[TIMES]", nullptr, {columns({"Duration", "0"})});
   section("[COORDINATES]", ";Node           X-Coord         Y-Coord", coordinates);

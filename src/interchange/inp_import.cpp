@@ -785,7 +785,7 @@ class Importer {
     }
     title.resize(TITLE_LENGTH, ' ');
     m_.network_title = title;
-    m_.friction_formula = manning_ ? 2 : 1;
+    m_.friction_formula = manning_ ? MANNING : HAZEN_WILLIAMS;
     m_.unit_codes = codes_;
     derive_unit_factors(m_);
 

@@ -54,7 +54,7 @@ float pipe_resistance(const Model& model, const Pipe& pipe) {
   const double rc = pipe.pipe_rc;
   if (!(length > 0.0) || !(diameter > 0.0) || !(rc > 0.0)) return 0.0f;
   double r;
-  if (model.friction_formula == 2) {
+  if (model.friction_formula == MANNING) {
     r = static_cast<double>(model.manning_constant) * model.friction_unit_factor * rc * rc *
         length / std::pow(diameter, 5.3333);
   } else {

@@ -98,6 +98,9 @@ struct Prv {
   bool prv_active = false;
 };
 
+// The friction law of the job; the codes are those of the conversion-factor tables.
+enum FrictionFormula : int16_t { HAZEN_WILLIAMS = 1, MANNING = 2 };
+
 // Quantities of the unit system, in the order of the unit record.
 enum Quantity { LENGTH = 0, DIAMETER, FLOW, HEADLOSS, ELEV, PRESSURE, VELOCITY, QUANTITY_COUNT };
 
@@ -128,7 +131,7 @@ struct Model {
 
   // Settings.
   std::string network_title = std::string(TITLE_LENGTH, ' ');
-  int16_t friction_formula = 1;               // 1 Hazen-Williams, 2 Manning
+  FrictionFormula friction_formula = HAZEN_WILLIAMS;
   std::array<int16_t, QUANTITY_COUNT> unit_codes{1, 1, 1, 1, 1, 1, 1};
   float epsi = 1.0e-5f;
   float perc = 1.0f;

@@ -88,7 +88,7 @@ float default_epsi(int flow_code) {
 }
 
 void derive_unit_factors(Model& model) {
-  const int formula = model.friction_formula == 2 ? 2 : 1;
+  const int formula = model.friction_formula == MANNING ? 2 : 1;
   auto factor = [&](Quantity q) {
     const int code = model.unit_codes[q];
     return conversion_factor(formula, q, valid_code(q, code) ? code : 1);
@@ -123,7 +123,7 @@ float velocity_unit_factor(const Model& m) {
 }
 
 std::string formula_line(const Model& m) {
-  return m.friction_formula == 2 ? " MANNING FORMULA USED" : " HAZEN-WILLIAMS FORMULA USED";
+  return m.friction_formula == MANNING ? " MANNING FORMULA USED" : " HAZEN-WILLIAMS FORMULA USED";
 }
 
 std::string unit_names_line(const Model& m, int velocity_width) {

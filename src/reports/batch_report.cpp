@@ -103,7 +103,7 @@ void write_heading_block(ReportContext& s) {
   out.line(STAR_LINE);
   for (int k = 0; k < 3; ++k) out.line(" ");
   out.line(formula_line(m));
-  if (m.friction_formula == 2)
+  if (m.friction_formula == MANNING)
     for (int k = 0; k < 3; ++k) out.line(" ");
   out.line(" ");
   out.line(UNIT_COLUMN_HEADING);

@@ -193,7 +193,7 @@ TEST(PipeEntry, PlausibilityQuestions) {
   for (const Case& c : cases) {
     Harness h(c.typed);
     Model& m = h.session.model;
-    m.friction_formula = static_cast<int16_t>(c.formula);
+    m.friction_formula = static_cast<FrictionFormula>(c.formula);
     four_nodes(m);
     pipe(h);
     EXPECT_EQ(h.records(), c.records) << c.typed[0] << "\n" << dump(h.records());

@@ -603,7 +603,7 @@ TEST_F(SpecialElementTest, HglQuestionNamesTheHeadUnit) {
     const char* unit;
   };
   for (const Case& c : {Case{1, 1, "  FEET  "}, Case{2, 2, "   CM   "}, Case{1, 2, "   CM   "}}) {
-    m().friction_formula = static_cast<int16_t>(c.formula);
+    m().friction_formula = static_cast<FrictionFormula>(c.formula);
     m().unit_codes[HEADLOSS] = static_cast<int16_t>(c.headloss_code);
     const Lines r = edit(ElementMode::ENTER, ElementKind::RESERVOIR, {"R2 CANCEL"}, true);
     ASSERT_EQ(r.size(), 6u) << dump(r);

@@ -122,7 +122,7 @@ TEST_F(StoreTest, NodesOnAnAxisKeepBothCoordinates) {
 
 TEST_F(StoreTest, EmptyNetworkAndManningLayout) {
   Model m;
-  m.friction_formula = 2;
+  m.friction_formula = MANNING;
   Lines lines = system_description_lines(m);
   EXPECT_EQ(lines, (Lines{"KORVAN", std::string(80, ' '), "MANN", "1111111", "EPSILON   0.00001",
                           "PERC   1.000", "AXES   1  1", "NODE     0", "PIPES    0"}));

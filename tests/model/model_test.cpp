@@ -16,7 +16,7 @@ namespace {
 
 Model with_units(int formula, std::array<int16_t, QUANTITY_COUNT> codes) {
   Model m;
-  m.friction_formula = static_cast<int16_t>(formula);
+  m.friction_formula = static_cast<FrictionFormula>(formula);
   m.unit_codes = codes;
   derive_unit_factors(m);
   return m;
@@ -57,7 +57,7 @@ TEST_P(DerivedFactors, FromFormulaAndCodes) {
   const FactorCase& c = GetParam();
   Model m;
   m.perc = 3.0f;
-  m.friction_formula = static_cast<int16_t>(c.formula);
+  m.friction_formula = static_cast<FrictionFormula>(c.formula);
   m.unit_codes = c.codes;
   derive_unit_factors(m);
   EXPECT_NEAR(m.friction_unit_factor, c.unit_factor, c.unit_factor * 1e-6);

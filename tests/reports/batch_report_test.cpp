@@ -379,7 +379,7 @@ TEST_F(BatchReportTest, EmptyLinesAroundTheFormula) {
                                      "        LENGTH  DIAMETER   FLOW    HEADLOSS    ELEV  PRESSURE   VELOC"}));
   const Outcome manning = batch({"rep.txt", "YES"}, [](Session& s) {
     small_network(s);
-    s.model.friction_formula = 2;
+    s.model.friction_formula = MANNING;
   });
   EXPECT_TRUE(has_lines(manning.file, {STAR, " ", " ", " ", " MANNING FORMULA USED", " ", " ", " ", " ",
                                        "        LENGTH  DIAMETER   FLOW    HEADLOSS    ELEV  PRESSURE   VELOC"}))

@@ -59,7 +59,7 @@ struct AnalysisState {
   Table<int16_t, 2 * VALVE_CAPACITY> test_pipes;
   // Sources other than the reference still treated as sources in this RUN.
   int16_t pseudo_loop_count = 0;
-  Table<int16_t, NODE_CAPACITY> source_fixed;
+  Table<bool, NODE_CAPACITY> source_fixed;
   // For a source made a fixed-demand node: the tested pipe whose reverse flow cut it off,
   // and the supply fraction it handed to the reference source.
   Table<int16_t, NODE_CAPACITY> source_cut_by;

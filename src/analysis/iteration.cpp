@@ -121,7 +121,7 @@ bool Iteration::sources() {
   for (int16_t r = 1; r <= m_.reservoir_count; ++r) {
     const Reservoir& source = m_.reservoirs[r];
     const int16_t n = source.reservoir_node;
-    if (a_.source_fixed[n] == 1) continue;
+    if (a_.source_fixed[n]) continue;
     const SourcePumpHead pump = source_pump_head(m_, source, a_.node_net_demand[n]);
     const float grade = source.reservoir_hgl + pump.head;
     a_.node_hgl[n] = grade;
@@ -253,7 +253,7 @@ void Iteration::pseudo_loops() {
   int16_t k = 0;
   for (int16_t r = 2; r <= m_.reservoir_count; ++r) {
     const int16_t n = m_.reservoirs[r].reservoir_node;
-    if (a_.source_fixed[n] == 1) continue;
+    if (a_.source_fixed[n]) continue;
     if (++k > pseudo) break;
     const int i = a_.pseudo_row[k];
     a_.loop_rhs[i] += href - a_.node_hgl[n];
@@ -339,7 +339,7 @@ float Iteration::pump_share() const {
   int16_t k = 0;
   for (int16_t r = 2; r <= m_.reservoir_count; ++r) {
     const int16_t n = m_.reservoirs[r].reservoir_node;
-    if (a_.source_fixed[n] == 1) continue;
+    if (a_.source_fixed[n]) continue;
     if (++k > a_.equation_count - a_.loop_count) break;
     const float d = a_.loop_rhs[a_.pseudo_row[k]];
     to_reference += d;
@@ -468,7 +468,7 @@ bool Iteration::run() {
         int16_t k = 0;
         for (int16_t r = 2; r <= m_.reservoir_count; ++r) {
           const int16_t n = m_.reservoirs[r].reservoir_node;
-          if (a_.source_fixed[n] == 1) continue;
+          if (a_.source_fixed[n]) continue;
           if (++k > equations - a_.loop_count) break;
           const float d = a_.loop_rhs[a_.pseudo_row[k]];
           a_.node_net_demand[n] += d;

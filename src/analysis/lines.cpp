@@ -114,7 +114,7 @@ bool build_lines(AnalysisContext& s) {
       int16_t& pseudo = last_equation;
       for (int16_t r = 2; r <= model.reservoir_count; ++r) {
         const int16_t source = model.reservoirs[r].reservoir_node;
-        if (a.source_fixed[source] == 1) continue;
+        if (a.source_fixed[source]) continue;
         if (pseudo - a.loop_count == a.pseudo_loop_count) break;
         a.loop_start[++pseudo] = a.loop_entry_count + 1;
         for (int16_t n = source; n != a.reference_node; n = paths.predecessor[n]) {

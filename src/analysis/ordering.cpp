@@ -167,7 +167,7 @@ void prepare_equations(AnalysisContext& s) {
       int16_t k = 0;
       for (int16_t r = 2; r <= model.reservoir_count && source == 0; ++r) {
         const int16_t n = model.reservoirs[r].reservoir_node;
-        if (a.source_fixed[n] != 1 && ++k == pseudo) source = n;
+        if (!a.source_fixed[n] && ++k == pseudo) source = n;
       }
     }
     bool still = true;

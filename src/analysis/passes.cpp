@@ -108,10 +108,10 @@ void fix_source(AnalysisContext& s, int x, int loop, float c, int p) {
   s.out.line(" MAKING RESEVOIR AT NODE #" + A(m.nodes[x].node_name, 8) + " A FIXED DEMAND NODE");
   s.out.line("  OF DEMAND " + F(a.node_net_demand[x], 12, 5));
   s.out.line(" ");
-  a.source_fixed[x] = 1;
+  a.source_fixed[x] = true;
   float total = 0.0f;
   for (int n = 1; n <= m.node_slots; ++n)
-    if (reservoir_entry_at(m, n) == 0 || a.source_fixed[n] == 1) total += a.node_net_demand[n];
+    if (reservoir_entry_at(m, n) == 0 || a.source_fixed[n]) total += a.node_net_demand[n];
   s.out.line(DEMAND_SUM_1);
   s.out.line(DEMAND_SUM_2 + F(total, 12, 2));
   --a.pseudo_loop_count;
@@ -148,7 +148,7 @@ PseudoOutcome handle_pseudo_loop_pipe(AnalysisContext& s, int p) {
     s.out.line(NOT_IN_PSEUDO_LOOP);
     throw ProgramExit{EXIT_PASS_FAILURE, "INTERNAL CONSISTENCY STOP OF THE ANALYSIS PASSES"};
   }
-  if (a.source_fixed[x] == 1) return PseudoOutcome::END_SWEEP;
+  if (a.source_fixed[x]) return PseudoOutcome::END_SWEEP;
   s.out.line(" PIPE IS IN LOOP # " + I(loop, 5) + " - A PSEUDO-LOOP ");
   if (a.loop_missing[loop]) {
     s.out.line(refusal_line(p));
@@ -216,7 +216,7 @@ bool drives_forward(const AnalysisContext& s, int p, int from, int to) {
 // Whether the closed valve that cut off source x would open on the final grades.
 bool cut_off_source_opens(const AnalysisContext& s, int x) {
   const int p = s.analysis.source_cut_by[x];
-  if (s.analysis.source_fixed[x] != 1 || p < 1 || p > PIPE_CAPACITY || !s.net.in_network(p))
+  if (!s.analysis.source_fixed[x] || p < 1 || p > PIPE_CAPACITY || !s.net.in_network(p))
     return false;
   return drives_forward(s, p, s.net.pipes[p].from_node, s.net.pipes[p].to_node);
 }
@@ -262,7 +262,7 @@ int put_back_opening_valves(AnalysisContext& s) {
     if (!cut_off_source_opens(s, x)) continue;
     s.out.line(put_back_line(a.source_cut_by[x]));
     s.out.line(" MAKING RESERVOIR AT NODE #" + A(m.nodes[x].node_name, 8) + " A SOURCE AGAIN");
-    a.source_fixed[x] = 0;
+    a.source_fixed[x] = false;
     a.source_cut_by[x] = 0;
     ++a.pseudo_loop_count;
     net.supply_fraction[a.reference_node] -= a.source_handed_fraction[x];

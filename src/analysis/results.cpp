@@ -34,7 +34,7 @@ void finish_results(AnalysisContext& s) {
   for (int16_t r = 2; r <= model.reservoir_count; ++r) {
     const int16_t n = model.reservoirs[r].reservoir_node;
     const int16_t p = a.source_cut_by[n];
-    if (a.source_fixed[n] == 1 && p >= 1 && p <= PIPE_CAPACITY && a.pipe_flow[p] <= 0.0f) closed[p] = true;
+    if (a.source_fixed[n] && p >= 1 && p <= PIPE_CAPACITY && a.pipe_flow[p] <= 0.0f) closed[p] = true;
   }
   Table<bool, NODE_CAPACITY> visited;
   visited.fill(false);
@@ -62,7 +62,7 @@ void finish_results(AnalysisContext& s) {
   for (int16_t r = 2; r <= model.reservoir_count; ++r) {
     const Reservoir& source = model.reservoirs[r];
     const int16_t n = source.reservoir_node;
-    if (a.source_fixed[n] != 1 || visited[n]) continue;
+    if (!a.source_fixed[n] || visited[n]) continue;
     a.node_hgl[n] = source.reservoir_hgl + source_pump_head(model, source, a.node_net_demand[n]).head;
     visited[n] = true;
     queue[++tail] = n;
@@ -95,7 +95,7 @@ void finish_results(AnalysisContext& s) {
     for (int16_t r = 2; r <= model.reservoir_count; ++r) {
       const Reservoir& source = model.reservoirs[r];
       const int16_t n = source.reservoir_node;
-      if (a.source_fixed[n] == 1) continue;
+      if (a.source_fixed[n]) continue;
       if (++k > a.equation_count - a.loop_count) break;
       const float grade = source.reservoir_hgl + source_pump_head(model, source, a.node_net_demand[n]).head;
       const float imbalance = std::fabs(grade - a.node_hgl[n]);

@@ -232,7 +232,7 @@ void set_gradients(RunContext& s) {
 // fixed-demand node.
 void start_analysis(AnalysisState& a) {
   for (auto& h : a.pipe_headloss) h = 0.0f;
-  for (auto& f : a.source_fixed) f = 0;
+  a.source_fixed.fill(false);
 }
 
 // The analysis as written, its output held back: written out when the analysis

@@ -55,7 +55,7 @@ TEST(CheckValvesSettle, ADischargeValveClosedWithTheBypassOpensAgain) {
   EXPECT_GT(t.a.pipe_flow[t.pump], 100.0f) << "the booster fills the tank";
   EXPECT_NEAR(t.a.pipe_flow[main], t.a.pipe_flow[t.pump], t.m.epsi);
   EXPECT_EQ(t.a.pipe_flow[t.bypass], 0.0f);
-  EXPECT_EQ(t.a.source_fixed[tank], 0);
+  EXPECT_FALSE(t.a.source_fixed[tank]);
 }
 
 TEST(CheckValvesSettle, AValveReversedOnlyWhileTheBypassIsOpenOpensAgain) {

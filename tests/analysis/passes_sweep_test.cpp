@@ -236,7 +236,7 @@ TEST(PassesSweep, ACutOffSourceBecomesAFixedDemandNode) {
                 " MAKING RESEVOIR AT NODE #       S A FIXED DEMAND NODE", "  OF DEMAND      0.00000",
                 " ", " THE SUM OF DEMANDS FROM NODES WHICH ARE NOT PRESSURE NODES AND ",
                 "  WHICH DO NOT HAVE RESERVOIRS IS        10.00"}));
-  EXPECT_EQ(t.a.source_fixed[t.S], 1);
+  EXPECT_TRUE(t.a.source_fixed[t.S]);
   EXPECT_EQ(t.a.pseudo_loop_count, 0);
   EXPECT_FLOAT_EQ(t.a.node_net_demand[t.S], 0.0f);
   EXPECT_FLOAT_EQ(t.a.node_net_demand[t.R], -10.0f);
@@ -251,7 +251,7 @@ TEST(PassesSweep, ACutOffSourceBecomesAFixedDemandNode) {
 
 TEST(PassesSweep, AnAlreadyFixedSourceEndsTheSweep) {
   SecondSource t;
-  t.a.source_fixed[t.S] = 1;
+  t.a.source_fixed[t.S] = true;
   t.a.pipe_flow[t.p1] = -1.0f;
   t.test_pipes({t.p2, t.p1});
   ASSERT_TRUE(t.sweep());
@@ -277,7 +277,7 @@ TEST(PassesSweep, APseudoLoopThatLostAPipeIsRefused) {
                    " PIPE IS IN A PSEUDO-LOOP - GET FLOW IN PIPE TO BE ZERO",
                    " PIPE IS IN LOOP #     2 - A PSEUDO-LOOP ",
                    " REMOVING OF PIPE #    2 NOT DONE- DUE TO ADVERSE CIRCUMSTANCES", " "}));
-  EXPECT_EQ(t.a.source_fixed[t.S], 0);
+  EXPECT_FALSE(t.a.source_fixed[t.S]);
   EXPECT_EQ(t.a.removal_count, 1);
 }
 

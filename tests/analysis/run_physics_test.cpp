@@ -110,7 +110,7 @@ void expect_physical(const Session& s) {
   for (int c = 1; c <= m.check_count; ++c) EXPECT_GE(a.pipe_flow[m.check_pipe[c]], 0.0f);
   for (int r = 1; r <= m.reservoir_count; ++r) {
     const int n = m.reservoirs[r].reservoir_node;
-    if (a.source_fixed[n] == 0 && m.reservoirs[r].source_curve == std::array<float, 4>{}) {
+    if (!a.source_fixed[n] && m.reservoirs[r].source_curve == std::array<float, 4>{}) {
       EXPECT_NEAR(a.node_hgl[n], m.reservoirs[r].reservoir_hgl, 0.02f) << "source " << r;
     }
   }
@@ -367,7 +367,7 @@ TEST(RunPhysics, AValveOnTheOnlyRouteToASecondSourceMakesItAFixedDemandNode) {
   t.run();
   t.expect_physical();
   EXPECT_TRUE(has_line(t.records, " MAKING RESEVOIR AT NODE #      S2 A FIXED DEMAND NODE"));
-  EXPECT_EQ(t.a.source_fixed[s2], 1);
+  EXPECT_TRUE(t.a.source_fixed[s2]);
   EXPECT_NEAR(t.a.pipe_flow[p1], 50.0f, 0.01f);
   EXPECT_NEAR(t.a.pipe_flow[p2], 0.0f, 0.01f);
   EXPECT_NEAR(t.a.node_net_demand[s2], 0.0f, 0.01f);

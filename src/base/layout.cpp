@@ -62,6 +62,18 @@ bool scaled_integer(double magnitude, int scale, uint64_t& q) {
   if (biased == 0 || biased == 0x7ff) return false;  // subnormal, infinite or NaN
   const uint64_t m = (bits & ((uint64_t{1} << 52) - 1)) | (uint64_t{1} << 52);
   const int e = biased - 1075;  // magnitude = m x 2^e exactly
+  if (scale >= 0 && scale <= 3 && e < 0 && e >= -63) {
+    // The usual fields: m x 10^scale stays below 2^63, so the same rounding works in 64
+    // bits.
+    const uint64_t p = m * POW10[scale];
+    const int k = -e;
+    uint64_t r = p >> k;
+    const uint64_t rest = p - (r << k);
+    const uint64_t half = uint64_t{1} << (k - 1);
+    if (rest > half || (rest == half && (r & 1) != 0)) ++r;
+    q = r;
+    return true;
+  }
   u128 result = 0;
   if (scale >= 0) {
     if (scale > 19) return false;

@@ -89,7 +89,7 @@ struct AnalysisState {
   // loop_pipes[loop_start[L] .. loop_start[L + 1] - 1]; +p runs from-node to to-node.
   int16_t loop_count = 0;
   Table<int32_t, EQUATION_CAPACITY + 1> loop_start;
-  Table<int16_t, LOOP_ENTRY_CAPACITY> loop_pipes;
+  HeapTable<int16_t, LOOP_ENTRY_CAPACITY> loop_pipes;
   int32_t loop_entry_count = 0;               // entries of loop_pipes in use
   int16_t starter_count = 0;
   Table<int16_t, EQUATION_CAPACITY> starter_loops;
@@ -113,11 +113,11 @@ struct AnalysisState {
   // The equations through pipe p: pipe_rows[pipe_row_start[p] .. pipe_row_start[p+1]-1],
   // signed like the pipe's entry; loop numbers until the ordering turns them into rows.
   Table<int32_t, PIPE_CAPACITY + 1> pipe_row_start;
-  Table<int16_t, LOOP_ENTRY_CAPACITY> pipe_rows;
+  HeapTable<int16_t, LOOP_ENTRY_CAPACITY> pipe_rows;
   // The equations sharing a pipe with equation L:
   // loop_neighbours[neighbour_start[L] .. neighbour_start[L + 1] - 1].
   Table<int32_t, EQUATION_CAPACITY + 1> neighbour_start;
-  Table<int16_t, NEIGHBOUR_CAPACITY> loop_neighbours;
+  HeapTable<int16_t, NEIGHBOUR_CAPACITY> loop_neighbours;
 
   // Ordering: the row of each loop, the loop at each row, entries stored per row.
   Table<int16_t, EQUATION_CAPACITY> equation_row;

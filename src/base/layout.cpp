@@ -62,6 +62,18 @@ bool scaled_integer(double magnitude, int scale, uint64_t& q) {
   if (biased == 0 || biased == 0x7ff) return false;  // subnormal, infinite or NaN
   const uint64_t m = (bits & ((uint64_t{1} << 52) - 1)) | (uint64_t{1} << 52);
   const int e = biased - 1075;  // magnitude = m x 2^e exactly
+  if (scale >= 0 && scale <= 3 && e < 0 && e >= -63) {
+    // The usual fields: m x 10^scale stays below 2^63, so the same rounding works in 64
+    // bits.
+    const uint64_t p = m * POW10[scale];
+    const int k = -e;
+    uint64_t r = p >> k;
+    const uint64_t rest = p - (r << k);
+    const uint64_t half = uint64_t{1} << (k - 1);
+    if (rest > half || (rest == half && (r & 1) != 0)) ++r;
+    q = r;
+    return true;
+  }
   u128 result = 0;
   if (scale >= 0) {
     if (scale > 19) return false;
@@ -102,19 +114,33 @@ bool scaled_integer(double magnitude, int scale, uint64_t& q) {
 }
 
 // Writes the decimal digits of q, at least `digits` of them (zeros in front); returns the end.
-char* write_digits(char* out, uint64_t q, int digits) {
+[[gnu::always_inline]] inline char* write_digits(char* out, uint64_t q, int digits) {
   int count = 1;
   while (count < 20 && q >= POW10[count]) ++count;
   if (count < digits) count = digits;
   char* const end = out + count;
   char* at = end;
   if (q <= 0xffffffffu) {
-    // Most fields: the cheaper 32-bit arithmetic.
+    // Most fields: the cheaper 32-bit arithmetic, two digits at a time, then the zeros
+    // in front.
+    static constexpr char PAIRS[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
     uint32_t v = static_cast<uint32_t>(q);
-    do {
-      *--at = static_cast<char>('0' + v % 10);
-      v /= 10;
-    } while (at > out);
+    while (v >= 100) {
+      const uint32_t pair = v % 100;
+      v /= 100;
+      at -= 2;
+      std::memcpy(at, PAIRS + 2 * pair, 2);
+    }
+    if (v >= 10) {
+      at -= 2;
+      std::memcpy(at, PAIRS + 2 * v, 2);
+    } else {
+      *--at = static_cast<char>('0' + v);
+    }
+    while (at > out) *--at = '0';
   } else {
     do {
       *--at = static_cast<char>('0' + q % 10);

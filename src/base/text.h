@@ -2,6 +2,8 @@
 // eight-column right-justified form in which node names are held.
 #pragma once
 
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -11,8 +13,16 @@ constexpr int NAME_LENGTH = 8;
 
 inline std::string blank_name() { return std::string(NAME_LENGTH, ' '); }
 inline bool is_blank(std::string_view text) {
-  for (const char c : text)
-    if (c != ' ') return false;
+  // Eight columns at a time (a whole name in one comparison), then the rest.
+  constexpr std::uint64_t EIGHT_BLANKS = 0x2020202020202020ull;
+  std::size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + i, sizeof word);
+    if (word != EIGHT_BLANKS) return false;
+  }
+  for (; i < text.size(); ++i)
+    if (text[i] != ' ') return false;
   return true;
 }
 // The text without its trailing blanks (a file name as typed, from its 20 columns).

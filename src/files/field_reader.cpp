@@ -58,16 +58,20 @@ bool next_line(FileContext& s) {
 // Finds the next item from field_end on; false when the rest of the line is blank. The
 // columns after the last non-blank one are not looked at.
 bool find_item(FileState& f) {
-  const int used = f.field_line_used;
-  int column = f.field_end;
-  while (column <= used && f.field_line[column - 1] == ' ') ++column;
-  if (column > used) return false;
-  int end = column;
-  while (end <= used && f.field_line[end - 1] != ' ') ++end;
+  if (f.field_end > f.field_line_used) return false;
+  const char* const line = f.field_line.data();
+  const char* const after_used = line + f.field_line_used;
+  const char* at = line + (f.field_end - 1);
+  while (at < after_used && *at == ' ') ++at;
+  if (at >= after_used) return false;
+  const char* end = at + 1;
+  while (end < after_used && *end != ' ') ++end;
+  const int column = static_cast<int>(at - line) + 1;
+  const int length = static_cast<int>(end - at);
   f.field_start = column;
-  f.field_end = end;
-  f.field_last = end - 1;
-  f.field_length = end - column;
+  f.field_end = column + length;
+  f.field_last = column + length - 1;
+  f.field_length = length;
   return true;
 }
 

@@ -112,6 +112,19 @@ bool convert_real32(std::string_view text, const RealSyntax& syntax, float& valu
   // The text is normalised (mantissa as written, "E", the exponent's sign and its digits
   // after leading zeros), which needs at most its own length plus two.
   const std::size_t n = text.size();
+  {
+    // The usual text first: a plain decimal of few digits without an exponent, taken
+    // the short way below without normalising it.
+    ShortReal plain;
+    std::size_t k = 0;
+    bool any_digit = false;
+    if (k < n && is_sign(text[k])) plain.negative = text[k++] == '-';
+    for (; k < n && is_digit(text[k]); ++k, any_digit = true) plain.add_digit(text[k], false);
+    if (k < n && text[k] == '.') {
+      for (++k; k < n && is_digit(text[k]); ++k, any_digit = true) plain.add_digit(text[k], true);
+    }
+    if (any_digit && k == n && plain.convert(value)) return true;
+  }
   char buffer[MAX_REAL_TEXT + 3];
   std::string long_text;
   if (n > MAX_REAL_TEXT) long_text.resize(n + 3);

@@ -40,9 +40,16 @@ std::string TextFileSink::failure() const { return error_ == 0 ? "" : std::strer
 void TextFileSink::write_line(std::string_view text) {
   if (file_ == nullptr || error_ != 0) return;
   errno = 0;
+#if defined(__GLIBC__)
+  // The program writes from one thread only: the stream's lock is not needed per line.
+  if (fwrite_unlocked(text.data(), 1, text.size(), file_) != text.size() ||
+      putc_unlocked('\n', file_) == EOF)
+    error_ = errno != 0 ? errno : EIO;
+#else
   if (std::fwrite(text.data(), 1, text.size(), file_) != text.size() ||
       std::fputc('\n', file_) == EOF)
     error_ = errno != 0 ? errno : EIO;
+#endif
 }
 
 void FileSink::write_record(std::string_view record) { write_line(record); }

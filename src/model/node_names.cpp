@@ -108,14 +108,19 @@ void place_part(std::string& key, std::string_view part, bool second, bool numer
 NameHash name_hash(std::string_view name8) {
   // The name right-justified in its eight columns, as name_field gives it.
   if (name8.size() > static_cast<std::size_t>(NAME_LENGTH)) name8 = name8.substr(0, NAME_LENGTH);
-  char name[NAME_LENGTH];
-  const std::size_t blanks = NAME_LENGTH - name8.size();
-  for (std::size_t i = 0; i < blanks; ++i) name[i] = ' ';
-  name8.copy(name + blanks, name8.size());
   // Sum of 2^(i-1) times the character code, wrapping in 16 bits.
   uint16_t sum = 0;
-  for (int i = 0; i < NAME_LENGTH; ++i) {
-    sum = static_cast<uint16_t>(sum + (static_cast<unsigned char>(name[i]) << i));
+  if (name8.size() == static_cast<std::size_t>(NAME_LENGTH)) {
+    // A whole name field, as the table's searches hash: its characters as they stand.
+    for (int i = 0; i < NAME_LENGTH; ++i)
+      sum = static_cast<uint16_t>(sum + (static_cast<unsigned char>(name8[i]) << i));
+  } else {
+    char name[NAME_LENGTH];
+    const std::size_t blanks = NAME_LENGTH - name8.size();
+    for (std::size_t i = 0; i < blanks; ++i) name[i] = ' ';
+    name8.copy(name + blanks, name8.size());
+    for (int i = 0; i < NAME_LENGTH; ++i)
+      sum = static_cast<uint16_t>(sum + (static_cast<unsigned char>(name[i]) << i));
   }
   // The absolute value is taken in wider integers: -32768 (reachable only with
   // character codes above 127) gives 32768 instead of overflowing.

@@ -4,22 +4,18 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <filesystem>
 
 #include "io/whole_file.h"
 
 namespace korvan {
 
 ReplacingFileSink::ReplacingFileSink(const std::string& target) {
-  namespace fs = std::filesystem;
   // Only a regular file the user may write is replaced, a link written through.
   const ReplaceTarget checked = find_replace_target(target);
   if (checked.writable >= 0) close(checked.writable);
   if (!checked.usable) return;
-  const fs::path path(checked.path);
-  const fs::path folder = path.parent_path().empty() ? fs::path(".") : path.parent_path();
-  std::string pattern = (folder / ("." + path.filename().string() + ".XXXXXX")).string();
-  const int fd = mkstemp(pattern.data());
+  std::string pattern;
+  const int fd = create_temporary_beside(checked.path, pattern);
   if (fd < 0) return;
   // The new file gets the old one's permissions, or those of a newly created file.
   give_target_attributes(fd, checked);
@@ -29,7 +25,7 @@ ReplacingFileSink::ReplacingFileSink(const std::string& target) {
     unlink(pattern.c_str());
     return;
   }
-  target_ = path.string();
+  target_ = checked.path;
   temporary_ = pattern;
   good_ = true;
 }

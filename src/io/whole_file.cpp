@@ -39,6 +39,12 @@ int write_and_close(int fd, const std::string& text) {
   return error;
 }
 
+// The folder a file stands in ("." for a bare name).
+fs::path folder_of(const std::string& file) {
+  const fs::path folder = fs::path(file).parent_path();
+  return folder.empty() ? fs::path(".") : folder;
+}
+
 // The folder entry of a renamed file reaches the disk too; a folder that cannot be
 // synchronised still holds the file.
 void sync_folder(const fs::path& folder) {
@@ -106,16 +112,20 @@ void give_target_attributes(int fd, const ReplaceTarget& target) {
   }
 }
 
+int create_temporary_beside(const std::string& target_path, std::string& temporary) {
+  const std::string name = "." + fs::path(target_path).filename().string() + ".XXXXXX";
+  temporary = (folder_of(target_path) / name).string();
+  return mkstemp(temporary.data());
+}
+
 WholeFileResult write_whole_file(const std::string& name, const std::string& text) {
   using enum WholeFileOutcome;
   const ReplaceTarget target = find_replace_target(name);
   if (!target.usable) return {REFUSED};
   const int existing = target.writable;
 
-  const fs::path path(target.path);
-  const fs::path folder = path.parent_path().empty() ? fs::path(".") : path.parent_path();
-  std::string temporary = (folder / ("." + path.filename().string() + ".XXXXXX")).string();
-  int fd = mkstemp(temporary.data());
+  std::string temporary;
+  const int fd = create_temporary_beside(target.path, temporary);
   if (fd < 0) {
     if (existing < 0) return {REFUSED};
     // No temporary file beside it: the old file is rewritten in place, the composed
@@ -136,7 +146,7 @@ WholeFileResult write_whole_file(const std::string& name, const std::string& tex
     unlink(temporary.c_str());
     return {NOT_WRITTEN, error};
   }
-  sync_folder(folder);
+  sync_folder(folder_of(target.path));
   return {WRITTEN};
 }
 

@@ -38,6 +38,10 @@ struct ReplaceTarget {
 };
 ReplaceTarget find_replace_target(const std::string& name);
 
+// Creates a new temporary file in the target's folder, named after it; gives its
+// descriptor (-1 when none can be made) and sets `temporary` to its path.
+int create_temporary_beside(const std::string& target_path, std::string& temporary);
+
 // Gives the file open on fd, which replaces the target, the permission bits of the old
 // file (and, where allowed, its owner), or those of a new file.
 void give_target_attributes(int fd, const ReplaceTarget& target);

@@ -40,6 +40,7 @@ class NodeRevision {
     if (verbose()) attribute_prompt();
   }
 
+  bool name_disregarded();
   bool choose_node();
   void load();
   After answer_label(NodeLabel label);
@@ -115,25 +116,22 @@ void NodeRevision::run() {
   }
 }
 
+// After a name: the attribute prompt in VERBOSE mode, HELP answered with it again, and
+// true when ERROR follows, which disregards the name.
+bool NodeRevision::name_disregarded() {
+  attribute_prompt_if_verbose();
+  while (word("HELP")) attribute_prompt();
+  if (!word("ERRO")) return false;
+  s_.out.line(NAME_DISREGARDED);
+  return true;
+}
+
 // The node to revise, named by the user; ERROR after the name asks for another.
 bool NodeRevision::choose_node() {
   for (;;) {
     std::string name;
     if (node_name_step(s_, work_, EditMode::REVISE, name) == NameOutcome::CANCELLED) return false;
-    attribute_prompt_if_verbose();
-    bool disregarded = false;
-    for (;;) {
-      if (word("HELP")) {
-        attribute_prompt();
-        continue;
-      }
-      if (word("ERRO")) {
-        s_.out.line(NAME_DISREGARDED);
-        disregarded = true;
-      }
-      break;
-    }
-    if (disregarded) continue;
+    if (name_disregarded()) continue;
     load();
     return true;
   }
@@ -328,20 +326,7 @@ After NodeRevision::rename() {
       case NameOutcome::LABEL_CHECK: return After::CHECK;
       default: break;
     }
-    attribute_prompt_if_verbose();
-    bool disregarded = false;
-    for (;;) {
-      if (word("HELP")) {
-        attribute_prompt();
-        continue;
-      }
-      if (word("ERRO")) {
-        s_.out.line(NAME_DISREGARDED);
-        disregarded = true;
-      }
-      break;
-    }
-    if (disregarded) continue;
+    if (name_disregarded()) continue;
     work_.work_name = name;
     return After::NEXT;
   }

@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "base/layout.h"
+#include "io/whole_file.h"
 #include "base/program_exit.h"
 #include "files/start_up.h"
 #include "io/reader.h"
@@ -74,13 +75,6 @@ void read_answer(FileContext& s) {
 bool exists(const std::string& name) {
   std::error_code ec;
   return !name.empty() && std::filesystem::exists(name, ec);
-}
-
-// The two names are one file: the same name, or two names of one existing file.
-bool same_file(const std::string& a, const std::string& b) {
-  if (a == b) return true;
-  std::error_code ec;
-  return exists(a) && exists(b) && std::filesystem::equivalent(a, b, ec);
 }
 
 void banners(FileContext& s) {

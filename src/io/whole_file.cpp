@@ -62,6 +62,12 @@ mode_t new_file_mode() {
 
 }  // namespace
 
+bool same_file(const std::string& a, const std::string& b) {
+  if (a == b) return true;
+  std::error_code ec;
+  return !a.empty() && !b.empty() && fs::equivalent(a, b, ec) && !ec;
+}
+
 ReplaceTarget find_replace_target(const std::string& name) {
   ReplaceTarget target;
   if (name.empty()) return target;

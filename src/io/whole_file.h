@@ -19,6 +19,10 @@ struct WholeFileResult {
   int error = 0;  // errno of a failed write
 };
 
+// The two names are one file: the same name, or two names of one existing file (a file
+// may not be written over the file being read).
+bool same_file(const std::string& a, const std::string& b);
+
 // The file that a replacement of `name` takes the place of, checked as every writer
 // that replaces a file whole must check it:
 // - only a regular file is replaced: a folder, a device, a pipe or a socket is refused;

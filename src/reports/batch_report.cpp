@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "base/layout.h"
+#include "io/whole_file.h"
 #include "base/program_exit.h"
 #include "base/text.h"
 #include "dialogue/fatal_input.h"
@@ -75,13 +76,6 @@ bool has_results(const ReportContext& s) {
 
 // The answer just read, as typed (the reader keeps it in 20 columns).
 std::string answer_text(const ReportContext& s) { return trimmed(s.reader.token_text()); }
-
-// The two names are one file: the same name, or two names of one existing file.
-bool same_file(const std::string& a, const std::string& b) {
-  if (a == b) return true;
-  std::error_code ec;
-  return !a.empty() && !b.empty() && std::filesystem::equivalent(a, b, ec) && !ec;
-}
 
 void write_heading_block(ReportContext& s) {
   const Model& m = s.model;

@@ -144,7 +144,7 @@ bool choose_reference_source(RunContext& s) {
 }
 
 void write_page_eject(RunContext& s) {
-  s.out.line(is_device_name(s.term.job.batch_file_name) ? "1" : "\f");
+  s.out.line(std::string(1, page_mark_for(s.term.job.batch_file_name)));
 }
 
 void write_demand_sum(RunContext& s, float total) {

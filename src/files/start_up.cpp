@@ -158,7 +158,7 @@ bool open_batch_file(FileContext& s) {
       continue;
     }
     s.out.set_destination(std::move(sink));
-    s.out.line(device ? "1" : "\f");
+    s.out.line(std::string(1, page_mark_for(name)));
     s.out.line(" " + std::string(120, '*'));
     s.out.line(" KORVAN");
     return true;

@@ -74,6 +74,9 @@ class RecordCollector : public RecordSink {
 
 // True for the four device names, compared exactly (trailing blanks ignored).
 bool is_device_name(std::string_view name);
+// The record that starts a new page of output named `name`: the printer control "1" on
+// a device, the form-feed character in a disk file.
+inline char page_mark_for(std::string_view name) { return is_device_name(name) ? '1' : '\f'; }
 
 class Output {
  public:

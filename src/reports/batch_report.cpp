@@ -66,10 +66,6 @@ constexpr int LINES_PER_PAGE = 50;
 
 const std::string STAR_LINE = " " + std::string(120, '*');
 
-// The record that starts a new page of a report: the printer control 1 for the four
-// device names, the form feed for a disk file.
-char report_page_mark(std::string_view file_name) { return is_device_name(file_name) ? '1' : '\f'; }
-
 bool has_results(const ReportContext& s) {
   return s.analysis.analysis_status >= ANALYSIS_CONVERGED;
 }
@@ -229,7 +225,7 @@ bool confirm_overwrite(ReportContext& s) {
 
 // The end of a batch job: the tables after the analysis, in the batch output file.
 void batch_job_report(ReportContext& s) {
-  write_tables(s, report_page_mark(s.term.job.batch_file_name));
+  write_tables(s, page_mark_for(s.term.job.batch_file_name));
   // The end of the file: the records still in buffers are written out and the file
   // closed; the program's end names the file and the reason on standard error.
   RecordSink* sink = s.out.destination();
@@ -286,7 +282,7 @@ void batch_command(ReportContext& s) {
   }
   if (sink == nullptr) return out.console_line(BAD_NAME);
 
-  const char page_mark = report_page_mark(name);
+  const char page_mark = page_mark_for(name);
   {
     Output::Redirect to_report(out, *sink);
     out.line(std::string(1, page_mark) + " ");

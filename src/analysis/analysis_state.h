@@ -49,6 +49,8 @@ struct RemovedPipe {
 
 struct AnalysisState {
   int16_t analysis_status = ANALYSIS_NONE;
+  // An analysis has been completed (converged or not): results exist to list.
+  bool has_results() const { return analysis_status >= ANALYSIS_CONVERGED; }
   // The network of the RUN: pipe ends, counts, supply shares and PRVs as the analysis
   // changes them.
   WorkingNetwork network;

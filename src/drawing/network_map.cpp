@@ -118,7 +118,7 @@ class MapPainter {
   std::string paint();
 
  private:
-  bool results() const { return a_.analysis_status >= ANALYSIS_CONVERGED; }
+  bool results() const { return a_.has_results(); }
   bool placed(int16_t node) const {
     if (node < 1 || node > NODE_CAPACITY || is_blank(m_.nodes[node].node_name)) return false;
     return m_.nodes[node].node_x != 0.0f || m_.nodes[node].node_y != 0.0f;

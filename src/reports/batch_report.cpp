@@ -66,10 +66,6 @@ constexpr int LINES_PER_PAGE = 50;
 
 const std::string STAR_LINE = " " + std::string(120, '*');
 
-bool has_results(const ReportContext& s) {
-  return s.analysis.analysis_status >= ANALYSIS_CONVERGED;
-}
-
 // The answer just read, as typed (the reader keeps it in 20 columns).
 std::string answer_text(const ReportContext& s) { return trimmed(s.reader.token_text()); }
 
@@ -81,7 +77,7 @@ void write_heading_block(ReportContext& s) {
   out.line(" ");
   out.line(" ");
   out.line(INTERACTIVE_ORIGIN);
-  if (!has_results(s)) {
+  if (!s.analysis.has_results()) {
     out.line(NO_ANALYSIS);
     out.console_line(NO_ANALYSIS);
   }
@@ -134,7 +130,7 @@ void write_node_table(ReportContext& s, char page_mark) {
   const Model& m = s.model;
   const AnalysisState& a = s.analysis;
   ensure_node_order(s);
-  const bool results = has_results(s);
+  const bool results = s.analysis.has_results();
   int printed = 0;
   std::string line;
   for (int p = 1; p <= m.node_slots && p <= NODE_CAPACITY; ++p) {
@@ -174,7 +170,7 @@ void write_node_table(ReportContext& s, char page_mark) {
 void write_pipe_table(ReportContext& s, char page_mark) {
   const Model& m = s.model;
   const AnalysisState& a = s.analysis;
-  const bool results = has_results(s);
+  const bool results = s.analysis.has_results();
   int printed = 0;
   std::string line;
   for (int j = 1; j <= m.pipe_slots && j <= PIPE_CAPACITY; ++j) {
@@ -245,7 +241,7 @@ void batch_command(ReportContext& s) {
   const std::string cancelled = " " + s.alert() + CANCELLED;
   auto& out = s.out;
 
-  if (!has_results(s)) {
+  if (!s.analysis.has_results()) {
     out.console_line(NO_ANALYSIS);
     out.console_line(CONTINUE_OR_CANCEL);
     s.read_token(ANY);

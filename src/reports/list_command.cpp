@@ -86,7 +86,7 @@ class ListDialogue {
     if (!form_question()) return;
     for (;;) {
       // A form without results falls back to the input data.
-      if (s_.analysis.analysis_status < ANALYSIS_CONVERGED) {
+      if (!s_.analysis.has_results()) {
         if (output_asked_) {
           line(" " + s_.alert2() + NO_ANALYSIS[0]);
           line(NO_ANALYSIS[1]);

@@ -83,8 +83,6 @@ long whole_pumps(float count) {
   return static_cast<long>(std::trunc(std::clamp(count, -32768.0f, 32767.0f)));
 }
 
-bool has_results(const ReportContext& s) { return s.analysis.analysis_status >= ANALYSIS_CONVERGED; }
-
 // Entries in use of a table, never more than its capacity.
 int entries(int16_t count, int capacity) { return std::clamp<int>(count, 0, capacity); }
 
@@ -168,7 +166,7 @@ struct SectionWriter {
     if (form == ListingForm::REPORT) stars();
   }
   bool input_part() const { return form != ListingForm::OUTPUT; }
-  bool output_part() const { return form != ListingForm::INPUT && has_results(s); }
+  bool output_part() const { return form != ListingForm::INPUT && s.analysis.has_results(); }
 };
 
 // Each section returns false when the listing ends with it.
@@ -321,7 +319,7 @@ void check_section(const SectionWriter& w) {
   w.opening(CHECK_TITLE, true, true);
   w.empty();
   for (const char* heading : CHECK_HEADING) w.line(heading);
-  const bool with_flow = w.form != ListingForm::INPUT && has_results(s);
+  const bool with_flow = w.form != ListingForm::INPUT && s.analysis.has_results();
   for (int j = 1; j <= count; ++j) {
     const int pipe = m.check_pipe[j];
     const int from = pipe_in_range(pipe) ? m.pipes[pipe].pipe_from_node : 0;

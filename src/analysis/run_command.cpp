@@ -64,10 +64,6 @@ constexpr std::array<const char*, 5> NO_CONVERGENCE = {
 
 bool valid_node(int node) { return node >= 1 && node <= NODE_CAPACITY; }
 
-std::string node_name_of(const Model& m, int node) {
-  return valid_node(node) ? m.nodes[node].node_name : blank_name();
-}
-
 std::string padded(std::string_view text, std::size_t width) {
   std::string s(text.substr(0, width));
   s.resize(width, ' ');

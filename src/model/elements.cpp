@@ -58,4 +58,8 @@ int highest_class_in_use(const Model& model) {
   return std::min(highest, MAX_CLASSES);
 }
 
+std::string node_name_of(const Model& model, int node) {
+  return node >= 1 && node <= NODE_CAPACITY ? model.nodes[node].node_name : blank_name();
+}
+
 }  // namespace korvan

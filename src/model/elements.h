@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "model/network.h"
 
@@ -28,6 +29,9 @@ PipeElements find_elements_on_pipe(const Model& model, ElementSearch kind, int k
 
 // The reservoir entry (source) at a node, 0 when the node has none.
 int16_t reservoir_entry_at(const Model& model, int node);
+
+// The name of node slot `node`, or eight blanks for a number that is no slot.
+std::string node_name_of(const Model& model, int node);
 
 // The highest class of a node in use, at most MAX_CLASSES; 0 without nodes.
 int highest_class_in_use(const Model& model);

@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "base/layout.h"
+#include "model/elements.h"
 #include "io/whole_file.h"
 #include "base/program_exit.h"
 #include "base/text.h"

@@ -342,10 +342,6 @@ int kind_count(const Model& m, SectionKind kind) {
 
 }  // namespace
 
-std::string node_name_of(const Model& model, int node) {
-  return node_in_range(node) ? model.nodes[node].node_name : blank_name();
-}
-
 std::string flow_field(const Model& model, double flow) {
   std::string text;
   append_flow_field(text, model, flow);

@@ -30,9 +30,6 @@ enum class SectionChain { SINGLE, THROUGH_PRVS, THROUGH_CHECK_VALVES };
 std::string flow_field(const Model& model, double flow);
 void append_flow_field(std::string& line, const Model& model, double flow);
 
-// The name of a node slot; eight blanks for a slot that does not exist.
-std::string node_name_of(const Model& model, int node);
-
 // The set pressure of a node with a fixed pressure, from its reservoir entry; false
 // when the node has no entry.
 bool set_pressure(const Model& model, int16_t node, float& pressure);

@@ -22,9 +22,9 @@ program:
 	cmake -S . -B $(BUILD) >/dev/null
 	cmake --build $(BUILD) -j $(JOBS) --target korvan
 
-# The release executable: optimised, without index checks, its C++ runtime linked in.
+# The release executable: optimised, without index checks, linked statically.
 release:
-	cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DKORVAN_CHECKED=OFF -DKORVAN_STATIC_RUNTIME=ON >/dev/null
+	cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DKORVAN_CHECKED=OFF -DKORVAN_STATIC=ON >/dev/null
 	cmake --build build-release -j $(JOBS) --target korvan korvan_bench_network
 
 run: program

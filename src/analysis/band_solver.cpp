@@ -10,22 +10,29 @@ namespace korvan {
 
 namespace {
 
-// Row i, column j of the band (1-based i, j), as a 0-based position.
-inline std::size_t at(int m, int i, int j) {
-  return static_cast<std::size_t>(i - 1) * m + static_cast<std::size_t>(j - i);
-}
+// The band is held row by row, m entries each: row i starts at (i - 1) * m with its
+// diagonal, so that its entry of column j (i <= j < i + m) is row_i[j - i]. The loops
+// run over row pointers and counts rather than working out each position from row and
+// column: with the narrow bands of the loop equations most loops take one or two steps,
+// and the bookkeeping would cost more than the arithmetic.
 
-void solve_factored(int m, int n, std::span<float> rhs, std::span<const float> u) {
+// The forward and the back substitution with the factor U; the sums run as in the
+// factor's rows, column by column from the left.
+void solve_factored(int m, int n, float* rhs, const float* u) {
   for (int i = 1; i <= n; ++i) {
+    const int first = std::max(1, i - m + 1);
     float s = rhs[i - 1];
-    for (int k = std::max(1, i - m + 1); k < i; ++k) s -= u[at(m, k, i)] * rhs[k - 1];
-    rhs[i - 1] = s * u[at(m, i, i)];
+    // Column i of row k lies i - k entries into the row.
+    const float* row_k = u + static_cast<std::ptrdiff_t>(first - 1) * m;
+    for (int k = first; k < i; ++k, row_k += m) s -= row_k[i - k] * rhs[k - 1];
+    rhs[i - 1] = s * u[static_cast<std::ptrdiff_t>(i - 1) * m];
   }
   for (int i = n; i >= 1; --i) {
+    const float* row_i = u + static_cast<std::ptrdiff_t>(i - 1) * m;
+    const int count = std::min(m, n - i + 1);
     float s = rhs[i - 1];
-    const int last = std::min(i + m - 1, n);
-    for (int j = i + 1; j <= last; ++j) s -= u[at(m, i, j)] * rhs[j - 1];
-    rhs[i - 1] = s * u[at(m, i, i)];
+    for (int d = 1; d < count; ++d) s -= row_i[d] * rhs[i - 1 + d];
+    rhs[i - 1] = s * row_i[0];
   }
 }
 
@@ -45,26 +52,32 @@ int band_solve(float& tolerance, BandMode mode, int m, int n, std::span<float> r
     for (int i = 1; i <= n; ++i) rhs[i - 1] /= matrix[i - 1];
     return 0;
   }
+  float* const band = matrix.data();
   if (mode == BandMode::FACTOR_AND_SOLVE) {
     float largest = 0.0f;
     float smallest = 0.0f;
     for (int i = 1; i <= n; ++i) {
-      const int last = std::min(i + m - 1, n);
-      // Subtract the contributions of the rows above whose band reaches row i.
-      for (int k = std::max(1, i - m + 1); k < i; ++k) {
-        const float uki = matrix[at(m, k, i)];
+      float* const row_i = band + static_cast<std::ptrdiff_t>(i - 1) * m;
+      const int count = std::min(m, n - i + 1);  // entries of row i within the matrix
+      // Subtract the contributions of the rows above whose band reaches row i, row by
+      // row from the top: row k holds column j of row i (i <= j < k + m) at j - k.
+      const int first = std::max(1, i - m + 1);
+      const float* row_k = band + static_cast<std::ptrdiff_t>(first - 1) * m;
+      for (int k = first; k < i; ++k, row_k += m) {
+        const int offset = i - k;
+        const float uki = row_k[offset];
         if (uki == 0.0f) continue;
-        const int reach = std::min(k + m - 1, n);
-        for (int j = i; j <= reach; ++j) matrix[at(m, i, j)] -= uki * matrix[at(m, k, j)];
+        const int reach = std::min(m - offset, count);
+        for (int d = 0; d < reach; ++d) row_i[d] -= uki * row_k[offset + d];
       }
-      const float pivot = matrix[at(m, i, i)];
+      const float pivot = row_i[0];
       if (!(pivot > 0.0f)) {
         tolerance = (i > 1 && pivot < 0.0f) ? pivot : 0.0f;
         return i;
       }
       const float reciprocal = 1.0f / std::sqrt(pivot);
-      matrix[at(m, i, i)] = reciprocal;
-      for (int j = i + 1; j <= last; ++j) matrix[at(m, i, j)] *= reciprocal;
+      row_i[0] = reciprocal;
+      for (int d = 1; d < count; ++d) row_i[d] *= reciprocal;
       if (i == 1) {
         largest = smallest = reciprocal;
       } else {
@@ -79,7 +92,7 @@ int band_solve(float& tolerance, BandMode mode, int m, int n, std::span<float> r
     }
     tolerance = smallest / largest;
   }
-  solve_factored(m, n, rhs, matrix);
+  solve_factored(m, n, rhs.data(), band);
   return 0;
 }
 

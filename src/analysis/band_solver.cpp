@@ -30,11 +30,10 @@ bool factor_band(float& tolerance, int given_m, int n, float* band, int& failed_
     float* const row_i = band + static_cast<std::ptrdiff_t>(i - 1) * m;
     const int count = std::min(m, n - i + 1);  // entries of row i within the matrix
     // Subtract the contributions of the rows above whose band reaches row i, row by
-    // row from the top: row k holds column j of row i (i <= j < k + m) at j - k.
-    const int first = std::max(1, i - m + 1);
-    const float* row_k = band + static_cast<std::ptrdiff_t>(first - 1) * m;
-    for (int k = first; k < i; ++k, row_k += m) {
-      const int offset = i - k;
+    // row from the top: row k = i - offset holds column j of row i (i <= j < k + m) at
+    // j - k. Counting by the offset bounds the loop by the width.
+    for (int offset = std::min(m - 1, i - 1); offset >= 1; --offset) {
+      const float* const row_k = row_i - static_cast<std::ptrdiff_t>(offset) * m;
       const float uki = row_k[offset];
       if (uki == 0.0f) continue;
       const int reach = std::min(m - offset, count);
@@ -72,12 +71,12 @@ template <int WIDTH>
 void solve_factored(int given_m, int n, float* rhs, const float* u) {
   const int m = WIDTH > 0 ? WIDTH : given_m;
   for (int i = 1; i <= n; ++i) {
-    const int first = std::max(1, i - m + 1);
+    const float* const row_i = u + static_cast<std::ptrdiff_t>(i - 1) * m;
     float s = rhs[i - 1];
-    // Column i of row k lies i - k entries into the row.
-    const float* row_k = u + static_cast<std::ptrdiff_t>(first - 1) * m;
-    for (int k = first; k < i; ++k, row_k += m) s -= row_k[i - k] * rhs[k - 1];
-    rhs[i - 1] = s * u[static_cast<std::ptrdiff_t>(i - 1) * m];
+    // Rows k = i - offset from the top; column i of row k lies offset entries into it.
+    for (int offset = std::min(m - 1, i - 1); offset >= 1; --offset)
+      s -= row_i[offset - static_cast<std::ptrdiff_t>(offset) * m] * rhs[i - 1 - offset];
+    rhs[i - 1] = s * row_i[0];
   }
   for (int i = n; i >= 1; --i) {
     const float* row_i = u + static_cast<std::ptrdiff_t>(i - 1) * m;

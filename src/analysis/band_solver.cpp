@@ -18,6 +18,13 @@ namespace {
 // the code is made with the width fixed (WIDTH > 0), which lets the compiler lay the
 // short loops out straight. WIDTH 0 takes the width m as given.
 
+// target[d] -= factor * source[d] for d < count. The two are parts of different rows
+// and never overlap, which lets the compiler take several entries a step.
+inline void subtract_scaled(float* __restrict target, const float* __restrict source, float factor,
+                            int count) {
+  for (int d = 0; d < count; ++d) target[d] -= factor * source[d];
+}
+
 // Cholesky factor of the band in place, row by row, with tolerance as for band_solve.
 // False when the factor cannot be used: failed_row is then the row of a pivot that is not
 // positive, or 0 for a factor too ill-conditioned.
@@ -37,7 +44,7 @@ bool factor_band(float& tolerance, int given_m, int n, float* band, int& failed_
       const float uki = row_k[offset];
       if (uki == 0.0f) continue;
       const int reach = std::min(m - offset, count);
-      for (int d = 0; d < reach; ++d) row_i[d] -= uki * row_k[offset + d];
+      subtract_scaled(row_i, row_k + offset, uki, reach);
     }
     const float pivot = row_i[0];
     if (!(pivot > 0.0f)) {
@@ -118,6 +125,10 @@ int band_solve(float& tolerance, BandMode mode, int m, int n, std::span<float> r
     case 2: return factor_and_solve<2>(tolerance, mode, m, n, x, band);
     case 3: return factor_and_solve<3>(tolerance, mode, m, n, x, band);
     case 4: return factor_and_solve<4>(tolerance, mode, m, n, x, band);
+    case 5: return factor_and_solve<5>(tolerance, mode, m, n, x, band);
+    case 6: return factor_and_solve<6>(tolerance, mode, m, n, x, band);
+    case 7: return factor_and_solve<7>(tolerance, mode, m, n, x, band);
+    case 8: return factor_and_solve<8>(tolerance, mode, m, n, x, band);
     default: return factor_and_solve<0>(tolerance, mode, m, n, x, band);
   }
 }

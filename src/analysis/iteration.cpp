@@ -12,7 +12,6 @@
 #include "analysis/results.h"
 #include "analysis/band_solver.h"
 #include "base/layout.h"
-#include "base/program_exit.h"
 #include "analysis/analysis_state.h"
 #include "model/laws.h"
 
@@ -41,8 +40,6 @@ const char* const SLOPE_WARNING_2 =
     " LOOK AT PUMP PARAMETERS IF AN ACCEPTABLE SOLUTION IS NOT FOUND.";
 const char* const CONTINUITY_LOST =
     " WARNING - ROUNDING HAS UPSET THE FLOW BALANCE; CONVERGENCE NOT ACCEPTED";
-const char* const BAD_PUMP_1 = " BAD PUMP CURVE DATA, OR INTERNAL ERROR";
-const char* const BAD_PUMP_2 = " IF CANNOT RESOLVE, CONTACT PROGRAM AUTHOR OR VENDOR";
 
 // Pads record to put the next field at `column` (column 1 is the control character).
 std::string& at_column(std::string& record, std::size_t column) {
@@ -310,7 +307,8 @@ void Iteration::add_terms(const PipeStep& step, float loss, float slope) {
     a_.loop_rhs[entry_row_[k]] -= si * loss;
     const int32_t base = entry_band_base_[k];
     const int32_t end = entry_band_end_[k];
-    for (int32_t l = k; l < end; ++l) a_.band_matrix[base + entry_row_[l]] += si * entry_sign_[l] * slope;
+    for (int32_t l = k; l < end; ++l)
+      a_.band_matrix[base + entry_row_[l]] += si * entry_sign_[l] * slope;
   }
 }
 

@@ -6,12 +6,12 @@
 #include <cstdlib>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "analysis/iteration.h"
 #include "analysis/results.h"
 #include "analysis/band_solver.h"
 #include "base/layout.h"
-#include "base/program_exit.h"
 #include "analysis/analysis_state.h"
 #include "model/laws.h"
 
@@ -40,8 +40,6 @@ const char* const SLOPE_WARNING_2 =
     " LOOK AT PUMP PARAMETERS IF AN ACCEPTABLE SOLUTION IS NOT FOUND.";
 const char* const CONTINUITY_LOST =
     " WARNING - ROUNDING HAS UPSET THE FLOW BALANCE; CONVERGENCE NOT ACCEPTED";
-const char* const BAD_PUMP_1 = " BAD PUMP CURVE DATA, OR INTERNAL ERROR";
-const char* const BAD_PUMP_2 = " IF CANNOT RESOLVE, CONTACT PROGRAM AUTHOR OR VENDOR";
 
 // Pads record to put the next field at `column` (column 1 is the control character).
 std::string& at_column(std::string& record, std::size_t column) {
@@ -79,10 +77,25 @@ class Iteration {
   bool run();
 
  private:
+  // A pipe in the network as each iteration takes it: its booster station and PRV, and
+  // its entries of the equations (first .. last - 1 of the entry tables).
+  struct PipeStep {
+    int16_t pipe = 0;
+    int16_t booster = 0;  // the station on the pipe; 0: none
+    int16_t prv = 0;      // its PRV; 0: none; PRV_NOT_FOUND: marked, but no PRV is on it
+    int32_t first = 0;
+    int32_t last = 0;
+  };
+  static constexpr int16_t PRV_NOT_FOUND = -1;
+
   // Band entry of row i, column j (i <= j).
   float& band(int i, int j) { return a_.band_matrix[(i - 1) * a_.bandwidth + (j - i) + 1]; }
+  void prepare_steps();
   bool sources();
   bool pipes();
+  bool prv_loss(const PipeStep& step, float& loss, float& slope);
+  void add_terms(const PipeStep& step, float loss, float slope);
+  void correct_flows();
   void pseudo_loops();
   void regularise();
   bool valve_reverse_flow();
@@ -105,7 +118,17 @@ class Iteration {
   float factor_ = 1.0f;
   int successes_ = 0;
   int iterations_ = 0;
-  Table<bool, PIPE_CAPACITY> has_booster_;
+  // What every iteration would otherwise work out again for each pipe, taken once per
+  // call: the pipes in the network with their stations and valves, and the entries of
+  // pipe_rows unpacked, each with its row, its sign as a factor, the band position of
+  // (row, column) less the column, and the end of the entries of the same pipe whose rows
+  // are within the band of its row. The network does not change while the iteration runs.
+  std::vector<PipeStep> steps_;
+  std::vector<int16_t> entry_pipe_;
+  std::vector<int32_t> entry_row_;
+  std::vector<float> entry_sign_;
+  std::vector<int32_t> entry_band_base_;
+  std::vector<int32_t> entry_band_end_;
   Table<float, RESERVOIR_CAPACITY> slope_;
   // Damped corrections: the flow of each booster station and the supply of each source
   // at which its pump's fitted head starts to rise beyond the last entered point
@@ -140,30 +163,72 @@ bool Iteration::sources() {
   return true;
 }
 
+// The pipes in the network in order, each with the booster station and PRV on it, and
+// the entries of the equations unpacked. A pipe carries the first station and the first
+// PRV entered for it.
+void Iteration::prepare_steps() {
+  Table<int16_t, PIPE_CAPACITY> booster_of;
+  booster_of.fill(0);
+  for (int16_t b = 1; b <= m_.booster_count; ++b) {
+    const int16_t p = m_.boosters[b].booster_pipe;
+    if (p >= 1 && p <= PIPE_CAPACITY && booster_of[p] == 0) booster_of[p] = b;
+  }
+  Table<int16_t, PIPE_CAPACITY> prv_of;
+  prv_of.fill(0);
+  for (int16_t k = 1; k <= m_.prv_count; ++k) {
+    const int16_t p = m_.prvs[k].prv_pipe;
+    if (p >= 1 && p <= PIPE_CAPACITY && prv_of[p] == 0) prv_of[p] = k;
+  }
+
+  // Without equations the entry tables are those of an earlier pass, and not used.
+  const bool equations = a_.equation_count > 0;
+  const int32_t entries = equations ? a_.pipe_row_start[m_.pipe_slots + 1] - 1 : 0;
+  entry_pipe_.assign(entries + 1, 0);
+  entry_row_.assign(entries + 1, 0);
+  entry_sign_.assign(entries + 1, 0.0f);
+  entry_band_base_.assign(entries + 1, 0);
+  entry_band_end_.assign(entries + 1, 0);
+  steps_.clear();
+  steps_.reserve(m_.pipe_slots);
+  const int m = a_.bandwidth;
+  for (int16_t p = 1; p <= m_.pipe_slots; ++p) {
+    const int32_t first = equations ? a_.pipe_row_start[p] : 0;
+    const int32_t last = equations ? a_.pipe_row_start[p + 1] : 0;
+    for (int32_t k = first; k < last; ++k) {
+      const int16_t entry = a_.pipe_rows[k];
+      const int row = std::abs(entry);
+      entry_pipe_[k] = p;
+      entry_row_[k] = row;
+      entry_sign_[k] = entry > 0 ? 1.0f : -1.0f;
+      entry_band_base_[k] = (row - 1) * m - row + 1;
+      int32_t reach = k;
+      while (reach < last && std::abs(a_.pipe_rows[reach]) - row < m) ++reach;
+      entry_band_end_[k] = reach;
+    }
+    if (!net_.in_network(p)) continue;
+    PipeStep step;
+    step.pipe = p;
+    step.booster = booster_of[p];
+    if (a_.prv_present && net_.has_prv[p]) step.prv = prv_of[p] != 0 ? prv_of[p] : PRV_NOT_FOUND;
+    step.first = first;
+    step.last = last;
+    steps_.push_back(step);
+  }
+}
+
 // Head losses and slopes of every pipe, into the right-hand side and the band.
 bool Iteration::pipes() {
-  for (int16_t p = 1; p <= m_.pipe_slots; ++p) {
-    const Pipe& pipe = m_.pipes[p];
-    const PipeEnds& ends = net_.pipes[p];
-    if (ends.from_node == 0) continue;
+  for (const PipeStep& step : steps_) {
+    const int16_t p = step.pipe;
     const float q = a_.pipe_flow[p];
-    const HeadSlope friction = friction_loss(m_, pipe.pipe_resistance, q);
+    const HeadSlope friction = friction_loss(m_, m_.pipes[p].pipe_resistance, q);
     float slope = friction.slope;
     float loss = friction.head;
     a_.pipe_headloss[p] = loss;
 
-    if (has_booster_[p]) {
-      int16_t b = 0;
-      for (int16_t k = 1; k <= m_.booster_count && b == 0; ++k)
-        if (m_.boosters[k].booster_pipe == p) b = k;
-      if (b == 0) {
-        s_.out.line(" \a\a\a");
-        s_.out.line(BAD_PUMP_1);
-        s_.out.line(BAD_PUMP_2);
-        throw ProgramExit{EXIT_BOOSTER_MARK, "INTERNAL CONSISTENCY STOP: A BOOSTER MARK WITHOUT A BOOSTER"};
-      }
+    if (step.booster != 0) {
       const BoosterPumpHead pump =
-          booster_pump_head(m_, m_.boosters[b], q,
+          booster_pump_head(m_, m_.boosters[step.booster], q,
                             iterations_ > BOOSTER_SCALING_AFTER ? BoosterSlope::SCALED
                                                                 : BoosterSlope::CURVE);
       a_.pipe_headloss[p] -= pump.gain;
@@ -172,76 +237,88 @@ bool Iteration::pipes() {
       if (first_round_) s_.out.line(booster_line(p, pump.gain, pump.per_pump, pump.slope));
     }
 
-    if (a_.prv_present && net_.has_prv[p]) {
-      int16_t i = 0;
-      for (int16_t k = 1; k <= m_.prv_count && i == 0; ++k)
-        if (m_.prvs[k].prv_pipe == p) i = k;
-      if (i == 0) {
-        s_.out.line(" THE PRV WHOSE INDEX IS" + layout::I(p, 5) + " CANT BE FOUND");
-        a_.analysis_status = ANALYSIS_FAILED;
-        return false;
-      }
-      WorkingPrv& prv = net_.prvs[i];
-      const HeadSlope minor = prv_minor_loss(prv.loss_coef, q);
-      a_.pipe_headloss[p] += minor.head;
-      loss += minor.head;
-      slope += minor.slope;
-      if (valves_testable_ || prv.active) {
-        float upstream = 0.0f;
-        if (ends.from_node != a_.source_nodes[a_.prv_source[i]]) {
-          const int16_t line = a_.prv_line[i];
-          for (int k = a_.line_start[line]; k < a_.line_start[line + 1]; ++k) {
-            const int16_t entry = a_.line_pipes[k];
-            if (entry > 0)
-              upstream -= a_.pipe_headloss[entry];
-            else
-              upstream += a_.pipe_headloss[-entry];
-          }
-        }
-        upstream += a_.node_hgl[prv.source_node];
-        const float open_grade = upstream - std::fabs(loss);
-        if (!prv.active) {
-          if (prv.setting <= open_grade) {
-            prv.active = true;
-            prv_changed_ = true;
-            s_.out.line(prv_switch(p, "ON", iterations_));
-          }
-        } else if (valves_testable_) {
-          // Without loop equations the flows never change, so a setting exactly at the
-          // open-valve grade would switch the valve on and off for ever: it stays on.
-          const bool off = a_.equation_count == 0 ? prv.setting > open_grade
-                                                  : prv.setting >= open_grade;
-          if (off) {
-            prv.active = false;
-            prv_changed_ = true;
-            s_.out.line(prv_switch(p, "OFF", iterations_));
-          }
-        }
-        if (prv.active) {
-          loss = prv_held_loss(upstream, prv.setting);
-          a_.pipe_headloss[p] = loss;
-        }
-      }
-    }
+    if (step.prv != 0 && !prv_loss(step, loss, slope)) return false;
 
-    if (a_.equation_count > 0) {
-      const int32_t first = a_.pipe_row_start[p];
-      const int32_t last = a_.pipe_row_start[p + 1];
-      for (int32_t k = first; k < last; ++k) {
-        const int16_t ei = a_.pipe_rows[k];
-        const int row_i = std::abs(ei);
-        const float si = ei > 0 ? 1.0f : -1.0f;
-        a_.loop_rhs[row_i] -= si * loss;
-        for (int32_t l = k; l < last; ++l) {
-          const int16_t ej = a_.pipe_rows[l];
-          const int row_j = std::abs(ej);
-          if (row_j - row_i >= a_.bandwidth) break;
-          band(row_i, row_j) += si * (ej > 0 ? 1.0f : -1.0f) * slope;
-        }
-      }
-    }
+    add_terms(step, loss, slope);
   }
   return true;
+}
+
+// The minor loss of the PRV on the pipe of `step`, and its state: turned on or off
+// against the grade upstream, and while on, the loss that holds its setting.
+bool Iteration::prv_loss(const PipeStep& step, float& loss, float& slope) {
+  const int16_t p = step.pipe;
+  if (step.prv == PRV_NOT_FOUND) {
+    s_.out.line(" THE PRV WHOSE INDEX IS" + layout::I(p, 5) + " CANT BE FOUND");
+    a_.analysis_status = ANALYSIS_FAILED;
+    return false;
+  }
+  const int16_t i = step.prv;
+  const float q = a_.pipe_flow[p];
+  WorkingPrv& prv = net_.prvs[i];
+  const HeadSlope minor = prv_minor_loss(prv.loss_coef, q);
+  a_.pipe_headloss[p] += minor.head;
+  loss += minor.head;
+  slope += minor.slope;
+  if (!valves_testable_ && !prv.active) return true;
+  float upstream = 0.0f;
+  if (net_.pipes[p].from_node != a_.source_nodes[a_.prv_source[i]]) {
+    const int16_t line = a_.prv_line[i];
+    for (int k = a_.line_start[line]; k < a_.line_start[line + 1]; ++k) {
+      const int16_t entry = a_.line_pipes[k];
+      if (entry > 0)
+        upstream -= a_.pipe_headloss[entry];
+      else
+        upstream += a_.pipe_headloss[-entry];
+    }
+  }
+  upstream += a_.node_hgl[prv.source_node];
+  const float open_grade = upstream - std::fabs(loss);
+  if (!prv.active) {
+    if (prv.setting <= open_grade) {
+      prv.active = true;
+      prv_changed_ = true;
+      s_.out.line(prv_switch(p, "ON", iterations_));
+    }
+  } else if (valves_testable_) {
+    // Without loop equations the flows never change, so a setting exactly at the
+    // open-valve grade would switch the valve on and off for ever: it stays on.
+    const bool off =
+        a_.equation_count == 0 ? prv.setting > open_grade : prv.setting >= open_grade;
+    if (off) {
+      prv.active = false;
+      prv_changed_ = true;
+      s_.out.line(prv_switch(p, "OFF", iterations_));
+    }
+  }
+  if (prv.active) {
+    loss = prv_held_loss(upstream, prv.setting);
+    a_.pipe_headloss[p] = loss;
+  }
+  return true;
+}
+
+// The pipe's loss into the right-hand side of each equation through it, and its slope
+// into the band entries of every two of them within the band, in entry order, so that
+// each band entry sums its terms in the order of the pipes.
+void Iteration::add_terms(const PipeStep& step, float loss, float slope) {
+  for (int32_t k = step.first; k < step.last; ++k) {
+    const float si = entry_sign_[k];
+    a_.loop_rhs[entry_row_[k]] -= si * loss;
+    const int32_t base = entry_band_base_[k];
+    const int32_t end = entry_band_end_[k];
+    for (int32_t l = k; l < end; ++l)
+      a_.band_matrix[base + entry_row_[l]] += si * entry_sign_[l] * slope;
+  }
+}
+
+// Every pipe's flow takes the corrections of the equations through it, in entry order.
+void Iteration::correct_flows() {
+  const int32_t entries = static_cast<int32_t>(entry_pipe_.size()) - 1;
+  for (int32_t k = 1; k <= entries; ++k) {
+    const float correction = a_.loop_rhs[entry_row_[k]];
+    a_.pipe_flow[entry_pipe_[k]] += entry_sign_[k] > 0.0f ? correction : -correction;
+  }
 }
 
 // Pseudo-loop rows: the grade difference of the two sources and their pump slopes.
@@ -355,6 +432,10 @@ float Iteration::pump_share() const {
 bool Iteration::continuity_kept() {
   Table<double, NODE_CAPACITY> now;
   node_balances(s_, now);
+  bool beyond_epsi = false;
+  for (int16_t n = 1; n <= m_.node_slots && !beyond_epsi; ++n)
+    beyond_epsi = may_exceed_tolerance(s_, std::fabs(now[n] - start_balance_[n]));
+  if (!beyond_epsi) return true;
   Table<double, NODE_CAPACITY> tolerance;
   balance_tolerances(s_, tolerance);
   for (int16_t n = 1; n <= m_.node_slots; ++n)
@@ -375,11 +456,7 @@ bool Iteration::run() {
   s_.out.line(SOURCE_HEADING_2);
   s_.out.line(SOURCE_HEADING_3);
 
-  has_booster_.fill(false);
-  for (int16_t b = 1; b <= m_.booster_count; ++b) {
-    const int16_t p = m_.boosters[b].booster_pipe;
-    if (p >= 1 && p <= PIPE_CAPACITY) has_booster_[p] = true;
-  }
+  prepare_steps();
   slope_.fill(0.0f);
   booster_rising_.fill(0.0f);
   source_rising_.fill(0.0f);
@@ -459,12 +536,7 @@ bool Iteration::run() {
             for (int i = 1; i <= equations; ++i) a_.loop_rhs[i] *= pumps;
           }
         }
-        for (int16_t p = 1; p <= m_.pipe_slots; ++p) {
-          for (int32_t k = a_.pipe_row_start[p]; k < a_.pipe_row_start[p + 1]; ++k) {
-            const int16_t entry = a_.pipe_rows[k];
-            a_.pipe_flow[p] += entry > 0 ? a_.loop_rhs[entry] : -a_.loop_rhs[-entry];
-          }
-        }
+        correct_flows();
         int16_t k = 0;
         for (int16_t r = 2; r <= m_.reservoir_count; ++r) {
           const int16_t n = m_.reservoirs[r].reservoir_node;

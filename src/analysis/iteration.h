@@ -22,5 +22,11 @@ void node_balances(const AnalysisContext& context, Table<double, NODE_CAPACITY>&
 double balance_tolerance(const AnalysisContext& context, int16_t node);
 // balance_tolerance of every node slot, worked out in one sweep of the pipes.
 void balance_tolerances(const AnalysisContext& context, Table<double, NODE_CAPACITY>& tolerance);
+// True when an imbalance of `amount` may exceed its node's balance_tolerance: no
+// tolerance is below EPSI, so a smaller amount never does, and the tolerances need not
+// be worked out for it.
+inline bool may_exceed_tolerance(const AnalysisContext& context, double amount) {
+  return amount > static_cast<double>(context.model.epsi);
+}
 
 }  // namespace korvan

@@ -133,20 +133,31 @@ void finish_results(AnalysisContext& s) {
                layout::I(at_row, 5));
   }
 
-  Table<double, NODE_CAPACITY> tolerance;
-  balance_tolerances(s, tolerance);
+  // The balance of every node with pipes; the tolerances are worked out only when some
+  // balance may exceed its own.
+  Table<float, NODE_CAPACITY> balance;
+  bool beyond_epsi = false;
   for (int16_t n = 1; n <= model.node_slots; ++n) {
     if (a.node_first_pipe[n + 1] == a.node_first_pipe[n]) continue;
-    float balance = 0.0f;
+    float b = 0.0f;
     for (int k = a.node_first_pipe[n]; k < a.node_first_pipe[n + 1]; ++k) {
       const int16_t p = a.adjacency_list[k];
-      if (net.pipes[p].to_node == n) balance += a.pipe_flow[p];
-      if (net.pipes[p].from_node == n) balance -= a.pipe_flow[p];
+      if (net.pipes[p].to_node == n) b += a.pipe_flow[p];
+      if (net.pipes[p].from_node == n) b -= a.pipe_flow[p];
     }
-    balance -= a.node_net_demand[n];
-    if (std::fabs(balance) > tolerance[n])
-      s.out.line(" WARNING - NET FLOW AT NODE " + layout::A(model.nodes[n].node_name, 8) + " IS" +
-                 layout::F(balance, 12, 5));
+    b -= a.node_net_demand[n];
+    balance[n] = b;
+    if (may_exceed_tolerance(s, std::fabs(b))) beyond_epsi = true;
+  }
+  if (beyond_epsi) {
+    Table<double, NODE_CAPACITY> tolerance;
+    balance_tolerances(s, tolerance);
+    for (int16_t n = 1; n <= model.node_slots; ++n) {
+      if (a.node_first_pipe[n + 1] == a.node_first_pipe[n]) continue;
+      if (std::fabs(balance[n]) > tolerance[n])
+        s.out.line(" WARNING - NET FLOW AT NODE " + layout::A(model.nodes[n].node_name, 8) +
+                   " IS" + layout::F(balance[n], 12, 5));
+    }
   }
 }
 

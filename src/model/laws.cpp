@@ -64,13 +64,6 @@ float pipe_resistance(const Model& model, const Pipe& pipe) {
   return std::isfinite(r) ? static_cast<float>(r) : 0.0f;
 }
 
-HeadSlope friction_loss(const Model& model, float resistance, float q) {
-  HeadSlope f;
-  f.slope = resistance * std::pow(std::fabs(q), model.friction_power_less_one);
-  f.head = f.slope * q;
-  return f;
-}
-
 SourcePumpHead source_pump_head(const Model& model, const Reservoir& source, float supply) {
   SourcePumpHead h;
   const float pumps = source.source_pump_count > 0.0f ? source.source_pump_count : 1.0f;

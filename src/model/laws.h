@@ -5,6 +5,8 @@
 // and the file reader checks its values with them.
 #pragma once
 
+#include <cmath>
+
 #include "model/network.h"
 
 namespace korvan {
@@ -22,7 +24,13 @@ float pipe_resistance(const Model& model, const Pipe& pipe);
 // Friction head loss of flow q through resistance R: R |q|^(n-1) q, n the formula's
 // exponent; the slope is R |q|^(n-1), the derivative divided by n, as the loop
 // equations take it (their right-hand sides are divided by n in turn).
-HeadSlope friction_loss(const Model& model, float resistance, float q);
+// Inline: the iteration takes it for every pipe in every round.
+inline HeadSlope friction_loss(const Model& model, float resistance, float q) {
+  HeadSlope f;
+  f.slope = resistance * std::pow(std::fabs(q), model.friction_power_less_one);
+  f.head = f.slope * q;
+  return f;
+}
 
 // The head of a source's pumps at the node's supply. `supply` is the node's net demand,
 // negative while the source supplies the network; x is it per pump (a count that is not

@@ -127,7 +127,8 @@ struct AnalysisState {
   int16_t bandwidth = 0;
   // Upper band, row by row: row i, column j (i <= j < i + bandwidth) at
   // (i - 1) * bandwidth + (j - i) + 1.
-  Table<float, MATRIX_CAPACITY> band_matrix;
+  // On the heap, as the other long work tables: zero when made, at no cost.
+  HeapTable<float, MATRIX_CAPACITY> band_matrix;
   Table<float, EQUATION_CAPACITY> loop_rhs;
   // Row of pseudo-loop k.
   Table<int16_t, RESERVOIR_CAPACITY> pseudo_row;

@@ -1,5 +1,10 @@
 // Field layouts, rounded as formatted Fortran output rounds them: the exact binary value of
 // the number is rounded to the digits shown, an exact tie going to the even digit.
+//
+// Every field is written in place into exactly `width` columns (put_* below): into the
+// buffer of a Line, or into the end of a string grown once by the field's width. The
+// digits come from one integer rounding of the binary value; the library conversion is
+// kept for the magnitudes beyond the 64-bit range.
 #include "base/layout.h"
 
 #include <algorithm>
@@ -15,8 +20,6 @@
 namespace korvan::layout {
 
 namespace {
-
-
 
 constexpr uint64_t POW10[20] = {1ull,
                                 10ull,
@@ -113,41 +116,75 @@ bool scaled_integer(double magnitude, int scale, uint64_t& q) {
   return true;
 }
 
-// Writes the decimal digits of q, at least `digits` of them (zeros in front); returns the end.
-[[gnu::always_inline]] inline char* write_digits(char* out, uint64_t q, int digits) {
-  int count = 1;
-  while (count < 20 && q >= POW10[count]) ++count;
-  if (count < digits) count = digits;
-  char* const end = out + count;
-  char* at = end;
-  if (q <= 0xffffffffu) {
-    // Most fields: the cheaper 32-bit arithmetic, two digits at a time, then the zeros
-    // in front.
-    static constexpr char PAIRS[] =
-        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-        "8081828384858687888990919293949596979899";
-    uint32_t v = static_cast<uint32_t>(q);
-    while (v >= 100) {
-      const uint32_t pair = v % 100;
-      v /= 100;
-      at -= 2;
-      std::memcpy(at, PAIRS + 2 * pair, 2);
+
+// scaled_integer with the common case worked out inline: up to three decimals the product
+// m x 10^scale stays below 2^64, and a magnitude below 2^-11 (e < -63, or subnormal)
+// rounds to zero there.
+[[gnu::always_inline]] inline bool round_scaled(double magnitude, int scale, uint64_t& q) {
+  if (scale >= 0 && scale <= 3) {
+    const uint64_t bits = std::bit_cast<uint64_t>(magnitude);
+    const int biased = static_cast<int>((bits >> 52) & 0x7ff);
+    const int e = biased - 1075;
+    if (biased == 0 || e < -63) {
+      q = 0;
+      return true;
     }
-    if (v >= 10) {
-      at -= 2;
-      std::memcpy(at, PAIRS + 2 * v, 2);
-    } else {
-      *--at = static_cast<char>('0' + v);
+    if (e < 0) {
+      const uint64_t p = ((bits & ((uint64_t{1} << 52) - 1)) | (uint64_t{1} << 52)) * POW10[scale];
+      const int k = -e;
+      uint64_t r = p >> k;
+      const uint64_t rest = p - (r << k);
+      const uint64_t half = uint64_t{1} << (k - 1);
+      if (rest > half || (rest == half && (r & 1) != 0)) ++r;
+      q = r;
+      return true;
     }
-    while (at > out) *--at = '0';
-  } else {
-    do {
-      *--at = static_cast<char>('0' + q % 10);
-      q /= 10;
-    } while (at > out);
   }
-  return end;
+  return scaled_integer(magnitude, scale, q);
+}
+
+// The number of decimal digits of v, one for zero.
+[[gnu::always_inline]] inline int digit_count(uint64_t v) {
+  int count = 1;
+  while (count < 20 && v >= POW10[count]) ++count;
+  return count;
+}
+
+constexpr char PAIRS[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// Writes the digits of v, at least one, so that they end just before `end`; returns
+// where they start. Below 2^32 two digits at a time in 32-bit arithmetic.
+[[gnu::always_inline]] inline char* put_digits_before(char* end, uint64_t v) {
+  char* at = end;
+  while (v > 0xffffffffu) {
+    *--at = static_cast<char>('0' + v % 10);
+    v /= 10;
+  }
+  uint32_t w = static_cast<uint32_t>(v);
+  while (w >= 100) {
+    at -= 2;
+    std::memcpy(at, PAIRS + 2 * (w % 100), 2);
+    w /= 100;
+  }
+  if (w >= 10) {
+    at -= 2;
+    std::memcpy(at, PAIRS + 2 * w, 2);
+  } else {
+    *--at = static_cast<char>('0' + w);
+  }
+  return at;
+}
+
+// Writes exactly `count` digits of v (v < 10^count, zeros in front) ending before `end`;
+// returns where they start.
+[[gnu::always_inline]] inline char* put_digits_before(char* end, uint64_t v, int count) {
+  char* const start = end - count;
+  char* at = put_digits_before(end, v);
+  while (at > start) *--at = '0';
+  return at;
 }
 
 bool is_decimal_digit(char c) { return c >= '0' && c <= '9'; }
@@ -158,6 +195,10 @@ struct Text {
   int length = 0;
   void put(char c) { chars[length++] = c; }
 };
+
+// The most significant digits an exponent field shows: its text, "0." + digits + the
+// exponent, stays within a Text.
+constexpr int MAX_MANTISSA_DIGITS = 300;
 
 // The library conversion, the same as printf's, for magnitudes beyond the integer range.
 void library_convert(Text& out, char conversion, int precision, double magnitude) {
@@ -174,45 +215,52 @@ void library_convert(Text& out, char conversion, int precision, double magnitude
   out.length = length < 0 ? 0 : std::min(length, static_cast<int>(sizeof out.chars) - 1);
 }
 
-// "%.*f" of a non-negative magnitude exactly: rounded from the exact binary value with
-// ties to even.
-void fixed_text(Text& out, int precision, double magnitude) {
-  uint64_t q = 0;
-  if (precision <= 19 && scaled_integer(magnitude, precision, q)) {
-    const uint64_t unit = POW10[precision];
-    char* end = write_digits(out.chars, q / unit, 1);
-    if (precision > 0) {
-      *end++ = '.';
-      end = write_digits(end, q % unit, precision);
-    }
-    out.length = static_cast<int>(end - out.chars);
-    return;
+// An estimate of the decimal exponent of a positive normal magnitude, floor(log10), exact
+// but for magnitudes within rounding of a power of ten (the callers correct it).
+int estimated_exponent(double magnitude) {
+  static constexpr double NEGATIVE[] = {1e0,   1e-1,  1e-2,  1e-3,  1e-4,  1e-5,  1e-6,  1e-7,
+                                        1e-8,  1e-9,  1e-10, 1e-11, 1e-12, 1e-13, 1e-14, 1e-15,
+                                        1e-16, 1e-17, 1e-18, 1e-19, 1e-20, 1e-21, 1e-22};
+  const int binary = static_cast<int>((std::bit_cast<uint64_t>(magnitude) >> 52) & 0x7ff) - 1023;
+  // 2^binary <= magnitude < 2^(binary + 1): the exponent is this or one above.
+  const int exponent = static_cast<int>(std::floor(binary * 0.30102999566398120));
+  const int next = exponent + 1;
+  double power = 0.0;
+  if (next >= 0 && next <= 22) {
+    power = power_of_ten(next);
+  } else if (next < 0 && next >= -22) {
+    power = NEGATIVE[-next];
+  } else {
+    return exponent;
   }
-  library_convert(out, 'f', precision, magnitude);
+  return magnitude >= power ? next : exponent;
 }
 
-// The first `digits` significant digits of a positive finite magnitude, rounded as
-// "%.*e" rounds them, and the decimal exponent of the first: d.ddd x 10^exponent (the
-// rounding may carry it up to the next power of ten).
-int significant_digits(double magnitude, int digits, char* out) {
-  uint64_t q = 0;
-  if (digits <= 19) {
-    // The exponent estimated from the binary one, then corrected until the rounded
-    // mantissa has exactly `digits` digits.
-    const int binary = static_cast<int>((std::bit_cast<uint64_t>(magnitude) >> 52) & 0x7ff) - 1023;
-    int exponent = static_cast<int>(std::floor(binary * 0.30102999566398120));
-    for (int attempt = 0; attempt < 3; ++attempt) {
-      if (!scaled_integer(magnitude, digits - 1 - exponent, q)) break;
-      if (q >= POW10[digits]) {
-        ++exponent;
-      } else if (q < POW10[digits - 1]) {
-        --exponent;
-      } else {
-        write_digits(out, q, digits);
-        return exponent;
-      }
+// The first `digits` significant digits of a positive finite magnitude as an integer q,
+// 10^(digits-1) <= q < 10^digits, rounded as "%.*e" rounds them, and the decimal exponent
+// of the first: q x 10^(exponent - digits + 1). False where the integer rounding does not
+// reach (the library then gives the digits).
+bool significant_integer(double magnitude, int digits, uint64_t& q, int& exponent) {
+  if (digits > 19) return false;
+  // The exponent estimated, then corrected until the rounded mantissa has exactly
+  // `digits` digits (rounding may carry it up to the next power of ten).
+  int x = estimated_exponent(magnitude);
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    if (!round_scaled(magnitude, digits - 1 - x, q)) return false;
+    if (q >= POW10[digits]) {
+      ++x;
+    } else if (q < POW10[digits - 1]) {
+      --x;
+    } else {
+      exponent = x;
+      return true;
     }
   }
+  return false;
+}
+
+// significant_integer's digits as text through the library, and their exponent.
+int library_significant_digits(double magnitude, int digits, char* out) {
   Text text;
   library_convert(text, 'e', digits - 1, magnitude);
   int k = 0;
@@ -229,50 +277,200 @@ int significant_digits(double magnitude, int digits, char* out) {
   return negative ? -exponent : exponent;
 }
 
-// The field: sign and body right-aligned in `width` columns, asterisks when they do not
-// fit. The optional zero before the decimal point is dropped when only that makes them fit.
-void append_stars(std::string& out, int width) {
-  if (width > 0) out.append(width, '*');
+void put_stars(char* field, int width) {
+  if (width > 0) std::memset(field, '*', width);
 }
 
-// Appends the field: sign and body right-aligned in `width` columns, asterisks when they
-// do not fit (then false). The optional zero before the decimal point is dropped when
-// only that makes them fit.
-bool append_field(std::string& out, bool negative, const char* body, int length, int width,
-                  bool zero_optional) {
+// The field from a body built aside: sign and body right-aligned in `width` columns,
+// asterisks when they do not fit (then false). The optional zero before the decimal point
+// is dropped when only that makes them fit.
+bool put_body(char* field, int width, bool negative, const char* body, int length,
+              bool zero_optional) {
   if (width <= 0) return true;
-  if (zero_optional && negative + length > width && length >= 2 && body[0] == '0' && body[1] == '.') {
+  if (zero_optional && negative + length > width && length >= 2 && body[0] == '0' &&
+      body[1] == '.') {
     ++body;
     --length;
   }
-  const int total = negative + length;
-  if (total > width) {
-    append_stars(out, width);
+  const int blanks = width - negative - length;
+  if (blanks < 0) {
+    put_stars(field, width);
     return false;
   }
-  // Blanks for the whole field, then the sign and the body over its right end.
-  const std::size_t start = out.size();
-  out.append(width, ' ');
-  char* at = out.data() + start + (width - total);
+  std::memset(field, ' ', blanks);
+  char* at = field + blanks;
   if (negative) *at++ = '-';
   std::memcpy(at, body, length);
   return true;
 }
 
-// Decimal exponent of the magnitude once rounded to `digits` significant digits.
-int rounded_exponent(double magnitude, int digits) {
-  char mantissa[32];
-  return significant_digits(magnitude, digits, mantissa);
+// Fw.d of the rounded integer q = |value| x 10^decimals (decimals <= 19), written
+// straight into the field from its right end. The zero before the point is optional
+// when there are decimals.
+bool put_fixed_digits(char* field, int width, bool negative, uint64_t q, int decimals) {
+  const uint64_t unit = POW10[decimals];
+  const uint64_t whole = q / unit;
+  int length = digit_count(whole) + 1 + decimals;
+  const bool zero_dropped = whole == 0 && decimals > 0 && negative + length > width;
+  if (zero_dropped) --length;
+  const int blanks = width - negative - length;
+  if (blanks < 0) {
+    put_stars(field, width);
+    return false;
+  }
+  char* at = field + width;
+  if (decimals > 0) at = put_digits_before(at, q - whole * unit, decimals);
+  *--at = '.';
+  if (!zero_dropped) at = put_digits_before(at, whole);
+  if (negative) *--at = '-';
+  std::memset(field, ' ', blanks);
+  return true;
+}
+
+// Fw.d. The sign is written for every negative value, negative zero and values that
+// round to zero included ("-0.00"). With no decimals the point is still written and the
+// zero before it is never optional. False when asterisks were written.
+bool put_fixed(char* field, int width, double value, int decimals) {
+  if (width <= 0) return false;
+  // ".d...d" alone needs decimals + 1 columns, so a wider request can never fit.
+  if (!std::isfinite(value) || decimals < 0 || decimals >= width) {
+    put_stars(field, width);
+    return false;
+  }
+  const double magnitude = std::fabs(value);
+  const bool negative = std::signbit(value);
+  uint64_t q = 0;
+  if (decimals <= 19 && round_scaled(magnitude, decimals, q))
+    return put_fixed_digits(field, width, negative, q, decimals);
+  // Beyond the integer range: "%.*f" of the library, exact as well.
+  Text body;
+  library_convert(body, 'f', decimals, magnitude);
+  if (decimals == 0) {
+    body.put('.');
+    return put_body(field, width, negative, body.chars, body.length, false);
+  }
+  return put_body(field, width, negative, body.chars, body.length, true);
+}
+
+void put_E(char* field, int width, double value, int decimals) {
+  // "0." + digits + a four-column exponent; a mantissa without digits is not a number,
+  // and one of more digits than the library conversion gives cannot be shown.
+  if (!std::isfinite(value) || decimals <= 0 || decimals > MAX_MANTISSA_DIGITS || decimals + 5 > width)
+    return put_stars(field, width);
+  Text body;
+  body.put('0');
+  body.put('.');
+  int exponent = 0;
+  if (value != 0.0) {
+    const double magnitude = std::fabs(value);
+    uint64_t q = 0;
+    if (significant_integer(magnitude, decimals, q, exponent)) {
+      put_digits_before(body.chars + 2 + decimals, q, decimals);
+    } else {
+      exponent = library_significant_digits(magnitude, decimals, body.chars + 2);
+    }
+    ++exponent;
+  } else {
+    std::memset(body.chars + 2, '0', decimals);
+  }
+  body.length = 2 + decimals;
+  // Two exponent digits after "E"; three digits take the letter's column; more cannot be shown.
+  const int magnitude = exponent < 0 ? -exponent : exponent;
+  if (magnitude > 999) return put_stars(field, width);
+  if (magnitude <= 99) body.put('E');
+  body.put(exponent < 0 ? '-' : '+');
+  const int exponent_digits = magnitude <= 99 ? 2 : 3;
+  put_digits_before(body.chars + body.length + exponent_digits, static_cast<uint64_t>(magnitude),
+                    exponent_digits);
+  body.length += exponent_digits;
+  put_body(field, width, std::signbit(value), body.chars, body.length, true);
+}
+
+void put_G(char* field, int width, double value, int decimals) {
+  if (!std::isfinite(value) || decimals <= 0) return put_stars(field, width);
+  const double magnitude = std::fabs(value);
+  if (magnitude >= 0.1 && magnitude < power_of_ten(decimals)) {
+    // The digits before the point are counted after rounding to `decimals` significant
+    // digits (9.9996 in G10.3 is "10.0"); a value that rounds up to 10^decimals cannot show
+    // them in fixed point and takes the exponent form.
+    uint64_t q = 0;
+    int exponent = 0;
+    const bool integer = significant_integer(magnitude, decimals, q, exponent);
+    if (!integer) {
+      char mantissa[sizeof(Text::chars)];
+      exponent = library_significant_digits(magnitude, decimals, mantissa);
+    }
+    int integer_digits = exponent < 0 ? 0 : exponent + 1;
+    // Whether s or s + 1 digits stand before the point is decided by comparing the value
+    // with the rounding boundary 10^s x (1 - 0.5 x 10^-d) worked out in single precision,
+    // as the reals of the program are. A real a hair below a decimal tie (99.95 in G9.3)
+    // can reach that boundary and then shows "100.".
+    bool moved = false;
+    if (integer_digits < decimals) {
+      const float below_one = 1.0f - 0.5f / static_cast<float>(power_of_ten(decimals));
+      const float boundary = static_cast<float>(power_of_ten(integer_digits)) * below_one;
+      if (static_cast<float>(magnitude) >= boundary) {
+        ++integer_digits;
+        moved = true;
+      }
+    }
+    if (integer_digits <= decimals) {
+      if (width <= 4) return put_stars(field, width);
+      // The fixed field shows decimals - integer_digits decimals: unless the boundary
+      // moved a digit before the point, exactly the significant digits just rounded.
+      const int shown = decimals - integer_digits;
+      const bool fits =
+          integer && !moved ? put_fixed_digits(field, width - 4, std::signbit(value), q, shown)
+                            : put_fixed(field, width - 4, value, shown);
+      if (!fits) return put_stars(field, width);
+      std::memset(field + width - 4, ' ', 4);
+      return;
+    }
+  }
+  put_E(field, width, value, decimals);
+}
+
+void put_I(char* field, int width, long value) {
+  char digits[24];
+  const bool negative = value < 0;
+  const unsigned long magnitude = negative ? 0UL - static_cast<unsigned long>(value) : value;
+  char* const end = digits + sizeof digits;
+  const char* start = put_digits_before(end, magnitude);
+  put_body(field, width, negative, start, static_cast<int>(end - start), false);
+}
+
+void put_A(char* field, int width, std::string_view text) {
+  const int length = static_cast<int>(std::min<std::size_t>(text.size(), width));
+  const int blanks = width - length;
+  std::memset(field, ' ', blanks);
+  std::memcpy(field + blanks, text.data(), length);
+}
+
+// Grows the line by the field's width and writes the field there.
+template <class Put>
+void append_field(std::string& out, int width, Put put) {
+  if (width <= 0) return;
+  const std::size_t start = out.size();
+  out.resize(start + width);
+  put(out.data() + start);
 }
 
 }  // namespace
 
 void append_I(std::string& out, long value, int width) {
-  char digits[24];
-  const bool negative = value < 0;
-  const unsigned long magnitude = negative ? 0UL - static_cast<unsigned long>(value) : value;
-  char* end = write_digits(digits, magnitude, 1);
-  append_field(out, negative, digits, static_cast<int>(end - digits), width, false);
+  append_field(out, width, [&](char* field) { put_I(field, width, value); });
+}
+
+void append_F(std::string& out, double value, int width, int decimals) {
+  append_field(out, width, [&](char* field) { put_fixed(field, width, value, decimals); });
+}
+
+void append_E(std::string& out, double value, int width, int decimals) {
+  append_field(out, width, [&](char* field) { put_E(field, width, value, decimals); });
+}
+
+void append_G(std::string& out, double value, int width, int decimals) {
+  append_field(out, width, [&](char* field) { put_G(field, width, value, decimals); });
 }
 
 std::string I(long value, int width) {
@@ -289,97 +487,16 @@ std::string A(std::string_view text, int width) {
   return field;
 }
 
-namespace {
-
-bool append_fixed(std::string& out, double value, int width, int decimals) {
-  // ".d...d" alone needs decimals + 1 columns, so a wider request can never fit.
-  if (!std::isfinite(value) || decimals < 0 || decimals >= width) {
-    append_stars(out, width);
-    return false;
-  }
-  Text body;
-  fixed_text(body, decimals, std::fabs(value));
-  // The sign is written for every negative value, negative zero and values that round to
-  // zero included ("-0.00"). With no decimals the point is still written and the zero
-  // before it is never optional.
-  if (decimals == 0) {
-    body.put('.');
-    return append_field(out, std::signbit(value), body.chars, body.length, width, false);
-  }
-  return append_field(out, std::signbit(value), body.chars, body.length, width, true);
-}
-
-}  // namespace
-
-void append_F(std::string& out, double value, int width, int decimals) {
-  append_fixed(out, value, width, decimals);
-}
-
 std::string F(double value, int width, int decimals) {
   std::string text;
-  append_fixed(text, value, width, decimals);
+  append_F(text, value, width, decimals);
   return text;
-}
-
-void append_E(std::string& out, double value, int width, int decimals) {
-  // "0." + digits + a four-column exponent; a mantissa without digits is not a number.
-  if (!std::isfinite(value) || decimals <= 0 || decimals + 5 > width) return append_stars(out, width);
-  Text body;
-  body.put('0');
-  body.put('.');
-  int exponent = 0;
-  if (value != 0.0) {
-    exponent = significant_digits(std::fabs(value), decimals, body.chars + 2) + 1;
-  } else {
-    for (int k = 0; k < decimals; ++k) body.chars[2 + k] = '0';
-  }
-  body.length = 2 + decimals;
-  // Two exponent digits after "E"; three digits take the letter's column; more cannot be shown.
-  const int magnitude = exponent < 0 ? -exponent : exponent;
-  if (magnitude > 999) return append_stars(out, width);
-  if (magnitude <= 99) body.put('E');
-  body.put(exponent < 0 ? '-' : '+');
-  char* end = write_digits(body.chars + body.length, static_cast<uint64_t>(magnitude), magnitude <= 99 ? 2 : 3);
-  body.length = static_cast<int>(end - body.chars);
-  append_field(out, std::signbit(value), body.chars, body.length, width, true);
 }
 
 std::string E(double value, int width, int decimals) {
   std::string text;
   append_E(text, value, width, decimals);
   return text;
-}
-
-void append_G(std::string& out, double value, int width, int decimals) {
-  if (!std::isfinite(value) || decimals <= 0) return append_stars(out, width);
-  double magnitude = std::fabs(value);
-  if (magnitude >= 0.1 && magnitude < power_of_ten(decimals)) {
-    // The digits before the point are counted after rounding to `decimals` significant
-    // digits (9.9996 in G10.3 is "10.0"); a value that rounds up to 10^decimals cannot show
-    // them in fixed point and takes the exponent form.
-    int exponent = rounded_exponent(magnitude, decimals);
-    int integer_digits = exponent < 0 ? 0 : exponent + 1;
-    // Whether s or s + 1 digits stand before the point is decided by comparing the value
-    // with the rounding boundary 10^s x (1 - 0.5 x 10^-d) worked out in single precision,
-    // as the reals of the program are. A real a hair below a decimal tie (99.95 in G9.3)
-    // can reach that boundary and then shows "100.".
-    if (integer_digits < decimals) {
-      const float below_one = 1.0f - 0.5f / static_cast<float>(power_of_ten(decimals));
-      const float boundary = static_cast<float>(power_of_ten(integer_digits)) * below_one;
-      if (static_cast<float>(magnitude) >= boundary) ++integer_digits;
-    }
-    if (integer_digits <= decimals) {
-      if (width <= 4) return append_stars(out, width);
-      const std::size_t start = out.size();
-      if (!append_fixed(out, value, width - 4, decimals - integer_digits)) {
-        out.resize(start);
-        return append_stars(out, width);
-      }
-      out.append(4, ' ');
-      return;
-    }
-  }
-  append_E(out, value, width, decimals);
 }
 
 std::string G(double value, int width, int decimals) {
@@ -402,9 +519,87 @@ std::string F_column(double value, int width, int decimals, bool after_blank) {
     if (field.empty() || field[0] == '*') continue;
     if (after_blank || field[0] == ' ') return field;
   }
-  std::string text;
-  append_stars(text, width);
+  std::string text(width > 0 ? width : 0, '*');
   return text;
+}
+
+char* Line::field(int width) {
+  if (width > CAPACITY - length_) return nullptr;
+  char* const at = chars_ + length_;
+  length_ += width;
+  return at;
+}
+
+void Line::cut_in(const std::string& field) {
+  const int room = CAPACITY - length_;
+  const int length = std::min(static_cast<int>(field.size()), room);
+  std::memcpy(chars_ + length_, field.data(), length);
+  length_ += length;
+}
+
+Line& Line::text(std::string_view text) {
+  const int length = static_cast<int>(std::min<std::size_t>(text.size(), CAPACITY - length_));
+  std::memcpy(chars_ + length_, text.data(), length);
+  length_ += length;
+  return *this;
+}
+
+Line& Line::blanks(int count) {
+  if (count <= 0) return *this;
+  count = std::min(count, CAPACITY - length_);
+  std::memset(chars_ + length_, ' ', count);
+  length_ += count;
+  return *this;
+}
+
+Line& Line::A(std::string_view text, int width) {
+  if (width <= 0) return *this;
+  if (char* at = field(width)) {
+    put_A(at, width, text);
+  } else {
+    cut_in(layout::A(text, width));
+  }
+  return *this;
+}
+
+Line& Line::I(long value, int width) {
+  if (width <= 0) return *this;
+  if (char* at = field(width)) {
+    put_I(at, width, value);
+  } else {
+    cut_in(layout::I(value, width));
+  }
+  return *this;
+}
+
+Line& Line::F(double value, int width, int decimals) {
+  if (width <= 0) return *this;
+  if (char* at = field(width)) {
+    put_fixed(at, width, value, decimals);
+  } else {
+    cut_in(layout::F(value, width, decimals));
+  }
+  return *this;
+}
+
+Line& Line::E(double value, int width, int decimals) {
+  if (width <= 0) return *this;
+  if (char* at = field(width)) {
+    put_E(at, width, value, decimals);
+  } else {
+    cut_in(layout::E(value, width, decimals));
+  }
+  return *this;
+}
+
+Line& Line::G(double value, int width, int decimals) {
+  if (width <= 0) return *this;
+  if (char* at = field(width)) {
+    put_G(at, width, value, decimals);
+  } else {
+    cut_in(layout::G(value, width, decimals));
+  }
+  return *this;
 }
 
 }  // namespace korvan::layout

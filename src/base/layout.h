@@ -37,4 +37,33 @@ std::string X(int count);
 // 4A4: sixteen characters of text, blank-padded.
 std::string A4x4(std::string_view text);
 
+// A line of the long tables built field by field in place: the same fields as above,
+// written straight into a buffer of its own, with no string growing field by field.
+// A line holds CAPACITY columns; what would go beyond them is cut off (no table line
+// comes near that).
+class Line {
+ public:
+  static constexpr int CAPACITY = 256;
+
+  void clear() { length_ = 0; }
+  std::string_view view() const { return {chars_, static_cast<std::size_t>(length_)}; }
+
+  Line& text(std::string_view text);
+  Line& blanks(int count);
+  Line& A(std::string_view text, int width);
+  Line& I(long value, int width);
+  Line& F(double value, int width, int decimals);
+  Line& E(double value, int width, int decimals);
+  Line& G(double value, int width, int decimals);
+
+ private:
+  // The next `width` columns to be written, or nullptr when they would pass CAPACITY.
+  char* field(int width);
+  // A field that does not fit: its text, cut at CAPACITY.
+  void cut_in(const std::string& field);
+
+  char chars_[CAPACITY];
+  int length_ = 0;
+};
+
 }  // namespace korvan::layout

@@ -117,43 +117,60 @@ bool scaled_integer(double magnitude, int scale, uint64_t& q) {
 }
 
 
-// scaled_integer with the common case worked out inline: up to three decimals the product
-// m x 10^scale stays below 2^64, and a magnitude below 2^-11 (e < -63, or subnormal)
-// rounds to zero there.
+// p / 2^k rounded to the nearest integer, an exact tie to the even one, for 0 < k and
+// p + 2^(k-1) below the type's range: adding half less one, plus the lowest bit of the
+// quotient, carries into the quotient exactly when the rest is above half, or is half
+// and the quotient odd.
+template <class Unsigned>
+[[gnu::always_inline]] inline Unsigned shifted_to_even(Unsigned p, int k) {
+  const Unsigned half = Unsigned{1} << (k - 1);
+  return (p + (half - 1) + ((p >> k) & 1)) >> k;
+}
+
+// scaled_integer with the common cases worked out inline: a magnitude below 2^52 (e < 0)
+// and a scale up to 19. Up to three decimals m x 10^scale stays below 2^63 and is rounded
+// in 64 bits, and a magnitude below 2^-11 (e < -63, or subnormal) rounds to zero there;
+// beyond, the product stays below 2^117 and is rounded in 128 bits.
 [[gnu::always_inline]] inline bool round_scaled(double magnitude, int scale, uint64_t& q) {
+  const uint64_t bits = std::bit_cast<uint64_t>(magnitude);
+  const int biased = static_cast<int>((bits >> 52) & 0x7ff);
+  const int e = biased - 1075;  // magnitude = m x 2^e exactly
+  const uint64_t m = (bits & ((uint64_t{1} << 52) - 1)) | (uint64_t{1} << 52);
   if (scale >= 0 && scale <= 3) {
-    const uint64_t bits = std::bit_cast<uint64_t>(magnitude);
-    const int biased = static_cast<int>((bits >> 52) & 0x7ff);
-    const int e = biased - 1075;
     if (biased == 0 || e < -63) {
       q = 0;
       return true;
     }
     if (e < 0) {
-      const uint64_t p = ((bits & ((uint64_t{1} << 52) - 1)) | (uint64_t{1} << 52)) * POW10[scale];
-      const int k = -e;
-      uint64_t r = p >> k;
-      const uint64_t rest = p - (r << k);
-      const uint64_t half = uint64_t{1} << (k - 1);
-      if (rest > half || (rest == half && (r & 1) != 0)) ++r;
-      q = r;
+      q = shifted_to_even(m * POW10[scale], -e);
       return true;
     }
+  } else if (scale > 3 && scale <= 19 && biased != 0 && e < 0 && e >= -117) {
+    using u128 = unsigned __int128;
+    const u128 r = shifted_to_even(static_cast<u128>(m) * POW10[scale], -e);
+    if ((r >> 64) != 0) return false;
+    q = static_cast<uint64_t>(r);
+    return true;
   }
   return scaled_integer(magnitude, scale, q);
 }
 
-// The number of decimal digits of v, one for zero.
+// The number of decimal digits of v, one for zero: from its bit length, which gives the
+// count or one more.
 [[gnu::always_inline]] inline int digit_count(uint64_t v) {
-  int count = 1;
-  while (count < 20 && v >= POW10[count]) ++count;
-  return count;
+  const uint64_t u = v | 1;
+  const int guess = ((64 - std::countl_zero(u)) * 1233) >> 12;  // 1233 / 4096 ~ log10(2)
+  return guess + 1 - (u < POW10[guess]);
 }
 
 constexpr char PAIRS[] =
     "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
+
+[[gnu::always_inline]] inline void put_pair(char* at, uint32_t pair) {
+  std::memcpy(at, PAIRS + 2 * pair, 2);
+}
 
 // Writes the digits of v, at least one, so that they end just before `end`; returns
 // where they start. Below 2^32 two digits at a time in 32-bit arithmetic.
@@ -166,12 +183,12 @@ constexpr char PAIRS[] =
   uint32_t w = static_cast<uint32_t>(v);
   while (w >= 100) {
     at -= 2;
-    std::memcpy(at, PAIRS + 2 * (w % 100), 2);
+    put_pair(at, w % 100);
     w /= 100;
   }
   if (w >= 10) {
     at -= 2;
-    std::memcpy(at, PAIRS + 2 * w, 2);
+    put_pair(at, w);
   } else {
     *--at = static_cast<char>('0' + w);
   }
@@ -179,8 +196,26 @@ constexpr char PAIRS[] =
 }
 
 // Writes exactly `count` digits of v (v < 10^count, zeros in front) ending before `end`;
-// returns where they start.
+// returns where they start. The few decimals of the usual fields are written straight.
 [[gnu::always_inline]] inline char* put_digits_before(char* end, uint64_t v, int count) {
+  switch (count) {
+    case 1:
+      end[-1] = static_cast<char>('0' + v);
+      return end - 1;
+    case 2:
+      put_pair(end - 2, static_cast<uint32_t>(v));
+      return end - 2;
+    case 3:
+      put_pair(end - 2, static_cast<uint32_t>(v % 100));
+      end[-3] = static_cast<char>('0' + v / 100);
+      return end - 3;
+    case 4:
+      put_pair(end - 2, static_cast<uint32_t>(v % 100));
+      put_pair(end - 4, static_cast<uint32_t>(v / 100));
+      return end - 4;
+    default:
+      break;
+  }
   char* const start = end - count;
   char* at = put_digits_before(end, v);
   while (at > start) *--at = '0';
@@ -277,13 +312,16 @@ int library_significant_digits(double magnitude, int digits, char* out) {
   return negative ? -exponent : exponent;
 }
 
+// Every put_* below writes one field into `width` columns that are blank already:
+// the sign and the digits right-aligned over them, or asterisks over all of them when
+// those do not fit (then false).
+
 void put_stars(char* field, int width) {
   if (width > 0) std::memset(field, '*', width);
 }
 
-// The field from a body built aside: sign and body right-aligned in `width` columns,
-// asterisks when they do not fit (then false). The optional zero before the decimal point
-// is dropped when only that makes them fit.
+// The field from a body built aside. The optional zero before the decimal point is
+// dropped when only that makes the field fit.
 bool put_body(char* field, int width, bool negative, const char* body, int length,
               bool zero_optional) {
   if (width <= 0) return true;
@@ -297,24 +335,23 @@ bool put_body(char* field, int width, bool negative, const char* body, int lengt
     put_stars(field, width);
     return false;
   }
-  std::memset(field, ' ', blanks);
   char* at = field + blanks;
   if (negative) *at++ = '-';
   std::memcpy(at, body, length);
   return true;
 }
 
-// Fw.d of the rounded integer q = |value| x 10^decimals (decimals <= 19), written
-// straight into the field from its right end. The zero before the point is optional
-// when there are decimals.
-bool put_fixed_digits(char* field, int width, bool negative, uint64_t q, int decimals) {
+// Fw.d of the rounded integer q = |value| x 10^decimals (decimals <= 19), written from
+// the right end of the field. The zero before the point is optional when there are
+// decimals.
+[[gnu::always_inline]] inline bool put_fixed_digits(char* field, int width, bool negative,
+                                                    uint64_t q, int decimals) {
   const uint64_t unit = POW10[decimals];
   const uint64_t whole = q / unit;
   int length = digit_count(whole) + 1 + decimals;
-  const bool zero_dropped = whole == 0 && decimals > 0 && negative + length > width;
+  const bool zero_dropped = negative + length > width && whole == 0 && decimals > 0;
   if (zero_dropped) --length;
-  const int blanks = width - negative - length;
-  if (blanks < 0) {
+  if (negative + length > width) {
     put_stars(field, width);
     return false;
   }
@@ -322,15 +359,27 @@ bool put_fixed_digits(char* field, int width, bool negative, uint64_t q, int dec
   if (decimals > 0) at = put_digits_before(at, q - whole * unit, decimals);
   *--at = '.';
   if (!zero_dropped) at = put_digits_before(at, whole);
-  if (negative) *--at = '-';
-  std::memset(field, ' ', blanks);
+  if (negative) at[-1] = '-';
   return true;
+}
+
+// Fw.d beyond the integer range: "%.*f" of the library, exact as well. Kept out of line
+// so that the common path stays small.
+[[gnu::noinline, gnu::cold]] bool put_fixed_by_library(char* field, int width, bool negative,
+                                                       double magnitude, int decimals) {
+  Text body;
+  library_convert(body, 'f', decimals, magnitude);
+  if (decimals == 0) {
+    body.put('.');
+    return put_body(field, width, negative, body.chars, body.length, false);
+  }
+  return put_body(field, width, negative, body.chars, body.length, true);
 }
 
 // Fw.d. The sign is written for every negative value, negative zero and values that
 // round to zero included ("-0.00"). With no decimals the point is still written and the
-// zero before it is never optional. False when asterisks were written.
-bool put_fixed(char* field, int width, double value, int decimals) {
+// zero before it is never optional.
+[[gnu::always_inline]] inline bool put_fixed(char* field, int width, double value, int decimals) {
   if (width <= 0) return false;
   // ".d...d" alone needs decimals + 1 columns, so a wider request can never fit.
   if (!std::isfinite(value) || decimals < 0 || decimals >= width) {
@@ -342,48 +391,54 @@ bool put_fixed(char* field, int width, double value, int decimals) {
   uint64_t q = 0;
   if (decimals <= 19 && round_scaled(magnitude, decimals, q))
     return put_fixed_digits(field, width, negative, q, decimals);
-  // Beyond the integer range: "%.*f" of the library, exact as well.
-  Text body;
-  library_convert(body, 'f', decimals, magnitude);
-  if (decimals == 0) {
-    body.put('.');
-    return put_body(field, width, negative, body.chars, body.length, false);
-  }
-  return put_body(field, width, negative, body.chars, body.length, true);
+  return put_fixed_by_library(field, width, negative, magnitude, decimals);
 }
 
 void put_E(char* field, int width, double value, int decimals) {
   // "0." + digits + a four-column exponent; a mantissa without digits is not a number,
   // and one of more digits than the library conversion gives cannot be shown.
-  if (!std::isfinite(value) || decimals <= 0 || decimals > MAX_MANTISSA_DIGITS || decimals + 5 > width)
+  if (!std::isfinite(value) || decimals <= 0 || decimals > MAX_MANTISSA_DIGITS ||
+      decimals + 5 > width)
     return put_stars(field, width);
-  Text body;
-  body.put('0');
-  body.put('.');
   int exponent = 0;
+  uint64_t q = 0;
+  char library_digits[sizeof(Text::chars)];
+  bool from_library = false;
   if (value != 0.0) {
     const double magnitude = std::fabs(value);
-    uint64_t q = 0;
-    if (significant_integer(magnitude, decimals, q, exponent)) {
-      put_digits_before(body.chars + 2 + decimals, q, decimals);
-    } else {
-      exponent = library_significant_digits(magnitude, decimals, body.chars + 2);
+    if (!significant_integer(magnitude, decimals, q, exponent)) {
+      exponent = library_significant_digits(magnitude, decimals, library_digits);
+      from_library = true;
     }
     ++exponent;
-  } else {
-    std::memset(body.chars + 2, '0', decimals);
   }
-  body.length = 2 + decimals;
   // Two exponent digits after "E"; three digits take the letter's column; more cannot be shown.
-  const int magnitude = exponent < 0 ? -exponent : exponent;
-  if (magnitude > 999) return put_stars(field, width);
-  if (magnitude <= 99) body.put('E');
-  body.put(exponent < 0 ? '-' : '+');
-  const int exponent_digits = magnitude <= 99 ? 2 : 3;
-  put_digits_before(body.chars + body.length + exponent_digits, static_cast<uint64_t>(magnitude),
-                    exponent_digits);
-  body.length += exponent_digits;
-  put_body(field, width, std::signbit(value), body.chars, body.length, true);
+  const int shown = exponent < 0 ? -exponent : exponent;
+  if (shown > 999) return put_stars(field, width);
+  // "0." + digits + four columns; the zero is dropped when the field is full without it.
+  const bool negative = std::signbit(value);
+  const bool zero_dropped = negative + decimals + 6 > width;
+  if (negative + decimals + 6 - zero_dropped > width) return put_stars(field, width);
+  char* at = field + width;
+  if (shown <= 99) {
+    at = put_digits_before(at, static_cast<uint64_t>(shown), 2);
+    *--at = exponent < 0 ? '-' : '+';
+    *--at = 'E';
+  } else {
+    at = put_digits_before(at, static_cast<uint64_t>(shown), 3);
+    *--at = exponent < 0 ? '-' : '+';
+  }
+  at -= decimals;
+  if (from_library) {
+    std::memcpy(at, library_digits, decimals);
+  } else if (value != 0.0) {
+    put_digits_before(at + decimals, q, decimals);
+  } else {
+    std::memset(at, '0', decimals);
+  }
+  *--at = '.';
+  if (!zero_dropped) *--at = '0';
+  if (negative) at[-1] = '-';
 }
 
 void put_G(char* field, int width, double value, int decimals) {
@@ -416,14 +471,13 @@ void put_G(char* field, int width, double value, int decimals) {
     }
     if (integer_digits <= decimals) {
       if (width <= 4) return put_stars(field, width);
-      // The fixed field shows decimals - integer_digits decimals: unless the boundary
-      // moved a digit before the point, exactly the significant digits just rounded.
+      // Fixed point in the first width - 4 columns, the last four left blank. Unless the
+      // boundary moved a digit before the point, its digits are those just rounded.
       const int shown = decimals - integer_digits;
       const bool fits =
           integer && !moved ? put_fixed_digits(field, width - 4, std::signbit(value), q, shown)
                             : put_fixed(field, width - 4, value, shown);
-      if (!fits) return put_stars(field, width);
-      std::memset(field + width - 4, ' ', 4);
+      if (!fits) put_stars(field, width);
       return;
     }
   }
@@ -431,27 +485,24 @@ void put_G(char* field, int width, double value, int decimals) {
 }
 
 void put_I(char* field, int width, long value) {
-  char digits[24];
   const bool negative = value < 0;
   const unsigned long magnitude = negative ? 0UL - static_cast<unsigned long>(value) : value;
-  char* const end = digits + sizeof digits;
-  const char* start = put_digits_before(end, magnitude);
-  put_body(field, width, negative, start, static_cast<int>(end - start), false);
+  if (negative + digit_count(magnitude) > width) return put_stars(field, width);
+  char* const at = put_digits_before(field + width, magnitude);
+  if (negative) at[-1] = '-';
 }
 
 void put_A(char* field, int width, std::string_view text) {
-  const int length = static_cast<int>(std::min<std::size_t>(text.size(), width));
-  const int blanks = width - length;
-  std::memset(field, ' ', blanks);
-  std::memcpy(field + blanks, text.data(), length);
+  const std::size_t length = std::min<std::size_t>(text.size(), width);
+  std::memcpy(field + (width - length), text.data(), length);
 }
 
-// Grows the line by the field's width and writes the field there.
+// Grows the line by the field's blank columns and writes the field over them.
 template <class Put>
 void append_field(std::string& out, int width, Put put) {
   if (width <= 0) return;
   const std::size_t start = out.size();
-  out.resize(start + width);
+  out.append(width, ' ');
   put(out.data() + start);
 }
 
@@ -526,6 +577,13 @@ std::string F_column(double value, int width, int decimals, bool after_blank) {
 char* Line::field(int width) {
   if (width > CAPACITY - length_) return nullptr;
   char* const at = chars_ + length_;
+  // The blank columns the field is written over; up to SLACK of them in one fixed-size
+  // store (the buffer has room past CAPACITY for it).
+  if (width <= SLACK) {
+    std::memcpy(at, SLACK_BLANKS, SLACK);
+  } else {
+    std::memset(at, ' ', width);
+  }
   length_ += width;
   return at;
 }
@@ -544,8 +602,7 @@ Line& Line::text(std::string_view text) {
   return *this;
 }
 
-Line& Line::blanks(int count) {
-  if (count <= 0) return *this;
+Line& Line::blanks_cut(int count) {
   count = std::min(count, CAPACITY - length_);
   std::memset(chars_ + length_, ' ', count);
   length_ += count;

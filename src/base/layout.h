@@ -3,6 +3,7 @@
 // infinity give asterisks. Negative values keep their sign even when they round to zero.
 #pragma once
 
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -49,7 +50,14 @@ class Line {
   std::string_view view() const { return {chars_, static_cast<std::size_t>(length_)}; }
 
   Line& text(std::string_view text);
-  Line& blanks(int count);
+  // n blanks; the usual few in one fixed-size store.
+  Line& blanks(int count) {
+    if (count <= 0) return *this;
+    if (count > SLACK || count > CAPACITY - length_) return blanks_cut(count);
+    std::memcpy(chars_ + length_, SLACK_BLANKS, SLACK);
+    length_ += count;
+    return *this;
+  }
   Line& A(std::string_view text, int width);
   Line& I(long value, int width);
   Line& F(double value, int width, int decimals);
@@ -59,10 +67,14 @@ class Line {
  private:
   // The next `width` columns to be written, or nullptr when they would pass CAPACITY.
   char* field(int width);
+  Line& blanks_cut(int count);
   // A field that does not fit: its text, cut at CAPACITY.
   void cut_in(const std::string& field);
 
-  char chars_[CAPACITY];
+  static constexpr int SLACK = 32;
+  static constexpr char SLACK_BLANKS[SLACK + 1] = "                                ";
+
+  char chars_[CAPACITY + SLACK];
   int length_ = 0;
 };
 

@@ -10,21 +10,39 @@ TextFileSink::TextFileSink(const std::string& path) {
   errno = 0;
   file_ = std::fopen(path.c_str(), "w");
   if (file_ == nullptr) error_ = errno != 0 ? errno : EIO;
+  if (file_ != nullptr) pending_.reserve(PENDING_LIMIT + 256);
 }
 
 TextFileSink::~TextFileSink() {
-  if (file_ != nullptr) std::fclose(file_);
+  if (file_ == nullptr) return;
+  pass_on();
+  std::fclose(file_);
+}
+
+void TextFileSink::pass_on() {
+  if (file_ == nullptr || error_ != 0 || pending_.empty()) return;
+  errno = 0;
+  if (std::fwrite(pending_.data(), 1, pending_.size(), file_) != pending_.size())
+    error_ = errno != 0 ? errno : EIO;
+  pending_.clear();
 }
 
 void TextFileSink::write_text(std::string_view text) {
   if (file_ == nullptr || error_ != 0) return;
-  errno = 0;
-  if (std::fwrite(text.data(), 1, text.size(), file_) != text.size())
-    error_ = errno != 0 ? errno : EIO;
+  pending_.append(text);
+  if (pending_.size() >= PENDING_LIMIT) pass_on();
+}
+
+void TextFileSink::write_line(std::string_view text) {
+  if (file_ == nullptr || error_ != 0) return;
+  pending_.append(text);
+  pending_.push_back('\n');
+  if (pending_.size() >= PENDING_LIMIT) pass_on();
 }
 
 bool TextFileSink::finish() {
   if (file_ != nullptr) {
+    pass_on();
     // The last records may still be in the buffer: the disk can refuse them only now.
     errno = 0;
     if (std::fflush(file_) != 0 && error_ == 0) error_ = errno != 0 ? errno : EIO;
@@ -36,21 +54,6 @@ bool TextFileSink::finish() {
 }
 
 std::string TextFileSink::failure() const { return error_ == 0 ? "" : std::strerror(error_); }
-
-void TextFileSink::write_line(std::string_view text) {
-  if (file_ == nullptr || error_ != 0) return;
-  errno = 0;
-#if defined(__GLIBC__)
-  // The program writes from one thread only: the stream's lock is not needed per line.
-  if (fwrite_unlocked(text.data(), 1, text.size(), file_) != text.size() ||
-      putc_unlocked('\n', file_) == EOF)
-    error_ = errno != 0 ? errno : EIO;
-#else
-  if (std::fwrite(text.data(), 1, text.size(), file_) != text.size() ||
-      std::fputc('\n', file_) == EOF)
-    error_ = errno != 0 ? errno : EIO;
-#endif
-}
 
 void FileSink::write_record(std::string_view record) { write_line(record); }
 

@@ -28,6 +28,8 @@ class RecordSink {
 
 // A file or device written through the C library, so that a failed write (a full disk,
 // a file-size limit) is noticed with its reason. Records after a failure are dropped.
+// Records are gathered and handed to the library some kilobytes at a time, not one call
+// per line; finish() (or the end of the sink) hands over the rest.
 class TextFileSink : public RecordSink {
  public:
   explicit TextFileSink(const std::string& path);
@@ -41,12 +43,18 @@ class TextFileSink : public RecordSink {
 
  protected:
   void write_text(std::string_view text);
-  // The text and a line end, without copying the text.
+  // The text and a line end.
   void write_line(std::string_view text);
 
  private:
+  // Hands the gathered text to the C library; a failure is kept in error_.
+  void pass_on();
+  // Once this much is gathered it is handed on.
+  static constexpr std::size_t PENDING_LIMIT = 16384;
+
   std::FILE* file_ = nullptr;
   int error_ = 0;  // errno of the first failure
+  std::string pending_;  // records not yet handed to the library
 };
 
 // A disk file: every record is one text line, its first column kept as written.

@@ -7,6 +7,8 @@
 // kept for the magnitudes beyond the 64-bit range.
 #include "base/layout.h"
 
+#include "base/layout_fields.h"
+
 #include <algorithm>
 #include <bit>
 #include <charconv>
@@ -19,28 +21,9 @@
 
 namespace korvan::layout {
 
-namespace {
+using namespace fields;
 
-constexpr uint64_t POW10[20] = {1ull,
-                                10ull,
-                                100ull,
-                                1000ull,
-                                10000ull,
-                                100000ull,
-                                1000000ull,
-                                10000000ull,
-                                100000000ull,
-                                1000000000ull,
-                                10000000000ull,
-                                100000000000ull,
-                                1000000000000ull,
-                                10000000000000ull,
-                                100000000000000ull,
-                                1000000000000000ull,
-                                10000000000000000ull,
-                                100000000000000000ull,
-                                1000000000000000000ull,
-                                10000000000000000000ull};
+namespace {
 
 // 10^n as a double; exact up to 10^22, as std::pow gives it.
 double power_of_ten(int n) {
@@ -117,34 +100,16 @@ bool scaled_integer(double magnitude, int scale, uint64_t& q) {
 }
 
 
-// p / 2^k rounded to the nearest integer, an exact tie to the even one, for 0 < k and
-// p + 2^(k-1) below the type's range: adding half less one, plus the lowest bit of the
-// quotient, carries into the quotient exactly when the rest is above half, or is half
-// and the quotient odd.
-template <class Unsigned>
-[[gnu::always_inline]] inline Unsigned shifted_to_even(Unsigned p, int k) {
-  const Unsigned half = Unsigned{1} << (k - 1);
-  return (p + (half - 1) + ((p >> k) & 1)) >> k;
-}
-
 // scaled_integer with the common cases worked out inline: a magnitude below 2^52 (e < 0)
-// and a scale up to 19. Up to three decimals m x 10^scale stays below 2^63 and is rounded
-// in 64 bits, and a magnitude below 2^-11 (e < -63, or subnormal) rounds to zero there;
-// beyond, the product stays below 2^117 and is rounded in 128 bits.
+// and a scale up to 19. Up to three decimals as round_few_decimals; beyond, the product
+// m x 10^scale stays below 2^117 and is rounded in 128 bits.
 [[gnu::always_inline]] inline bool round_scaled(double magnitude, int scale, uint64_t& q) {
   const uint64_t bits = std::bit_cast<uint64_t>(magnitude);
   const int biased = static_cast<int>((bits >> 52) & 0x7ff);
   const int e = biased - 1075;  // magnitude = m x 2^e exactly
   const uint64_t m = (bits & ((uint64_t{1} << 52) - 1)) | (uint64_t{1} << 52);
   if (scale >= 0 && scale <= 3) {
-    if (biased == 0 || e < -63) {
-      q = 0;
-      return true;
-    }
-    if (e < 0) {
-      q = shifted_to_even(m * POW10[scale], -e);
-      return true;
-    }
+    if (round_few_decimals(magnitude, scale, q)) return true;
   } else if (scale > 3 && scale <= 19 && biased != 0 && e < 0 && e >= -117) {
     using u128 = unsigned __int128;
     const u128 r = shifted_to_even(static_cast<u128>(m) * POW10[scale], -e);
@@ -153,73 +118,6 @@ template <class Unsigned>
     return true;
   }
   return scaled_integer(magnitude, scale, q);
-}
-
-// The number of decimal digits of v, one for zero: from its bit length, which gives the
-// count or one more.
-[[gnu::always_inline]] inline int digit_count(uint64_t v) {
-  const uint64_t u = v | 1;
-  const int guess = ((64 - std::countl_zero(u)) * 1233) >> 12;  // 1233 / 4096 ~ log10(2)
-  return guess + 1 - (u < POW10[guess]);
-}
-
-constexpr char PAIRS[] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
-
-[[gnu::always_inline]] inline void put_pair(char* at, uint32_t pair) {
-  std::memcpy(at, PAIRS + 2 * pair, 2);
-}
-
-// Writes the digits of v, at least one, so that they end just before `end`; returns
-// where they start. Below 2^32 two digits at a time in 32-bit arithmetic.
-[[gnu::always_inline]] inline char* put_digits_before(char* end, uint64_t v) {
-  char* at = end;
-  while (v > 0xffffffffu) {
-    *--at = static_cast<char>('0' + v % 10);
-    v /= 10;
-  }
-  uint32_t w = static_cast<uint32_t>(v);
-  while (w >= 100) {
-    at -= 2;
-    put_pair(at, w % 100);
-    w /= 100;
-  }
-  if (w >= 10) {
-    at -= 2;
-    put_pair(at, w);
-  } else {
-    *--at = static_cast<char>('0' + w);
-  }
-  return at;
-}
-
-// Writes exactly `count` digits of v (v < 10^count, zeros in front) ending before `end`;
-// returns where they start. The few decimals of the usual fields are written straight.
-[[gnu::always_inline]] inline char* put_digits_before(char* end, uint64_t v, int count) {
-  switch (count) {
-    case 1:
-      end[-1] = static_cast<char>('0' + v);
-      return end - 1;
-    case 2:
-      put_pair(end - 2, static_cast<uint32_t>(v));
-      return end - 2;
-    case 3:
-      put_pair(end - 2, static_cast<uint32_t>(v % 100));
-      end[-3] = static_cast<char>('0' + v / 100);
-      return end - 3;
-    case 4:
-      put_pair(end - 2, static_cast<uint32_t>(v % 100));
-      put_pair(end - 4, static_cast<uint32_t>(v / 100));
-      return end - 4;
-    default:
-      break;
-  }
-  char* const start = end - count;
-  char* at = put_digits_before(end, v);
-  while (at > start) *--at = '0';
-  return at;
 }
 
 bool is_decimal_digit(char c) { return c >= '0' && c <= '9'; }
@@ -257,8 +155,9 @@ int estimated_exponent(double magnitude) {
                                         1e-8,  1e-9,  1e-10, 1e-11, 1e-12, 1e-13, 1e-14, 1e-15,
                                         1e-16, 1e-17, 1e-18, 1e-19, 1e-20, 1e-21, 1e-22};
   const int binary = static_cast<int>((std::bit_cast<uint64_t>(magnitude) >> 52) & 0x7ff) - 1023;
-  // 2^binary <= magnitude < 2^(binary + 1): the exponent is this or one above.
-  const int exponent = static_cast<int>(std::floor(binary * 0.30102999566398120));
+  // 2^binary <= magnitude < 2^(binary + 1): the exponent is floor(binary x log10 2), here
+  // in integers (78913 / 2^18 ~ log10 2), or one above.
+  const int exponent = (binary * 78913) >> 18;
   const int next = exponent + 1;
   double power = 0.0;
   if (next >= 0 && next <= 22) {
@@ -275,7 +174,8 @@ int estimated_exponent(double magnitude) {
 // 10^(digits-1) <= q < 10^digits, rounded as "%.*e" rounds them, and the decimal exponent
 // of the first: q x 10^(exponent - digits + 1). False where the integer rounding does not
 // reach (the library then gives the digits).
-bool significant_integer(double magnitude, int digits, uint64_t& q, int& exponent) {
+[[gnu::always_inline]] inline bool significant_integer(double magnitude, int digits, uint64_t& q,
+                                                       int& exponent) {
   if (digits > 19) return false;
   // The exponent estimated, then corrected until the rounded mantissa has exactly
   // `digits` digits (rounding may carry it up to the next power of ten).
@@ -316,10 +216,6 @@ int library_significant_digits(double magnitude, int digits, char* out) {
 // the sign and the digits right-aligned over them, or asterisks over all of them when
 // those do not fit (then false).
 
-void put_stars(char* field, int width) {
-  if (width > 0) std::memset(field, '*', width);
-}
-
 // The field from a body built aside. The optional zero before the decimal point is
 // dropped when only that makes the field fit.
 bool put_body(char* field, int width, bool negative, const char* body, int length,
@@ -338,28 +234,6 @@ bool put_body(char* field, int width, bool negative, const char* body, int lengt
   char* at = field + blanks;
   if (negative) *at++ = '-';
   std::memcpy(at, body, length);
-  return true;
-}
-
-// Fw.d of the rounded integer q = |value| x 10^decimals (decimals <= 19), written from
-// the right end of the field. The zero before the point is optional when there are
-// decimals.
-[[gnu::always_inline]] inline bool put_fixed_digits(char* field, int width, bool negative,
-                                                    uint64_t q, int decimals) {
-  const uint64_t unit = POW10[decimals];
-  const uint64_t whole = q / unit;
-  int length = digit_count(whole) + 1 + decimals;
-  const bool zero_dropped = negative + length > width && whole == 0 && decimals > 0;
-  if (zero_dropped) --length;
-  if (negative + length > width) {
-    put_stars(field, width);
-    return false;
-  }
-  char* at = field + width;
-  if (decimals > 0) at = put_digits_before(at, q - whole * unit, decimals);
-  *--at = '.';
-  if (!zero_dropped) at = put_digits_before(at, whole);
-  if (negative) at[-1] = '-';
   return true;
 }
 
@@ -508,12 +382,18 @@ void append_field(std::string& out, int width, Put put) {
 
 }  // namespace
 
+void fields::put_fixed_any(char* field, int width, double value, int decimals) {
+  put_fixed(field, width, value, decimals);
+}
+
 void append_I(std::string& out, long value, int width) {
   append_field(out, width, [&](char* field) { put_I(field, width, value); });
 }
 
 void append_F(std::string& out, double value, int width, int decimals) {
-  append_field(out, width, [&](char* field) { put_fixed(field, width, value, decimals); });
+  append_field(out, width, [&](char* field) {
+    if (!put_fixed_few_decimals(field, width, value, decimals)) put_fixed(field, width, value, decimals);
+  });
 }
 
 void append_E(std::string& out, double value, int width, int decimals) {
@@ -629,7 +509,7 @@ Line& Line::I(long value, int width) {
   return *this;
 }
 
-Line& Line::F(double value, int width, int decimals) {
+Line& Line::F_cut(double value, int width, int decimals) {
   if (width <= 0) return *this;
   if (char* at = field(width)) {
     put_fixed(at, width, value, decimals);

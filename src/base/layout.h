@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/layout_fields.h"
+
 namespace korvan::layout {
 
 // Iw: an integer right-aligned in w columns.
@@ -60,7 +62,16 @@ class Line {
   }
   Line& A(std::string_view text, int width);
   Line& I(long value, int width);
-  Line& F(double value, int width, int decimals);
+  // Fw.d; the usual few decimals written in place, inline.
+  Line& F(double value, int width, int decimals) {
+    if (width <= 0 || width > SLACK || width > CAPACITY - length_) return F_cut(value, width, decimals);
+    char* const at = chars_ + length_;
+    std::memcpy(at, SLACK_BLANKS, SLACK);
+    length_ += width;
+    if (!fields::put_fixed_few_decimals(at, width, value, decimals))
+      fields::put_fixed_any(at, width, value, decimals);
+    return *this;
+  }
   Line& E(double value, int width, int decimals);
   Line& G(double value, int width, int decimals);
 
@@ -68,6 +79,8 @@ class Line {
   // The next `width` columns to be written, or nullptr when they would pass CAPACITY.
   char* field(int width);
   Line& blanks_cut(int count);
+  // Fw.d where the inline form does not apply: a wide field, or one cut at CAPACITY.
+  Line& F_cut(double value, int width, int decimals);
   // A field that does not fit: its text, cut at CAPACITY.
   void cut_in(const std::string& field);
 

@@ -1,13 +1,11 @@
 // Field layouts, rounded as formatted Fortran output rounds them: the exact binary value of
 // the number is rounded to the digits shown, an exact tie going to the even digit.
 //
-// Every field is written in place into exactly `width` columns (put_* below): into the
-// buffer of a Line, or into the end of a string grown once by the field's width. The
-// digits come from one integer rounding of the binary value; the library conversion is
-// kept for the magnitudes beyond the 64-bit range.
+// Every field is written in place into exactly `width` blank columns (the put_* here and
+// in layout_fields.h): into the buffer of a Line, or into the end of a string grown once
+// by the field's width. The digits come from one integer rounding of the binary value;
+// the library conversion is kept for the magnitudes beyond the 128-bit range.
 #include "base/layout.h"
-
-#include "base/layout_fields.h"
 
 #include <algorithm>
 #include <bit>
@@ -18,6 +16,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+
+#include "base/layout_fields.h"
 
 namespace korvan::layout {
 
@@ -358,19 +358,6 @@ void put_G(char* field, int width, double value, int decimals) {
   put_E(field, width, value, decimals);
 }
 
-void put_I(char* field, int width, long value) {
-  const bool negative = value < 0;
-  const unsigned long magnitude = negative ? 0UL - static_cast<unsigned long>(value) : value;
-  if (negative + digit_count(magnitude) > width) return put_stars(field, width);
-  char* const at = put_digits_before(field + width, magnitude);
-  if (negative) at[-1] = '-';
-}
-
-void put_A(char* field, int width, std::string_view text) {
-  const std::size_t length = std::min<std::size_t>(text.size(), width);
-  std::memcpy(field + (width - length), text.data(), length);
-}
-
 // Grows the line by the field's blank columns and writes the field over them.
 template <class Put>
 void append_field(std::string& out, int width, Put put) {
@@ -457,13 +444,7 @@ std::string F_column(double value, int width, int decimals, bool after_blank) {
 char* Line::field(int width) {
   if (width > CAPACITY - length_) return nullptr;
   char* const at = chars_ + length_;
-  // The blank columns the field is written over; up to SLACK of them in one fixed-size
-  // store (the buffer has room past CAPACITY for it).
-  if (width <= SLACK) {
-    std::memcpy(at, SLACK_BLANKS, SLACK);
-  } else {
-    std::memset(at, ' ', width);
-  }
+  std::memset(at, ' ', width);
   length_ += width;
   return at;
 }
@@ -483,13 +464,14 @@ Line& Line::text(std::string_view text) {
 }
 
 Line& Line::blanks_cut(int count) {
+  if (count <= 0) return *this;
   count = std::min(count, CAPACITY - length_);
   std::memset(chars_ + length_, ' ', count);
   length_ += count;
   return *this;
 }
 
-Line& Line::A(std::string_view text, int width) {
+Line& Line::A_cut(std::string_view text, int width) {
   if (width <= 0) return *this;
   if (char* at = field(width)) {
     put_A(at, width, text);
@@ -499,7 +481,7 @@ Line& Line::A(std::string_view text, int width) {
   return *this;
 }
 
-Line& Line::I(long value, int width) {
+Line& Line::I_cut(long value, int width) {
   if (width <= 0) return *this;
   if (char* at = field(width)) {
     put_I(at, width, value);
@@ -531,7 +513,7 @@ Line& Line::E(double value, int width, int decimals) {
 
 Line& Line::G(double value, int width, int decimals) {
   if (width <= 0) return *this;
-  if (char* at = field(width)) {
+  if (char* at = fits_inline(width) ? blank_field(width) : field(width)) {
     put_G(at, width, value, decimals);
   } else {
     cut_in(layout::G(value, width, decimals));

@@ -52,22 +52,27 @@ class Line {
   std::string_view view() const { return {chars_, static_cast<std::size_t>(length_)}; }
 
   Line& text(std::string_view text);
-  // n blanks; the usual few in one fixed-size store.
+  // The fields of up to SLACK columns are written inline, over blanks made by one
+  // fixed-size store; wider ones and those cut at CAPACITY out of line.
   Line& blanks(int count) {
-    if (count <= 0) return *this;
-    if (count > SLACK || count > CAPACITY - length_) return blanks_cut(count);
-    std::memcpy(chars_ + length_, SLACK_BLANKS, SLACK);
-    length_ += count;
+    if (!fits_inline(count)) return blanks_cut(count);
+    blank_field(count);
     return *this;
   }
-  Line& A(std::string_view text, int width);
-  Line& I(long value, int width);
-  // Fw.d; the usual few decimals written in place, inline.
+  Line& A(std::string_view text, int width) {
+    if (!fits_inline(width)) return A_cut(text, width);
+    fields::put_A(blank_field(width), width, text);
+    return *this;
+  }
+  Line& I(long value, int width) {
+    if (!fits_inline(width)) return I_cut(value, width);
+    fields::put_I(blank_field(width), width, value);
+    return *this;
+  }
+  // Fw.d; the usual few decimals in place, any other through the general form.
   Line& F(double value, int width, int decimals) {
-    if (width <= 0 || width > SLACK || width > CAPACITY - length_) return F_cut(value, width, decimals);
-    char* const at = chars_ + length_;
-    std::memcpy(at, SLACK_BLANKS, SLACK);
-    length_ += width;
+    if (!fits_inline(width)) return F_cut(value, width, decimals);
+    char* const at = blank_field(width);
     if (!fields::put_fixed_few_decimals(at, width, value, decimals))
       fields::put_fixed_any(at, width, value, decimals);
     return *this;
@@ -76,16 +81,29 @@ class Line {
   Line& G(double value, int width, int decimals);
 
  private:
-  // The next `width` columns to be written, or nullptr when they would pass CAPACITY.
+  static constexpr int SLACK = 32;
+  static constexpr char SLACK_BLANKS[SLACK + 1] = "                                ";
+
+  bool fits_inline(int width) const {
+    return width > 0 && width <= SLACK && width <= CAPACITY - length_;
+  }
+  // The next `width` columns (fits_inline), blank; the store covers SLACK columns, which
+  // the buffer has room for past CAPACITY.
+  char* blank_field(int width) {
+    char* const at = chars_ + length_;
+    std::memcpy(at, SLACK_BLANKS, SLACK);
+    length_ += width;
+    return at;
+  }
+  // The next `width` columns made blank, or nullptr when they would pass CAPACITY.
   char* field(int width);
+  // The fields where the inline form does not apply: wider, or cut at CAPACITY.
   Line& blanks_cut(int count);
-  // Fw.d where the inline form does not apply: a wide field, or one cut at CAPACITY.
+  Line& A_cut(std::string_view text, int width);
+  Line& I_cut(long value, int width);
   Line& F_cut(double value, int width, int decimals);
   // A field that does not fit: its text, cut at CAPACITY.
   void cut_in(const std::string& field);
-
-  static constexpr int SLACK = 32;
-  static constexpr char SLACK_BLANKS[SLACK + 1] = "                                ";
 
   char chars_[CAPACITY + SLACK];
   int length_ = 0;

@@ -4,33 +4,36 @@
 // Line in layout.h); layout.cpp builds every other case on the same pieces.
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 
 namespace korvan::layout::fields {
 
+// 10^0 .. 10^19, all that 64 bits hold.
 inline constexpr uint64_t POW10[20] = {1ull,
-                                10ull,
-                                100ull,
-                                1000ull,
-                                10000ull,
-                                100000ull,
-                                1000000ull,
-                                10000000ull,
-                                100000000ull,
-                                1000000000ull,
-                                10000000000ull,
-                                100000000000ull,
-                                1000000000000ull,
-                                10000000000000ull,
-                                100000000000000ull,
-                                1000000000000000ull,
-                                10000000000000000ull,
-                                100000000000000000ull,
-                                1000000000000000000ull,
-                                10000000000000000000ull};
+                                       10ull,
+                                       100ull,
+                                       1000ull,
+                                       10000ull,
+                                       100000ull,
+                                       1000000ull,
+                                       10000000ull,
+                                       100000000ull,
+                                       1000000000ull,
+                                       10000000000ull,
+                                       100000000000ull,
+                                       1000000000000ull,
+                                       10000000000000ull,
+                                       100000000000000ull,
+                                       1000000000000000ull,
+                                       10000000000000000ull,
+                                       100000000000000000ull,
+                                       1000000000000000000ull,
+                                       10000000000000000000ull};
 
 // p / 2^k rounded to the nearest integer, an exact tie to the even one, for 0 < k and
 // p + 2^(k-1) below the type's range: adding half less one, plus the lowest bit of the
@@ -171,6 +174,21 @@ inline void put_stars(char* field, int width) {
   if (!round_few_decimals(std::fabs(value), decimals, q)) return false;
   put_fixed_digits(field, width, std::signbit(value), q, decimals);
   return true;
+}
+
+// Iw: the integer right-aligned, its sign in front.
+inline void put_I(char* field, int width, long value) {
+  const bool negative = value < 0;
+  const unsigned long magnitude = negative ? 0UL - static_cast<unsigned long>(value) : value;
+  if (negative + digit_count(magnitude) > width) return put_stars(field, width);
+  char* const at = put_digits_before(field + width, magnitude);
+  if (negative) at[-1] = '-';
+}
+
+// Aw: the first `width` characters of text, or all of it right-aligned.
+inline void put_A(char* field, int width, std::string_view text) {
+  const std::size_t length = std::min<std::size_t>(text.size(), width);
+  std::memcpy(field + (width - length), text.data(), length);
 }
 
 // Fw.d of any value, decimals and width, over blank columns (layout.cpp).

@@ -10,7 +10,7 @@ TextFileSink::TextFileSink(const std::string& path) {
   errno = 0;
   file_ = std::fopen(path.c_str(), "w");
   if (file_ == nullptr) error_ = errno != 0 ? errno : EIO;
-  if (file_ != nullptr) pending_.reserve(PENDING_LIMIT + 256);
+  if (file_ != nullptr) pending_ = std::make_unique_for_overwrite<char[]>(PENDING_CAPACITY);
 }
 
 TextFileSink::~TextFileSink() {
@@ -20,24 +20,43 @@ TextFileSink::~TextFileSink() {
 }
 
 void TextFileSink::pass_on() {
-  if (file_ == nullptr || error_ != 0 || pending_.empty()) return;
+  if (file_ != nullptr && error_ == 0 && pending_size_ > 0) {
+    errno = 0;
+    if (std::fwrite(pending_.get(), 1, pending_size_, file_) != pending_size_)
+      error_ = errno != 0 ? errno : EIO;
+  }
+  pending_size_ = 0;
+}
+
+void TextFileSink::write_through(std::string_view text) {
   errno = 0;
-  if (std::fwrite(pending_.data(), 1, pending_.size(), file_) != pending_.size())
+  if (std::fwrite(text.data(), 1, text.size(), file_) != text.size())
     error_ = errno != 0 ? errno : EIO;
-  pending_.clear();
 }
 
 void TextFileSink::write_text(std::string_view text) {
   if (file_ == nullptr || error_ != 0) return;
-  pending_.append(text);
-  if (pending_.size() >= PENDING_LIMIT) pass_on();
+  if (pending_size_ + text.size() > PENDING_CAPACITY) {
+    pass_on();
+    if (text.size() > PENDING_CAPACITY) return write_through(text);
+  }
+  std::memcpy(pending_.get() + pending_size_, text.data(), text.size());
+  pending_size_ += text.size();
 }
 
 void TextFileSink::write_line(std::string_view text) {
   if (file_ == nullptr || error_ != 0) return;
-  pending_.append(text);
-  pending_.push_back('\n');
-  if (pending_.size() >= PENDING_LIMIT) pass_on();
+  if (pending_size_ + text.size() + 1 > PENDING_CAPACITY) {
+    pass_on();
+    if (text.size() + 1 > PENDING_CAPACITY) {
+      write_through(text);
+      return write_text("\n");
+    }
+  }
+  char* const at = pending_.get() + pending_size_;
+  std::memcpy(at, text.data(), text.size());
+  at[text.size()] = '\n';
+  pending_size_ += text.size() + 1;
 }
 
 bool TextFileSink::finish() {

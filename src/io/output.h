@@ -49,12 +49,16 @@ class TextFileSink : public RecordSink {
  private:
   // Hands the gathered text to the C library; a failure is kept in error_.
   void pass_on();
-  // Once this much is gathered it is handed on.
-  static constexpr std::size_t PENDING_LIMIT = 16384;
+  // Writes text straight through the library (a text longer than the whole buffer).
+  void write_through(std::string_view text);
+
+  static constexpr std::size_t PENDING_CAPACITY = 16384;
 
   std::FILE* file_ = nullptr;
   int error_ = 0;  // errno of the first failure
-  std::string pending_;  // records not yet handed to the library
+  // Records not yet handed to the library: pending_size_ characters of pending_.
+  std::unique_ptr<char[]> pending_;
+  std::size_t pending_size_ = 0;
 };
 
 // A disk file: every record is one text line, its first column kept as written.

@@ -268,7 +268,8 @@ bool put_body(char* field, int width, bool negative, const char* body, int lengt
   return put_fixed_by_library(field, width, negative, magnitude, decimals);
 }
 
-void put_E(char* field, int width, double value, int decimals) {
+// Ew.d; inline in Gw.d, whose small values take this form.
+[[gnu::always_inline]] inline void put_E(char* field, int width, double value, int decimals) {
   // "0." + digits + a four-column exponent; a mantissa without digits is not a number,
   // and one of more digits than the library conversion gives cannot be shown.
   if (!std::isfinite(value) || decimals <= 0 || decimals > MAX_MANTISSA_DIGITS ||
@@ -315,7 +316,22 @@ void put_E(char* field, int width, double value, int decimals) {
   if (negative) at[-1] = '-';
 }
 
-void put_G(char* field, int width, double value, int decimals) {
+// Grows the line by the field's blank columns and writes the field over them.
+template <class Put>
+void append_field(std::string& out, int width, Put put) {
+  if (width <= 0) return;
+  const std::size_t start = out.size();
+  out.append(width, ' ');
+  put(out.data() + start);
+}
+
+}  // namespace
+
+void fields::put_fixed_any(char* field, int width, double value, int decimals) {
+  put_fixed(field, width, value, decimals);
+}
+
+void fields::put_general(char* field, int width, double value, int decimals) {
   if (!std::isfinite(value) || decimals <= 0) return put_stars(field, width);
   const double magnitude = std::fabs(value);
   if (magnitude >= 0.1 && magnitude < power_of_ten(decimals)) {
@@ -358,21 +374,6 @@ void put_G(char* field, int width, double value, int decimals) {
   put_E(field, width, value, decimals);
 }
 
-// Grows the line by the field's blank columns and writes the field over them.
-template <class Put>
-void append_field(std::string& out, int width, Put put) {
-  if (width <= 0) return;
-  const std::size_t start = out.size();
-  out.append(width, ' ');
-  put(out.data() + start);
-}
-
-}  // namespace
-
-void fields::put_fixed_any(char* field, int width, double value, int decimals) {
-  put_fixed(field, width, value, decimals);
-}
-
 void append_I(std::string& out, long value, int width) {
   append_field(out, width, [&](char* field) { put_I(field, width, value); });
 }
@@ -388,7 +389,7 @@ void append_E(std::string& out, double value, int width, int decimals) {
 }
 
 void append_G(std::string& out, double value, int width, int decimals) {
-  append_field(out, width, [&](char* field) { put_G(field, width, value, decimals); });
+  append_field(out, width, [&](char* field) { put_general(field, width, value, decimals); });
 }
 
 std::string I(long value, int width) {
@@ -511,10 +512,10 @@ Line& Line::E(double value, int width, int decimals) {
   return *this;
 }
 
-Line& Line::G(double value, int width, int decimals) {
+Line& Line::G_cut(double value, int width, int decimals) {
   if (width <= 0) return *this;
-  if (char* at = fits_inline(width) ? blank_field(width) : field(width)) {
-    put_G(at, width, value, decimals);
+  if (char* at = field(width)) {
+    put_general(at, width, value, decimals);
   } else {
     cut_in(layout::G(value, width, decimals));
   }

@@ -78,7 +78,11 @@ class Line {
     return *this;
   }
   Line& E(double value, int width, int decimals);
-  Line& G(double value, int width, int decimals);
+  Line& G(double value, int width, int decimals) {
+    if (!fits_inline(width)) return G_cut(value, width, decimals);
+    fields::put_general(blank_field(width), width, value, decimals);
+    return *this;
+  }
 
  private:
   static constexpr int SLACK = 32;
@@ -102,6 +106,7 @@ class Line {
   Line& A_cut(std::string_view text, int width);
   Line& I_cut(long value, int width);
   Line& F_cut(double value, int width, int decimals);
+  Line& G_cut(double value, int width, int decimals);
   // A field that does not fit: its text, cut at CAPACITY.
   void cut_in(const std::string& field);
 

@@ -191,7 +191,8 @@ inline void put_A(char* field, int width, std::string_view text) {
   std::memcpy(field + (width - length), text.data(), length);
 }
 
-// Fw.d of any value, decimals and width, over blank columns (layout.cpp).
+// Fw.d of any value, decimals and width, and Gw.d, over blank columns (layout.cpp).
 void put_fixed_any(char* field, int width, double value, int decimals);
+void put_general(char* field, int width, double value, int decimals);
 
 }  // namespace korvan::layout::fields

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -16,26 +17,27 @@ namespace {
 // Shell-sort increments h(1)..h(8).
 constexpr std::array<int, 8> INCREMENTS{1, 4, 13, 40, 121, 364, 1093, 3280};
 
+// Eight characters of text from `from` on as a big-endian word, zeros past its end.
+uint64_t big_endian_word(std::string_view text, std::size_t from) {
+  unsigned char bytes[8] = {};
+  if (from < text.size()) std::memcpy(bytes, text.data() + from, std::min<std::size_t>(8, text.size() - from));
+  uint64_t word = 0;
+  for (const unsigned char byte : bytes) word = word << 8 | byte;
+  return word;
+}
+
 // A sort key of up to 16 characters as two big-endian words and its length: compared
 // as integers they order as the texts do (characters as unsigned bytes, a text before
 // every longer one that starts with it), so the sort moves no strings.
 struct PackedKey {
-  uint64_t high = 0;
-  uint64_t low = 0;
-  std::size_t length = 0;
-
   static constexpr std::size_t MAX_LENGTH = 16;
 
-  PackedKey() = default;
-  explicit PackedKey(std::string_view key) : length(key.size()) {
-    for (std::size_t k = 0; k < key.size() && k < MAX_LENGTH; ++k) {
-      const uint64_t byte = static_cast<unsigned char>(key[k]);
-      if (k < 8) {
-        high |= byte << (56 - 8 * k);
-      } else {
-        low |= byte << (56 - 8 * (k - 8));
-      }
-    }
+  uint64_t high;
+  uint64_t low;
+  std::size_t length;
+
+  static PackedKey of(std::string_view key) {
+    return {big_endian_word(key, 0), big_endian_word(key, 8), key.size()};
   }
 
   friend bool operator<(const PackedKey& a, const PackedKey& b) {
@@ -89,8 +91,8 @@ void ensure_node_order(ReportContext& s) {
         return node.node_sort_key.size() <= PackedKey::MAX_LENGTH;
       });
   if (short_keys) {
-    std::array<PackedKey, NODE_CAPACITY + 1> keys;
-    for (int p = 1; p <= n; ++p) keys[p] = PackedKey(s.model.nodes[p].node_sort_key);
+    std::array<PackedKey, NODE_CAPACITY + 1> keys;  // 1..n set below
+    for (int p = 1; p <= n; ++p) keys[p] = PackedKey::of(s.model.nodes[p].node_sort_key);
     shell_sort(keys.data(), nodes.data(), n);
   } else {
     std::array<std::string, NODE_CAPACITY + 1> keys;

@@ -149,6 +149,17 @@ inline void put_stars(char* field, int width) {
                                                     uint64_t q, int decimals) {
   const uint64_t unit = POW10[decimals];
   const uint64_t whole = q / unit;
+  // The usual case, told without counting digits: all the digits of q, and at least one
+  // before the point, fit beside the point and the sign.
+  const int room = width - 1 - negative;
+  if (decimals < room && (room >= 20 || q < POW10[room])) {
+    char* at = field + width;
+    if (decimals > 0) at = put_digits_before(at, q - whole * unit, decimals);
+    *--at = '.';
+    at = put_digits_before(at, whole);
+    if (negative) at[-1] = '-';
+    return true;
+  }
   int length = digit_count(whole) + 1 + decimals;
   const bool zero_dropped = negative + length > width && whole == 0 && decimals > 0;
   if (zero_dropped) --length;

@@ -83,9 +83,14 @@ bool is_device_name(std::string_view name) {
   return name == "LPT1:" || name == "LPT2:" || name == "COM1:" || name == "COM2:";
 }
 
+// Kept back while a Hold lives; out of line, so that the common path of a record stays short.
+[[gnu::noinline]] void Output::hold(bool console, std::string_view record) {
+  held_->push_back({console, std::string(record)});
+}
+
 void Output::line(std::string_view record) {
   if (held_ != nullptr) {
-    held_->push_back({false, std::string(record)});
+    hold(false, record);
   } else if (redirect_ != nullptr) {
     redirect_->write_record(record);
   } else if (destination_ != nullptr) {
@@ -97,7 +102,7 @@ void Output::line(std::string_view record) {
 
 void Output::console_line(std::string_view record) {
   if (held_ != nullptr)
-    held_->push_back({true, std::string(record)});
+    hold(true, record);
   else
     console_.write_record(record);
 }

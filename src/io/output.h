@@ -150,6 +150,8 @@ class Output {
   Console& console() { return console_; }
 
  private:
+  void hold(bool console, std::string_view record);
+
   Console& console_;
   std::vector<Hold::Record>* held_ = nullptr;
   std::unique_ptr<RecordSink> destination_;

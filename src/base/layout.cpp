@@ -1,5 +1,10 @@
 // Field layouts, rounded as formatted Fortran output rounds them: the exact binary value of
 // the number is rounded to the digits shown, an exact tie going to the even digit.
+//
+// Every field is written in place into exactly `width` blank columns (the put_* here and
+// in layout_fields.h): into the buffer of a Line, or into the end of a string grown once
+// by the field's width. The digits come from one integer rounding of the binary value;
+// the library conversion is kept for the magnitudes beyond the 128-bit range.
 #include "base/layout.h"
 
 #include <algorithm>
@@ -12,32 +17,13 @@
 #include <cstring>
 #include <string>
 
+#include "base/layout_fields.h"
+
 namespace korvan::layout {
 
+using namespace fields;
+
 namespace {
-
-
-
-constexpr uint64_t POW10[20] = {1ull,
-                                10ull,
-                                100ull,
-                                1000ull,
-                                10000ull,
-                                100000ull,
-                                1000000ull,
-                                10000000ull,
-                                100000000ull,
-                                1000000000ull,
-                                10000000000ull,
-                                100000000000ull,
-                                1000000000000ull,
-                                10000000000000ull,
-                                100000000000000ull,
-                                1000000000000000ull,
-                                10000000000000000ull,
-                                100000000000000000ull,
-                                1000000000000000000ull,
-                                10000000000000000000ull};
 
 // 10^n as a double; exact up to 10^22, as std::pow gives it.
 double power_of_ten(int n) {
@@ -113,41 +99,25 @@ bool scaled_integer(double magnitude, int scale, uint64_t& q) {
   return true;
 }
 
-// Writes the decimal digits of q, at least `digits` of them (zeros in front); returns the end.
-[[gnu::always_inline]] inline char* write_digits(char* out, uint64_t q, int digits) {
-  int count = 1;
-  while (count < 20 && q >= POW10[count]) ++count;
-  if (count < digits) count = digits;
-  char* const end = out + count;
-  char* at = end;
-  if (q <= 0xffffffffu) {
-    // Most fields: the cheaper 32-bit arithmetic, two digits at a time, then the zeros
-    // in front.
-    static constexpr char PAIRS[] =
-        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-        "8081828384858687888990919293949596979899";
-    uint32_t v = static_cast<uint32_t>(q);
-    while (v >= 100) {
-      const uint32_t pair = v % 100;
-      v /= 100;
-      at -= 2;
-      std::memcpy(at, PAIRS + 2 * pair, 2);
-    }
-    if (v >= 10) {
-      at -= 2;
-      std::memcpy(at, PAIRS + 2 * v, 2);
-    } else {
-      *--at = static_cast<char>('0' + v);
-    }
-    while (at > out) *--at = '0';
-  } else {
-    do {
-      *--at = static_cast<char>('0' + q % 10);
-      q /= 10;
-    } while (at > out);
+
+// scaled_integer with the common cases worked out inline: a magnitude below 2^52 (e < 0)
+// and a scale up to 19. Up to three decimals as round_few_decimals; beyond, the product
+// m x 10^scale stays below 2^117 and is rounded in 128 bits.
+[[gnu::always_inline]] inline bool round_scaled(double magnitude, int scale, uint64_t& q) {
+  const uint64_t bits = std::bit_cast<uint64_t>(magnitude);
+  const int biased = static_cast<int>((bits >> 52) & 0x7ff);
+  const int e = biased - 1075;  // magnitude = m x 2^e exactly
+  const uint64_t m = (bits & ((uint64_t{1} << 52) - 1)) | (uint64_t{1} << 52);
+  if (scale >= 0 && scale <= 3) {
+    if (round_few_decimals(magnitude, scale, q)) return true;
+  } else if (scale > 3 && scale <= 19 && biased != 0 && e < 0 && e >= -117) {
+    using u128 = unsigned __int128;
+    const u128 r = shifted_to_even(static_cast<u128>(m) * POW10[scale], -e);
+    if ((r >> 64) != 0) return false;
+    q = static_cast<uint64_t>(r);
+    return true;
   }
-  return end;
+  return scaled_integer(magnitude, scale, q);
 }
 
 bool is_decimal_digit(char c) { return c >= '0' && c <= '9'; }
@@ -158,6 +128,10 @@ struct Text {
   int length = 0;
   void put(char c) { chars[length++] = c; }
 };
+
+// The most significant digits an exponent field shows: its text, "0." + digits + the
+// exponent, stays within a Text.
+constexpr int MAX_MANTISSA_DIGITS = 300;
 
 // The library conversion, the same as printf's, for magnitudes beyond the integer range.
 void library_convert(Text& out, char conversion, int precision, double magnitude) {
@@ -174,45 +148,54 @@ void library_convert(Text& out, char conversion, int precision, double magnitude
   out.length = length < 0 ? 0 : std::min(length, static_cast<int>(sizeof out.chars) - 1);
 }
 
-// "%.*f" of a non-negative magnitude exactly: rounded from the exact binary value with
-// ties to even.
-void fixed_text(Text& out, int precision, double magnitude) {
-  uint64_t q = 0;
-  if (precision <= 19 && scaled_integer(magnitude, precision, q)) {
-    const uint64_t unit = POW10[precision];
-    char* end = write_digits(out.chars, q / unit, 1);
-    if (precision > 0) {
-      *end++ = '.';
-      end = write_digits(end, q % unit, precision);
-    }
-    out.length = static_cast<int>(end - out.chars);
-    return;
+// An estimate of the decimal exponent of a positive normal magnitude, floor(log10), exact
+// but for magnitudes within rounding of a power of ten (the callers correct it).
+int estimated_exponent(double magnitude) {
+  static constexpr double NEGATIVE[] = {1e0,   1e-1,  1e-2,  1e-3,  1e-4,  1e-5,  1e-6,  1e-7,
+                                        1e-8,  1e-9,  1e-10, 1e-11, 1e-12, 1e-13, 1e-14, 1e-15,
+                                        1e-16, 1e-17, 1e-18, 1e-19, 1e-20, 1e-21, 1e-22};
+  const int binary = static_cast<int>((std::bit_cast<uint64_t>(magnitude) >> 52) & 0x7ff) - 1023;
+  // 2^binary <= magnitude < 2^(binary + 1): the exponent is floor(binary x log10 2), here
+  // in integers (78913 / 2^18 ~ log10 2), or one above.
+  const int exponent = (binary * 78913) >> 18;
+  const int next = exponent + 1;
+  double power = 0.0;
+  if (next >= 0 && next <= 22) {
+    power = power_of_ten(next);
+  } else if (next < 0 && next >= -22) {
+    power = NEGATIVE[-next];
+  } else {
+    return exponent;
   }
-  library_convert(out, 'f', precision, magnitude);
+  return magnitude >= power ? next : exponent;
 }
 
-// The first `digits` significant digits of a positive finite magnitude, rounded as
-// "%.*e" rounds them, and the decimal exponent of the first: d.ddd x 10^exponent (the
-// rounding may carry it up to the next power of ten).
-int significant_digits(double magnitude, int digits, char* out) {
-  uint64_t q = 0;
-  if (digits <= 19) {
-    // The exponent estimated from the binary one, then corrected until the rounded
-    // mantissa has exactly `digits` digits.
-    const int binary = static_cast<int>((std::bit_cast<uint64_t>(magnitude) >> 52) & 0x7ff) - 1023;
-    int exponent = static_cast<int>(std::floor(binary * 0.30102999566398120));
-    for (int attempt = 0; attempt < 3; ++attempt) {
-      if (!scaled_integer(magnitude, digits - 1 - exponent, q)) break;
-      if (q >= POW10[digits]) {
-        ++exponent;
-      } else if (q < POW10[digits - 1]) {
-        --exponent;
-      } else {
-        write_digits(out, q, digits);
-        return exponent;
-      }
+// The first `digits` significant digits of a positive finite magnitude as an integer q,
+// 10^(digits-1) <= q < 10^digits, rounded as "%.*e" rounds them, and the decimal exponent
+// of the first: q x 10^(exponent - digits + 1). False where the integer rounding does not
+// reach (the library then gives the digits).
+[[gnu::always_inline]] inline bool significant_integer(double magnitude, int digits, uint64_t& q,
+                                                       int& exponent) {
+  if (digits > 19) return false;
+  // The exponent estimated, then corrected until the rounded mantissa has exactly
+  // `digits` digits (rounding may carry it up to the next power of ten).
+  int x = estimated_exponent(magnitude);
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    if (!round_scaled(magnitude, digits - 1 - x, q)) return false;
+    if (q >= POW10[digits]) {
+      ++x;
+    } else if (q < POW10[digits - 1]) {
+      --x;
+    } else {
+      exponent = x;
+      return true;
     }
   }
+  return false;
+}
+
+// significant_integer's digits as text through the library, and their exponent.
+int library_significant_digits(double magnitude, int digits, char* out) {
   Text text;
   library_convert(text, 'e', digits - 1, magnitude);
   int k = 0;
@@ -229,50 +212,184 @@ int significant_digits(double magnitude, int digits, char* out) {
   return negative ? -exponent : exponent;
 }
 
-// The field: sign and body right-aligned in `width` columns, asterisks when they do not
-// fit. The optional zero before the decimal point is dropped when only that makes them fit.
-void append_stars(std::string& out, int width) {
-  if (width > 0) out.append(width, '*');
-}
+// Every put_* below writes one field into `width` columns that are blank already:
+// the sign and the digits right-aligned over them, or asterisks over all of them when
+// those do not fit (then false).
 
-// Appends the field: sign and body right-aligned in `width` columns, asterisks when they
-// do not fit (then false). The optional zero before the decimal point is dropped when
-// only that makes them fit.
-bool append_field(std::string& out, bool negative, const char* body, int length, int width,
-                  bool zero_optional) {
+// The field from a body built aside. The optional zero before the decimal point is
+// dropped when only that makes the field fit.
+bool put_body(char* field, int width, bool negative, const char* body, int length,
+              bool zero_optional) {
   if (width <= 0) return true;
-  if (zero_optional && negative + length > width && length >= 2 && body[0] == '0' && body[1] == '.') {
+  if (zero_optional && negative + length > width && length >= 2 && body[0] == '0' &&
+      body[1] == '.') {
     ++body;
     --length;
   }
-  const int total = negative + length;
-  if (total > width) {
-    append_stars(out, width);
+  const int blanks = width - negative - length;
+  if (blanks < 0) {
+    put_stars(field, width);
     return false;
   }
-  // Blanks for the whole field, then the sign and the body over its right end.
-  const std::size_t start = out.size();
-  out.append(width, ' ');
-  char* at = out.data() + start + (width - total);
+  char* at = field + blanks;
   if (negative) *at++ = '-';
   std::memcpy(at, body, length);
   return true;
 }
 
-// Decimal exponent of the magnitude once rounded to `digits` significant digits.
-int rounded_exponent(double magnitude, int digits) {
-  char mantissa[32];
-  return significant_digits(magnitude, digits, mantissa);
+// Fw.d beyond the integer range: "%.*f" of the library, exact as well. Kept out of line
+// so that the common path stays small.
+[[gnu::noinline, gnu::cold]] bool put_fixed_by_library(char* field, int width, bool negative,
+                                                       double magnitude, int decimals) {
+  Text body;
+  library_convert(body, 'f', decimals, magnitude);
+  if (decimals == 0) {
+    body.put('.');
+    return put_body(field, width, negative, body.chars, body.length, false);
+  }
+  return put_body(field, width, negative, body.chars, body.length, true);
+}
+
+// Fw.d. The sign is written for every negative value, negative zero and values that
+// round to zero included ("-0.00"). With no decimals the point is still written and the
+// zero before it is never optional.
+[[gnu::always_inline]] inline bool put_fixed(char* field, int width, double value, int decimals) {
+  if (width <= 0) return false;
+  // ".d...d" alone needs decimals + 1 columns, so a wider request can never fit.
+  if (!std::isfinite(value) || decimals < 0 || decimals >= width) {
+    put_stars(field, width);
+    return false;
+  }
+  const double magnitude = std::fabs(value);
+  const bool negative = std::signbit(value);
+  uint64_t q = 0;
+  if (decimals <= 19 && round_scaled(magnitude, decimals, q))
+    return put_fixed_digits(field, width, negative, q, decimals);
+  return put_fixed_by_library(field, width, negative, magnitude, decimals);
+}
+
+// Ew.d; inline in Gw.d, whose small values take this form.
+[[gnu::always_inline]] inline void put_E(char* field, int width, double value, int decimals) {
+  // "0." + digits + a four-column exponent; a mantissa without digits is not a number,
+  // and one of more digits than the library conversion gives cannot be shown.
+  if (!std::isfinite(value) || decimals <= 0 || decimals > MAX_MANTISSA_DIGITS ||
+      decimals + 5 > width)
+    return put_stars(field, width);
+  int exponent = 0;
+  uint64_t q = 0;
+  char library_digits[sizeof(Text::chars)];
+  bool from_library = false;
+  if (value != 0.0) {
+    const double magnitude = std::fabs(value);
+    if (!significant_integer(magnitude, decimals, q, exponent)) {
+      exponent = library_significant_digits(magnitude, decimals, library_digits);
+      from_library = true;
+    }
+    ++exponent;
+  }
+  // Two exponent digits after "E"; three digits take the letter's column; more cannot be shown.
+  const int shown = exponent < 0 ? -exponent : exponent;
+  if (shown > 999) return put_stars(field, width);
+  // "0." + digits + four columns; the zero is dropped when the field is full without it.
+  const bool negative = std::signbit(value);
+  const bool zero_dropped = negative + decimals + 6 > width;
+  if (negative + decimals + 6 - zero_dropped > width) return put_stars(field, width);
+  char* at = field + width;
+  if (shown <= 99) {
+    at = put_digits_before(at, static_cast<uint64_t>(shown), 2);
+    *--at = exponent < 0 ? '-' : '+';
+    *--at = 'E';
+  } else {
+    at = put_digits_before(at, static_cast<uint64_t>(shown), 3);
+    *--at = exponent < 0 ? '-' : '+';
+  }
+  at -= decimals;
+  if (from_library) {
+    std::memcpy(at, library_digits, decimals);
+  } else if (value != 0.0) {
+    put_digits_before(at + decimals, q, decimals);
+  } else {
+    std::memset(at, '0', decimals);
+  }
+  *--at = '.';
+  if (!zero_dropped) *--at = '0';
+  if (negative) at[-1] = '-';
+}
+
+// Grows the line by the field's blank columns and writes the field over them.
+template <class Put>
+void append_field(std::string& out, int width, Put put) {
+  if (width <= 0) return;
+  const std::size_t start = out.size();
+  out.append(width, ' ');
+  put(out.data() + start);
 }
 
 }  // namespace
 
+void fields::put_fixed_any(char* field, int width, double value, int decimals) {
+  put_fixed(field, width, value, decimals);
+}
+
+void fields::put_general(char* field, int width, double value, int decimals) {
+  if (!std::isfinite(value) || decimals <= 0) return put_stars(field, width);
+  const double magnitude = std::fabs(value);
+  if (magnitude >= 0.1 && magnitude < power_of_ten(decimals)) {
+    // The digits before the point are counted after rounding to `decimals` significant
+    // digits (9.9996 in G10.3 is "10.0"); a value that rounds up to 10^decimals cannot show
+    // them in fixed point and takes the exponent form.
+    uint64_t q = 0;
+    int exponent = 0;
+    const bool integer = significant_integer(magnitude, decimals, q, exponent);
+    if (!integer) {
+      char mantissa[sizeof(Text::chars)];
+      exponent = library_significant_digits(magnitude, decimals, mantissa);
+    }
+    int integer_digits = exponent < 0 ? 0 : exponent + 1;
+    // Whether s or s + 1 digits stand before the point is decided by comparing the value
+    // with the rounding boundary 10^s x (1 - 0.5 x 10^-d) worked out in single precision,
+    // as the reals of the program are. A real a hair below a decimal tie (99.95 in G9.3)
+    // can reach that boundary and then shows "100.".
+    bool moved = false;
+    if (integer_digits < decimals) {
+      const float below_one = 1.0f - 0.5f / static_cast<float>(power_of_ten(decimals));
+      const float boundary = static_cast<float>(power_of_ten(integer_digits)) * below_one;
+      if (static_cast<float>(magnitude) >= boundary) {
+        ++integer_digits;
+        moved = true;
+      }
+    }
+    if (integer_digits <= decimals) {
+      if (width <= 4) return put_stars(field, width);
+      // Fixed point in the first width - 4 columns, the last four left blank. Unless the
+      // boundary moved a digit before the point, its digits are those just rounded.
+      const int shown = decimals - integer_digits;
+      const bool fits =
+          integer && !moved ? put_fixed_digits(field, width - 4, std::signbit(value), q, shown)
+                            : put_fixed(field, width - 4, value, shown);
+      if (!fits) put_stars(field, width);
+      return;
+    }
+  }
+  put_E(field, width, value, decimals);
+}
+
 void append_I(std::string& out, long value, int width) {
-  char digits[24];
-  const bool negative = value < 0;
-  const unsigned long magnitude = negative ? 0UL - static_cast<unsigned long>(value) : value;
-  char* end = write_digits(digits, magnitude, 1);
-  append_field(out, negative, digits, static_cast<int>(end - digits), width, false);
+  append_field(out, width, [&](char* field) { put_I(field, width, value); });
+}
+
+void append_F(std::string& out, double value, int width, int decimals) {
+  append_field(out, width, [&](char* field) {
+    if (!put_fixed_few_decimals(field, width, value, decimals)) put_fixed(field, width, value, decimals);
+  });
+}
+
+void append_E(std::string& out, double value, int width, int decimals) {
+  append_field(out, width, [&](char* field) { put_E(field, width, value, decimals); });
+}
+
+void append_G(std::string& out, double value, int width, int decimals) {
+  append_field(out, width, [&](char* field) { put_general(field, width, value, decimals); });
 }
 
 std::string I(long value, int width) {
@@ -289,97 +406,16 @@ std::string A(std::string_view text, int width) {
   return field;
 }
 
-namespace {
-
-bool append_fixed(std::string& out, double value, int width, int decimals) {
-  // ".d...d" alone needs decimals + 1 columns, so a wider request can never fit.
-  if (!std::isfinite(value) || decimals < 0 || decimals >= width) {
-    append_stars(out, width);
-    return false;
-  }
-  Text body;
-  fixed_text(body, decimals, std::fabs(value));
-  // The sign is written for every negative value, negative zero and values that round to
-  // zero included ("-0.00"). With no decimals the point is still written and the zero
-  // before it is never optional.
-  if (decimals == 0) {
-    body.put('.');
-    return append_field(out, std::signbit(value), body.chars, body.length, width, false);
-  }
-  return append_field(out, std::signbit(value), body.chars, body.length, width, true);
-}
-
-}  // namespace
-
-void append_F(std::string& out, double value, int width, int decimals) {
-  append_fixed(out, value, width, decimals);
-}
-
 std::string F(double value, int width, int decimals) {
   std::string text;
-  append_fixed(text, value, width, decimals);
+  append_F(text, value, width, decimals);
   return text;
-}
-
-void append_E(std::string& out, double value, int width, int decimals) {
-  // "0." + digits + a four-column exponent; a mantissa without digits is not a number.
-  if (!std::isfinite(value) || decimals <= 0 || decimals + 5 > width) return append_stars(out, width);
-  Text body;
-  body.put('0');
-  body.put('.');
-  int exponent = 0;
-  if (value != 0.0) {
-    exponent = significant_digits(std::fabs(value), decimals, body.chars + 2) + 1;
-  } else {
-    for (int k = 0; k < decimals; ++k) body.chars[2 + k] = '0';
-  }
-  body.length = 2 + decimals;
-  // Two exponent digits after "E"; three digits take the letter's column; more cannot be shown.
-  const int magnitude = exponent < 0 ? -exponent : exponent;
-  if (magnitude > 999) return append_stars(out, width);
-  if (magnitude <= 99) body.put('E');
-  body.put(exponent < 0 ? '-' : '+');
-  char* end = write_digits(body.chars + body.length, static_cast<uint64_t>(magnitude), magnitude <= 99 ? 2 : 3);
-  body.length = static_cast<int>(end - body.chars);
-  append_field(out, std::signbit(value), body.chars, body.length, width, true);
 }
 
 std::string E(double value, int width, int decimals) {
   std::string text;
   append_E(text, value, width, decimals);
   return text;
-}
-
-void append_G(std::string& out, double value, int width, int decimals) {
-  if (!std::isfinite(value) || decimals <= 0) return append_stars(out, width);
-  double magnitude = std::fabs(value);
-  if (magnitude >= 0.1 && magnitude < power_of_ten(decimals)) {
-    // The digits before the point are counted after rounding to `decimals` significant
-    // digits (9.9996 in G10.3 is "10.0"); a value that rounds up to 10^decimals cannot show
-    // them in fixed point and takes the exponent form.
-    int exponent = rounded_exponent(magnitude, decimals);
-    int integer_digits = exponent < 0 ? 0 : exponent + 1;
-    // Whether s or s + 1 digits stand before the point is decided by comparing the value
-    // with the rounding boundary 10^s x (1 - 0.5 x 10^-d) worked out in single precision,
-    // as the reals of the program are. A real a hair below a decimal tie (99.95 in G9.3)
-    // can reach that boundary and then shows "100.".
-    if (integer_digits < decimals) {
-      const float below_one = 1.0f - 0.5f / static_cast<float>(power_of_ten(decimals));
-      const float boundary = static_cast<float>(power_of_ten(integer_digits)) * below_one;
-      if (static_cast<float>(magnitude) >= boundary) ++integer_digits;
-    }
-    if (integer_digits <= decimals) {
-      if (width <= 4) return append_stars(out, width);
-      const std::size_t start = out.size();
-      if (!append_fixed(out, value, width - 4, decimals - integer_digits)) {
-        out.resize(start);
-        return append_stars(out, width);
-      }
-      out.append(4, ' ');
-      return;
-    }
-  }
-  append_E(out, value, width, decimals);
 }
 
 std::string G(double value, int width, int decimals) {
@@ -402,9 +438,88 @@ std::string F_column(double value, int width, int decimals, bool after_blank) {
     if (field.empty() || field[0] == '*') continue;
     if (after_blank || field[0] == ' ') return field;
   }
-  std::string text;
-  append_stars(text, width);
+  std::string text(width > 0 ? width : 0, '*');
   return text;
+}
+
+char* Line::field(int width) {
+  if (width > CAPACITY - length_) return nullptr;
+  char* const at = chars_ + length_;
+  std::memset(at, ' ', width);
+  length_ += width;
+  return at;
+}
+
+void Line::cut_in(const std::string& field) {
+  const int room = CAPACITY - length_;
+  const int length = std::min(static_cast<int>(field.size()), room);
+  std::memcpy(chars_ + length_, field.data(), length);
+  length_ += length;
+}
+
+Line& Line::text(std::string_view text) {
+  const int length = static_cast<int>(std::min<std::size_t>(text.size(), CAPACITY - length_));
+  std::memcpy(chars_ + length_, text.data(), length);
+  length_ += length;
+  return *this;
+}
+
+Line& Line::blanks_cut(int count) {
+  if (count <= 0) return *this;
+  count = std::min(count, CAPACITY - length_);
+  std::memset(chars_ + length_, ' ', count);
+  length_ += count;
+  return *this;
+}
+
+Line& Line::A_cut(std::string_view text, int width) {
+  if (width <= 0) return *this;
+  if (char* at = field(width)) {
+    put_A(at, width, text);
+  } else {
+    cut_in(layout::A(text, width));
+  }
+  return *this;
+}
+
+Line& Line::I_cut(long value, int width) {
+  if (width <= 0) return *this;
+  if (char* at = field(width)) {
+    put_I(at, width, value);
+  } else {
+    cut_in(layout::I(value, width));
+  }
+  return *this;
+}
+
+Line& Line::F_cut(double value, int width, int decimals) {
+  if (width <= 0) return *this;
+  if (char* at = field(width)) {
+    put_fixed(at, width, value, decimals);
+  } else {
+    cut_in(layout::F(value, width, decimals));
+  }
+  return *this;
+}
+
+Line& Line::E(double value, int width, int decimals) {
+  if (width <= 0) return *this;
+  if (char* at = field(width)) {
+    put_E(at, width, value, decimals);
+  } else {
+    cut_in(layout::E(value, width, decimals));
+  }
+  return *this;
+}
+
+Line& Line::G_cut(double value, int width, int decimals) {
+  if (width <= 0) return *this;
+  if (char* at = field(width)) {
+    put_general(at, width, value, decimals);
+  } else {
+    cut_in(layout::G(value, width, decimals));
+  }
+  return *this;
 }
 
 }  // namespace korvan::layout

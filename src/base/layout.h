@@ -3,8 +3,11 @@
 // infinity give asterisks. Negative values keep their sign even when they round to zero.
 #pragma once
 
+#include <cstring>
 #include <string>
 #include <string_view>
+
+#include "base/layout_fields.h"
 
 namespace korvan::layout {
 
@@ -36,5 +39,79 @@ std::string F_column(double value, int width, int decimals, bool after_blank);
 std::string X(int count);
 // 4A4: sixteen characters of text, blank-padded.
 std::string A4x4(std::string_view text);
+
+// A line of the long tables built field by field in place: the same fields as above,
+// written straight into a buffer of its own, with no string growing field by field.
+// A line holds CAPACITY columns; what would go beyond them is cut off (no table line
+// comes near that).
+class Line {
+ public:
+  static constexpr int CAPACITY = 256;
+
+  void clear() { length_ = 0; }
+  std::string_view view() const { return {chars_, static_cast<std::size_t>(length_)}; }
+
+  Line& text(std::string_view text);
+  // The fields of up to SLACK columns are written inline, over blanks made by one
+  // fixed-size store; wider ones and those cut at CAPACITY out of line.
+  Line& blanks(int count) {
+    if (!fits_inline(count)) return blanks_cut(count);
+    blank_field(count);
+    return *this;
+  }
+  Line& A(std::string_view text, int width) {
+    if (!fits_inline(width)) return A_cut(text, width);
+    fields::put_A(blank_field(width), width, text);
+    return *this;
+  }
+  Line& I(long value, int width) {
+    if (!fits_inline(width)) return I_cut(value, width);
+    fields::put_I(blank_field(width), width, value);
+    return *this;
+  }
+  // Fw.d; the usual few decimals in place, any other through the general form.
+  Line& F(double value, int width, int decimals) {
+    if (!fits_inline(width)) return F_cut(value, width, decimals);
+    char* const at = blank_field(width);
+    if (!fields::put_fixed_few_decimals(at, width, value, decimals))
+      fields::put_fixed_any(at, width, value, decimals);
+    return *this;
+  }
+  Line& E(double value, int width, int decimals);
+  Line& G(double value, int width, int decimals) {
+    if (!fits_inline(width)) return G_cut(value, width, decimals);
+    fields::put_general(blank_field(width), width, value, decimals);
+    return *this;
+  }
+
+ private:
+  static constexpr int SLACK = 32;
+  static constexpr char SLACK_BLANKS[SLACK + 1] = "                                ";
+
+  bool fits_inline(int width) const {
+    return width > 0 && width <= SLACK && width <= CAPACITY - length_;
+  }
+  // The next `width` columns (fits_inline), blank; the store covers SLACK columns, which
+  // the buffer has room for past CAPACITY.
+  char* blank_field(int width) {
+    char* const at = chars_ + length_;
+    std::memcpy(at, SLACK_BLANKS, SLACK);
+    length_ += width;
+    return at;
+  }
+  // The next `width` columns made blank, or nullptr when they would pass CAPACITY.
+  char* field(int width);
+  // The fields where the inline form does not apply: wider, or cut at CAPACITY.
+  Line& blanks_cut(int count);
+  Line& A_cut(std::string_view text, int width);
+  Line& I_cut(long value, int width);
+  Line& F_cut(double value, int width, int decimals);
+  Line& G_cut(double value, int width, int decimals);
+  // A field that does not fit: its text, cut at CAPACITY.
+  void cut_in(const std::string& field);
+
+  char chars_[CAPACITY + SLACK];
+  int length_ = 0;
+};
 
 }  // namespace korvan::layout

@@ -10,21 +10,58 @@ TextFileSink::TextFileSink(const std::string& path) {
   errno = 0;
   file_ = std::fopen(path.c_str(), "w");
   if (file_ == nullptr) error_ = errno != 0 ? errno : EIO;
+  if (file_ != nullptr) pending_ = std::make_unique_for_overwrite<char[]>(PENDING_CAPACITY);
 }
 
 TextFileSink::~TextFileSink() {
-  if (file_ != nullptr) std::fclose(file_);
+  if (file_ == nullptr) return;
+  pass_on();
+  std::fclose(file_);
 }
 
-void TextFileSink::write_text(std::string_view text) {
-  if (file_ == nullptr || error_ != 0) return;
+void TextFileSink::pass_on() {
+  if (file_ != nullptr && error_ == 0 && pending_size_ > 0) {
+    errno = 0;
+    if (std::fwrite(pending_.get(), 1, pending_size_, file_) != pending_size_)
+      error_ = errno != 0 ? errno : EIO;
+  }
+  pending_size_ = 0;
+}
+
+void TextFileSink::write_through(std::string_view text) {
   errno = 0;
   if (std::fwrite(text.data(), 1, text.size(), file_) != text.size())
     error_ = errno != 0 ? errno : EIO;
 }
 
+void TextFileSink::write_text(std::string_view text) {
+  if (file_ == nullptr || error_ != 0) return;
+  if (pending_size_ + text.size() > PENDING_CAPACITY) {
+    pass_on();
+    if (text.size() > PENDING_CAPACITY) return write_through(text);
+  }
+  std::memcpy(pending_.get() + pending_size_, text.data(), text.size());
+  pending_size_ += text.size();
+}
+
+void TextFileSink::write_line(std::string_view text) {
+  if (file_ == nullptr || error_ != 0) return;
+  if (pending_size_ + text.size() + 1 > PENDING_CAPACITY) {
+    pass_on();
+    if (text.size() + 1 > PENDING_CAPACITY) {
+      write_through(text);
+      return write_text("\n");
+    }
+  }
+  char* const at = pending_.get() + pending_size_;
+  std::memcpy(at, text.data(), text.size());
+  at[text.size()] = '\n';
+  pending_size_ += text.size() + 1;
+}
+
 bool TextFileSink::finish() {
   if (file_ != nullptr) {
+    pass_on();
     // The last records may still be in the buffer: the disk can refuse them only now.
     errno = 0;
     if (std::fflush(file_) != 0 && error_ == 0) error_ = errno != 0 ? errno : EIO;
@@ -37,21 +74,6 @@ bool TextFileSink::finish() {
 
 std::string TextFileSink::failure() const { return error_ == 0 ? "" : std::strerror(error_); }
 
-void TextFileSink::write_line(std::string_view text) {
-  if (file_ == nullptr || error_ != 0) return;
-  errno = 0;
-#if defined(__GLIBC__)
-  // The program writes from one thread only: the stream's lock is not needed per line.
-  if (fwrite_unlocked(text.data(), 1, text.size(), file_) != text.size() ||
-      putc_unlocked('\n', file_) == EOF)
-    error_ = errno != 0 ? errno : EIO;
-#else
-  if (std::fwrite(text.data(), 1, text.size(), file_) != text.size() ||
-      std::fputc('\n', file_) == EOF)
-    error_ = errno != 0 ? errno : EIO;
-#endif
-}
-
 void FileSink::write_record(std::string_view record) { write_line(record); }
 
 void DeviceSink::write_record(std::string_view record) { write_text(render_record(record)); }
@@ -61,9 +83,14 @@ bool is_device_name(std::string_view name) {
   return name == "LPT1:" || name == "LPT2:" || name == "COM1:" || name == "COM2:";
 }
 
+// Kept back while a Hold lives; out of line, so that the common path of a record stays short.
+[[gnu::noinline]] void Output::hold(bool console, std::string_view record) {
+  held_->push_back({console, std::string(record)});
+}
+
 void Output::line(std::string_view record) {
   if (held_ != nullptr) {
-    held_->push_back({false, std::string(record)});
+    hold(false, record);
   } else if (redirect_ != nullptr) {
     redirect_->write_record(record);
   } else if (destination_ != nullptr) {
@@ -75,7 +102,7 @@ void Output::line(std::string_view record) {
 
 void Output::console_line(std::string_view record) {
   if (held_ != nullptr)
-    held_->push_back({true, std::string(record)});
+    hold(true, record);
   else
     console_.write_record(record);
 }

@@ -28,6 +28,8 @@ class RecordSink {
 
 // A file or device written through the C library, so that a failed write (a full disk,
 // a file-size limit) is noticed with its reason. Records after a failure are dropped.
+// Records are gathered and handed to the library some kilobytes at a time, not one call
+// per line; finish() (or the end of the sink) hands over the rest.
 class TextFileSink : public RecordSink {
  public:
   explicit TextFileSink(const std::string& path);
@@ -41,12 +43,22 @@ class TextFileSink : public RecordSink {
 
  protected:
   void write_text(std::string_view text);
-  // The text and a line end, without copying the text.
+  // The text and a line end.
   void write_line(std::string_view text);
 
  private:
+  // Hands the gathered text to the C library; a failure is kept in error_.
+  void pass_on();
+  // Writes text straight through the library (a text longer than the whole buffer).
+  void write_through(std::string_view text);
+
+  static constexpr std::size_t PENDING_CAPACITY = 16384;
+
   std::FILE* file_ = nullptr;
   int error_ = 0;  // errno of the first failure
+  // Records not yet handed to the library: pending_size_ characters of pending_.
+  std::unique_ptr<char[]> pending_;
+  std::size_t pending_size_ = 0;
 };
 
 // A disk file: every record is one text line, its first column kept as written.
@@ -138,6 +150,8 @@ class Output {
   Console& console() { return console_; }
 
  private:
+  void hold(bool console, std::string_view record);
+
   Console& console_;
   std::vector<Hold::Record>* held_ = nullptr;
   std::unique_ptr<RecordSink> destination_;

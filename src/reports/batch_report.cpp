@@ -126,14 +126,22 @@ void write_table_heading(ReportContext& s, char page_mark, const char* title,
   s.out.line(STAR_LINE);
 }
 
+// The name of a pipe's end node as the table prints it; blank outside the table.
+std::string_view end_name(const Model& m, int node) {
+  static constexpr std::string_view BLANK = "        ";
+  static_assert(BLANK.size() == NAME_LENGTH);
+  return node >= 1 && node <= NODE_CAPACITY ? std::string_view(m.nodes[node].node_name) : BLANK;
+}
+
 // Every named node in alphabetical order, the heading before the 1st, 51st, ... line.
 void write_node_table(ReportContext& s, char page_mark) {
   const Model& m = s.model;
   const AnalysisState& a = s.analysis;
   ensure_node_order(s);
   const bool results = s.analysis.has_results();
+  const int flow_decimals = flow_field_decimals(m);
   int printed = 0;
-  std::string line;
+  layout::Line line;
   for (int p = 1; p <= m.node_slots && p <= NODE_CAPACITY; ++p) {
     const int16_t i = s.reports.sorted_nodes[p];
     if (i < 1 || i > NODE_CAPACITY) continue;
@@ -141,29 +149,17 @@ void write_node_table(ReportContext& s, char page_mark) {
     if (is_blank(n.node_name)) continue;
     if (printed % LINES_PER_PAGE == 0) write_table_heading(s, page_mark, "OUTPUT OF NODES", NODE_HEADING);
     ++printed;
-    // Built in one string, piece by piece.
     line.clear();
-    line += ' ';
-    line += A(n.node_name, 8);
-    layout::append_I(line, n.node_class, 6);
-    for (int d = 0; d < 4; ++d) {
-      line += ' ';
-      append_flow_field(line, m, n.node_demand[d]);
-    }
+    line.blanks(1).A(n.node_name, 8).I(n.node_class, 6);
+    for (int d = 0; d < 4; ++d) line.blanks(1).F(n.node_demand[d], 9, flow_decimals);
     if (results) {
-      line += ' ';
-      append_flow_field(line, m, a.node_net_demand[i]);
-      layout::append_F(line, n.node_elevation, 11, 2);
-      layout::append_F(line, a.node_hgl[i], 9, 2);
-      layout::append_F(line, a.node_pressure[i], 9, 1);
+      line.blanks(1).F(a.node_net_demand[i], 9, flow_decimals);
+      line.F(n.node_elevation, 11, 2).F(a.node_hgl[i], 9, 2).F(a.node_pressure[i], 9, 1);
     } else {
-      line.append(9, ' ');
-      layout::append_F(line, n.node_elevation, 11, 2);
-      line.append(19, ' ');
+      line.blanks(9).F(n.node_elevation, 11, 2).blanks(19);
     }
-    layout::append_F(line, n.node_x, 13, 2);
-    layout::append_F(line, n.node_y, 13, 2);
-    s.out.line(line);
+    line.F(n.node_x, 13, 2).F(n.node_y, 13, 2);
+    s.out.line(line.view());
   }
 }
 
@@ -172,32 +168,24 @@ void write_pipe_table(ReportContext& s, char page_mark) {
   const Model& m = s.model;
   const AnalysisState& a = s.analysis;
   const bool results = s.analysis.has_results();
+  const int flow_decimals = flow_field_decimals(m);
   int printed = 0;
-  std::string line;
+  layout::Line line;
   for (int j = 1; j <= m.pipe_slots && j <= PIPE_CAPACITY; ++j) {
     const Pipe& p = m.pipes[j];
     if (p.pipe_from_node == 0) continue;
     if (printed % LINES_PER_PAGE == 0) write_table_heading(s, page_mark, "OUTPUT OF PIPES", PIPE_HEADING);
     ++printed;
-    // Built in one string, piece by piece.
     line.clear();
-    line += ' ';
-    layout::append_I(line, j, 4);
-    line += ' ';
-    line += A(node_name_of(m, p.pipe_from_node), 8);
-    line += ' ';
-    line += A(node_name_of(m, p.pipe_to_node), 8);
-    layout::append_F(line, p.pipe_length, 8, 1);
-    layout::append_F(line, p.pipe_diameter, 6, 0);
-    layout::append_F(line, p.pipe_rc, 9, 0);
+    line.blanks(1).I(j, 4).blanks(1).A(end_name(m, p.pipe_from_node), 8);
+    line.blanks(1).A(end_name(m, p.pipe_to_node), 8);
+    line.F(p.pipe_length, 8, 1).F(p.pipe_diameter, 6, 0).F(p.pipe_rc, 9, 0);
     if (results) {
-      line.append(3, ' ');
-      append_flow_field(line, m, a.pipe_flow[j]);
-      layout::append_G(line, a.pipe_headloss[j], 13, 5);
-      layout::append_G(line, a.pipe_gradient[j], 13, 5);
-      layout::append_F(line, a.pipe_velocity[j], 10, 2);
+      line.blanks(3).F(a.pipe_flow[j], 9, flow_decimals);
+      line.G(a.pipe_headloss[j], 13, 5).G(a.pipe_gradient[j], 13, 5);
+      line.F(a.pipe_velocity[j], 10, 2);
     }
-    s.out.line(line);
+    s.out.line(line.view());
   }
 }
 

@@ -113,10 +113,7 @@ class Row {
     return *this;
   }
   // The flow field of the job's flow unit: F9.4 for the large units, F9.1 otherwise.
-  Row& flow(const Model& model, double value) {
-    const int code = model.unit_codes[FLOW];
-    return f(value, 9, code >= 1 && code <= 3 ? 4 : 1);
-  }
+  Row& flow(const Model& model, double value) { return f(value, 9, flow_field_decimals(model)); }
   const std::string& str() const { return text_; }
 
  private:
@@ -342,15 +339,9 @@ int kind_count(const Model& m, SectionKind kind) {
 
 }  // namespace
 
-std::string flow_field(const Model& model, double flow) {
-  std::string text;
-  append_flow_field(text, model, flow);
-  return text;
-}
-
-void append_flow_field(std::string& line, const Model& model, double flow) {
+int flow_field_decimals(const Model& model) {
   const int code = model.unit_codes[FLOW];
-  layout::append_F(line, flow, 9, code >= 1 && code <= 3 ? 4 : 1);
+  return code >= 1 && code <= 3 ? 4 : 1;
 }
 
 bool set_pressure(const Model& model, int16_t node, float& pressure) {

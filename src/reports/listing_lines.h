@@ -26,9 +26,9 @@ enum class SectionKind { RESERVOIRS = 1, BOOSTERS = 2, PRVS = 3, CHECK_VALVES = 
 // first, check valves included whatever the form.
 enum class SectionChain { SINGLE, THROUGH_PRVS, THROUGH_CHECK_VALVES };
 
-// The flow field: F9.4 for flow units IMP MGD, US MGD and CFS, F9.1 for the others.
-std::string flow_field(const Model& model, double flow);
-void append_flow_field(std::string& line, const Model& model, double flow);
+// The decimals of the flow field F9.d: 4 for flow units IMP MGD, US MGD and CFS, 1 for
+// the others.
+int flow_field_decimals(const Model& model);
 
 // The set pressure of a node with a fixed pressure, from its reservoir entry; false
 // when the node has no entry.

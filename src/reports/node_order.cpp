@@ -3,7 +3,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cstring>
 #include <string>
+#include <string_view>
 
 #include "reports/report_state.h"
 
@@ -14,17 +17,40 @@ namespace {
 // Shell-sort increments h(1)..h(8).
 constexpr std::array<int, 8> INCREMENTS{1, 4, 13, 40, 121, 364, 1093, 3280};
 
-}  // namespace
+// Eight characters of text from `from` on as a big-endian word, zeros past its end.
+uint64_t big_endian_word(std::string_view text, std::size_t from) {
+  unsigned char bytes[8] = {};
+  if (from < text.size()) std::memcpy(bytes, text.data() + from, std::min<std::size_t>(8, text.size() - from));
+  uint64_t word = 0;
+  for (const unsigned char byte : bytes) word = word << 8 | byte;
+  return word;
+}
 
-void ensure_node_order(ReportContext& s) {
-  if (s.reports.node_order_valid && s.reports.sorted_revision == s.model.name_revision) return;
-  auto& keys = s.reports.sorted_keys;
-  auto& nodes = s.reports.sorted_nodes;
-  const int n = std::clamp<int>(s.model.node_slots, 0, NODE_CAPACITY);
-  for (int p = 1; p <= n; ++p) {
-    nodes[p] = static_cast<int16_t>(p);
-    keys[p] = s.model.nodes[p].node_sort_key;
+// A sort key of up to 16 characters as two big-endian words and its length: compared
+// as integers they order as the texts do (characters as unsigned bytes, a text before
+// every longer one that starts with it), so the sort moves no strings.
+struct PackedKey {
+  static constexpr std::size_t MAX_LENGTH = 16;
+
+  uint64_t high;
+  uint64_t low;
+  std::size_t length;
+
+  static PackedKey of(std::string_view key) {
+    return {big_endian_word(key, 0), big_endian_word(key, 8), key.size()};
   }
+
+  friend bool operator<(const PackedKey& a, const PackedKey& b) {
+    if (a.high != b.high) return a.high < b.high;
+    if (a.low != b.low) return a.low < b.low;
+    return a.length < b.length;
+  }
+  friend bool operator>(const PackedKey& a, const PackedKey& b) { return b < a; }
+};
+
+// The Shell sort of keys[1..n] with nodes[1..n] moved alongside.
+template <class Key>
+void shell_sort(Key* keys, int16_t* nodes, int n) {
   // The first increment index: one below the first increment that reaches n, but at
   // least 2 (so that the pass with increment 1 always runs).
   int start = 9;
@@ -38,7 +64,7 @@ void ensure_node_order(ReportContext& s) {
     const int h = INCREMENTS[index - 1];
     for (int i = 1; i <= n - h; ++i) {
       if (!(keys[i + h] < keys[i])) continue;
-      const std::string key = keys[i + h];
+      const Key key = keys[i + h];
       const int16_t node = nodes[i + h];
       int j = i;
       while (j >= 1 && keys[j] > key) {
@@ -49,6 +75,33 @@ void ensure_node_order(ReportContext& s) {
       keys[j + h] = key;
       nodes[j + h] = node;
     }
+  }
+}
+
+}  // namespace
+
+void ensure_node_order(ReportContext& s) {
+  if (s.reports.node_order_valid && s.reports.sorted_revision == s.model.name_revision) return;
+  const int n = std::clamp<int>(s.model.node_slots, 0, NODE_CAPACITY);
+  // Positions 1..n; element 0 is not used.
+  std::array<int16_t, NODE_CAPACITY + 1> nodes{};
+  for (int p = 1; p <= n; ++p) nodes[p] = static_cast<int16_t>(p);
+  const bool short_keys =
+      std::all_of(s.model.nodes.begin(), s.model.nodes.begin() + n, [](const Node& node) {
+        return node.node_sort_key.size() <= PackedKey::MAX_LENGTH;
+      });
+  if (short_keys) {
+    std::array<PackedKey, NODE_CAPACITY + 1> keys;  // 1..n set below
+    for (int p = 1; p <= n; ++p) keys[p] = PackedKey::of(s.model.nodes[p].node_sort_key);
+    shell_sort(keys.data(), nodes.data(), n);
+  } else {
+    std::array<std::string, NODE_CAPACITY + 1> keys;
+    for (int p = 1; p <= n; ++p) keys[p] = s.model.nodes[p].node_sort_key;
+    shell_sort(keys.data(), nodes.data(), n);
+  }
+  for (int p = 1; p <= n; ++p) {
+    s.reports.sorted_nodes[p] = nodes[p];
+    s.reports.sorted_keys[p] = s.model.nodes[nodes[p]].node_sort_key;
   }
   s.reports.node_order_valid = true;
   s.reports.sorted_revision = s.model.name_revision;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -246,6 +247,139 @@ TEST(Layout, DigitsAreThoseOfPrintfOnRandomReals) {
     }
   }
   EXPECT_GT(compared, 1000000);
+}
+
+// The fields of any width built from the printf digits by the rules of the layouts: the
+// sign and body right-aligned, the zero before the point dropped only when that makes
+// them fit, asterisks otherwise; Gw.d choosing between the two forms as described.
+std::string placed(const std::string& signed_body, int width, bool zero_optional) {
+  if (width <= 0) return "";
+  std::string body = signed_body;
+  const bool negative = !body.empty() && body[0] == '-';
+  if (zero_optional && static_cast<int>(body.size()) > width &&
+      body.compare(negative ? 1 : 0, 2, "0.") == 0)
+    body.erase(negative ? 1 : 0, 1);
+  if (static_cast<int>(body.size()) > width) return std::string(width, '*');
+  return std::string(width - body.size(), ' ') + body;
+}
+
+std::string reference_F(double v, int width, int decimals) {
+  if (!std::isfinite(v) || decimals < 0 || decimals >= width) return std::string(std::max(width, 0), '*');
+  return placed(printf_fixed(v, decimals), width, decimals > 0);
+}
+
+std::string reference_E(double v, int width, int decimals) {
+  if (!std::isfinite(v) || decimals <= 0 || decimals + 5 > width) return std::string(std::max(width, 0), '*');
+  const std::string body = printf_exponent(v, decimals);
+  if (body.empty()) return std::string(width, '*');
+  return placed(body, width, true);
+}
+
+std::string reference_G(double v, int width, int decimals) {
+  if (!std::isfinite(v) || decimals <= 0) return std::string(std::max(width, 0), '*');
+  const double magnitude = std::fabs(v);
+  if (magnitude >= 0.1 && magnitude < std::pow(10.0, decimals)) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*e", decimals - 1, magnitude);
+    const int exponent = std::atoi(std::strchr(text, 'e') + 1);
+    int before = exponent < 0 ? 0 : exponent + 1;
+    if (before < decimals) {
+      const float below_one = 1.0f - 0.5f / static_cast<float>(std::pow(10.0, decimals));
+      if (static_cast<float>(magnitude) >= static_cast<float>(std::pow(10.0, before)) * below_one)
+        ++before;
+    }
+    if (before <= decimals) {
+      if (width <= 4) return std::string(std::max(width, 0), '*');
+      const std::string fixed = reference_F(v, width - 4, decimals - before);
+      if (fixed[0] == '*') return std::string(width, '*');
+      return fixed + "    ";
+    }
+  }
+  return reference_E(v, width, decimals);
+}
+
+// A random real of the kinds a report meets: table values of single precision, decimals
+// near ties, exact binary ties, the G boundaries, and any double.
+double random_real(std::mt19937_64& random, int kind) {
+  double v = 0.0;
+  switch (kind % 6) {
+    case 0: {
+      const uint32_t bits = static_cast<uint32_t>(random());
+      float f;
+      std::memcpy(&f, &bits, sizeof f);
+      v = f;
+      break;
+    }
+    case 1:
+      v = static_cast<float>(static_cast<double>(random() % 20000001) / std::pow(10.0, random() % 9));
+      break;
+    case 2:
+      v = std::ldexp(static_cast<double>(random() % 100000), -static_cast<int>(random() % 12));
+      break;
+    case 3: {  // a hair around 10^k x (1 - 0.5 x 10^-d), where G moves a digit before the point
+      const double boundary = std::pow(10.0, static_cast<int>(random() % 7) - 1) *
+                              (1.0 - 0.5 * std::pow(10.0, -static_cast<int>(1 + random() % 6)));
+      v = static_cast<float>(boundary * (1.0 + (static_cast<double>(random() % 2001) - 1000.0) * 1e-9));
+      break;
+    }
+    case 4:  // magnitudes of flows, heads and gradients
+      v = static_cast<float>(std::ldexp(static_cast<double>(random() % (1u << 24)), -static_cast<int>(random() % 48)));
+      break;
+    default: {
+      const uint64_t bits = random();
+      std::memcpy(&v, &bits, sizeof v);
+      break;
+    }
+  }
+  if (random() % 2 == 0) v = -v;
+  if (random() % 97 == 0) v = random() % 2 == 0 ? 0.0 : -0.0;
+  return v;
+}
+
+// Every field in every width, narrow ones included where the zero is dropped or
+// asterisks written, against the printf reference; and the same fields written into a
+// Line and appended to a string after other text.
+TEST(Layout, FieldsOfAnyWidthMatchPrintfOnRandomReals) {
+  std::mt19937_64 random(2026);
+  for (int k = 0; k < 200000; ++k) {
+    const double v = random_real(random, k);
+    if (!std::isfinite(v) && k % 50 != 0) continue;
+    const int width = 1 + static_cast<int>(random() % 18);
+    const int decimals = static_cast<int>(random() % 9);
+    const std::string f = reference_F(v, width, decimals);
+    const std::string e = reference_E(v, width, decimals);
+    const std::string g = reference_G(v, width, decimals);
+    ASSERT_EQ(layout::F(v, width, decimals), f) << std::hexfloat << v << " F" << width << "." << decimals;
+    ASSERT_EQ(layout::E(v, width, decimals), e) << std::hexfloat << v << " E" << width << "." << decimals;
+    ASSERT_EQ(layout::G(v, width, decimals), g) << std::hexfloat << v << " G" << width << "." << decimals;
+
+    layout::Line line;
+    line.text("X").F(v, width, decimals).E(v, width, decimals).G(v, width, decimals);
+    std::string appended = "X";
+    layout::append_F(appended, v, width, decimals);
+    layout::append_E(appended, v, width, decimals);
+    layout::append_G(appended, v, width, decimals);
+    ASSERT_EQ(line.view(), "X" + f + e + g) << std::hexfloat << v;
+    ASSERT_EQ(appended, "X" + f + e + g) << std::hexfloat << v;
+  }
+}
+
+// A Line holds its fields side by side and cuts what would pass its capacity.
+TEST(Layout, LineWritesFieldsInPlaceAndCutsAtCapacity) {
+  layout::Line line;
+  line.text(" ").A("NODE1", 8).I(-42, 5).blanks(2).F(0.5, 4, 2).G(123.456, 13, 5).E(0.0, 10, 3);
+  EXPECT_EQ(line.view(), std::string(" ") + "   NODE1" + "  -42" + "  " + "0.50" +
+                             "   123.46    " + " 0.000E+00");
+  line.clear();
+  line.A("TOOLONGNAME", 4).I(123, 2);
+  EXPECT_EQ(line.view(), "TOOL**");
+
+  line.clear();
+  line.blanks(layout::Line::CAPACITY - 3).F(1234.5, 8, 1).I(7, 3);
+  EXPECT_EQ(static_cast<int>(line.view().size()), layout::Line::CAPACITY);
+  EXPECT_EQ(line.view().substr(layout::Line::CAPACITY - 3), "  1");
+  line.text("MORE").blanks(5);
+  EXPECT_EQ(static_cast<int>(line.view().size()), layout::Line::CAPACITY);
 }
 
 // A listing column keeps one blank in front of its number: a value that would fill its

@@ -63,6 +63,41 @@ TEST(NodeOrder, EqualKeysEndWhereTheShellSortLeavesThem) {
   EXPECT_EQ(order, (std::vector<int>{5, 2, 1, 3, 4, 6, 7, 8, 9, 10, 11, 12, 13, 14}));
 }
 
+// Keys are sorted as integers when they are short enough and as strings otherwise; both
+// must leave every slot in the same place. The same random nine-character keys (bytes
+// above 127 and many repeats included) are sorted as they are and with the same long
+// tail added to each, which orders them alike but only fits the string comparison.
+TEST(NodeOrder, ShortAndLongKeysAreSortedAlike) {
+  std::mt19937 random(18);
+  const char alphabet[] = {' ', '-', '0', '9', 'A', 'Z', '\x7f', '\x80', '\xe9', '\xff'};
+  for (int n : {13, 122, 400}) {
+    Harness h;
+    Model& m = h.session.model;
+    std::vector<std::string> keys;
+    for (int slot = 1; slot <= n; ++slot) {
+      std::string key;
+      for (int k = 0; k < 9; ++k) key.push_back(alphabet[random() % (k < 6 ? 2 : sizeof alphabet)]);
+      keys.push_back(key);
+    }
+    std::vector<int> orders[2];
+    for (int form = 0; form < 2; ++form) {
+      for (int slot = 1; slot <= n; ++slot)
+        m.nodes[slot].node_sort_key = keys[slot - 1] + (form == 0 ? "" : "-LONGER-THAN-16");
+      m.node_slots = static_cast<int16_t>(n);
+      ++m.name_revision;
+      ensure_node_order(h.session);
+      for (int p = 1; p <= n; ++p) {
+        orders[form].push_back(h.session.reports.sorted_nodes[p]);
+        ASSERT_EQ(h.session.reports.sorted_keys[p], m.nodes[h.session.reports.sorted_nodes[p]].node_sort_key);
+        if (p > 1) {
+          ASSERT_LE(h.session.reports.sorted_keys[p - 1], h.session.reports.sorted_keys[p]);
+        }
+      }
+    }
+    EXPECT_EQ(orders[0], orders[1]) << n << " nodes";
+  }
+}
+
 TEST(NodeOrder, RebuiltOnlyWhenMarkedInvalid) {
   Harness h;
   Model& m = h.session.model;

@@ -1,6 +1,7 @@
 // Numbering of the loop and pseudo-loop equations for a narrow band: breadth-first
 // trials from the starter loops, the narrowest kept; then the pipe rows in row numbers,
 // starting circulations for loops without flow, and the rows of the pseudo-loops.
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -14,47 +15,89 @@ namespace {
 
 constexpr int NO_BAND_YET = 30000;
 
-// One numbering trial. The starter pointer is shared by all trials of one ordering.
+// Numbering trials. The starter pointer is shared by all trials of one ordering.
+//
+// Two equations are coupled both ways (each lists the other as a neighbour), so the
+// equations fall into parts that share no coupling, and a trial numbers each part
+// breadth-first, as a block of consecutive rows, from the first equation it reaches in
+// that part. Which part is reached next, and from which equation, depends only on which
+// parts the trial has reached so far and on the starter pointer. That lets a trial stop
+// numbering as soon as its band can no longer beat the best one found, while the
+// starter pointer still moves on exactly as the whole trial would have moved it.
 class Numbering {
  public:
-  explicit Numbering(AnalysisState& a) : a_(a), starter_pointer_(a.starter_count) {}
-
-  // Numbers every equation, beginning with loop `first` (0: none); returns the largest
-  // row distance between neighbours.
-  int trial(int16_t first) {
-    const int16_t count = a_.equation_count;
-    for (int16_t L = 1; L <= count; ++L) a_.equation_row[L] = 0;
-    placed_ = 0;
-    if (first != 0) {
-      place(first);
-    } else {
-      place(new_component());
-    }
-    int current = 1;
-    for (;;) {
-      while (current <= placed_) number_neighbours(a_.equation_order[current++]);
-      if (placed_ >= count) break;
-      place(new_component());
-    }
-    return width();
+  explicit Numbering(AnalysisState& a) : a_(a), starter_pointer_(a.starter_count) {
+    for (int16_t L = 1; L <= a_.equation_count; ++L) a_.equation_row[L] = 0;
+    label_parts();
   }
 
-  // The largest row distance between an equation and its neighbours.
-  int width() const {
+  // Numbers every equation, beginning with loop `first` (0: none); returns the largest
+  // row distance between neighbours. Once that distance reaches `bound` the numbering
+  // stops (the rows are then incomplete) and the value returned is at least `bound`.
+  int trial(int16_t first, int bound = NO_BAND_YET) {
+    clear_rows();
+    for (int k = 1; k <= part_count_; ++k) part_reached_[k] = false;
+    parts_left_ = part_count_;
+    lowest_unreached_ = 1;
     int widest = 0;
-    for (int16_t L = 1; L <= a_.equation_count; ++L) {
-      for (int k = a_.neighbour_start[L]; k < a_.neighbour_start[L + 1]; ++k) {
-        const int d = std::abs(a_.equation_row[L] - a_.equation_row[a_.loop_neighbours[k]]);
-        if (d > widest) widest = d;
-      }
+    int16_t L = first != 0 ? first : new_part();
+    for (;;) {
+      part_reached_[part_[L]] = true;
+      --parts_left_;
+      if (widest < bound) widest = std::max(widest, number_part(L, bound));
+      if (parts_left_ == 0) break;
+      L = new_part();
     }
     return widest;
   }
 
  private:
+  // Parts numbered in the order of their lowest-numbered equation, found breadth-first.
+  void label_parts() {
+    part_count_ = 0;
+    for (int16_t L = 1; L <= a_.equation_count; ++L) part_[L] = 0;
+    for (int16_t L = 1; L <= a_.equation_count; ++L) {
+      if (part_[L] != 0) continue;
+      part_[L] = static_cast<int16_t>(++part_count_);
+      part_first_[part_count_] = L;
+      int head = 1, tail = 0;
+      queue_[++tail] = L;
+      while (head <= tail) {
+        const int16_t K = queue_[head++];
+        for (int k = a_.neighbour_start[K]; k < a_.neighbour_start[K + 1]; ++k) {
+          const int16_t M = a_.loop_neighbours[k];
+          if (part_[M] != 0) continue;
+          part_[M] = static_cast<int16_t>(part_count_);
+          queue_[++tail] = M;
+        }
+      }
+    }
+  }
+
+  // Only the equations the last trial numbered have a row to clear.
+  void clear_rows() {
+    for (int r = 1; r <= placed_; ++r) a_.equation_row[a_.equation_order[r]] = 0;
+    placed_ = 0;
+  }
+
   void place(int16_t L) {
     a_.equation_row[L] = static_cast<int16_t>(++placed_);
     a_.equation_order[placed_] = L;
+  }
+
+  // Numbers the part of `start` breadth-first from it; returns the largest row distance
+  // between neighbours in the part, or, once that reaches `bound`, a value at least
+  // `bound` without numbering the rest.
+  int number_part(int16_t start, int bound) {
+    int current = placed_ + 1;
+    place(start);
+    int widest = 0;
+    for (; current <= placed_; ++current) {
+      const int reach = number_neighbours(a_.equation_order[current], current, bound);
+      if (reach - current > widest) widest = reach - current;
+      if (widest >= bound) break;
+    }
+    return widest;
   }
 
   int unnumbered_neighbours(int16_t L) const {
@@ -64,14 +107,25 @@ class Numbering {
     return n;
   }
 
-  // The next rows go to L's neighbours without a row, those with fewest unnumbered
-  // neighbours of their own first.
-  void number_neighbours(int16_t L) {
+  // The next rows go to the neighbours of L (at row `row`) without a row, those with
+  // fewest unnumbered neighbours of their own first. Returns the highest row among L's
+  // neighbours then: every pair of neighbours is measured from the one numbered first,
+  // when its neighbours all have rows. When that row is `bound` or more beyond L's, the
+  // trial is lost and the new rows are not given.
+  int number_neighbours(int16_t L, int row, int bound) {
     int found = 0;
+    int highest = 0;
     for (int k = a_.neighbour_start[L]; k < a_.neighbour_start[L + 1]; ++k) {
       const int16_t M = a_.loop_neighbours[k];
-      if (a_.equation_row[M] == 0) candidates_[++found] = M;
+      const int16_t its_row = a_.equation_row[M];
+      if (its_row == 0) {
+        candidates_[++found] = M;
+      } else if (its_row > highest) {
+        highest = its_row;
+      }
     }
+    if (found == 0) return highest;
+    if (placed_ + found - row >= bound) return placed_ + found;
     if (found > 1) {
       for (int i = 1; i <= found; ++i) counts_[i] = unnumbered_neighbours(candidates_[i]);
       for (int i = 1; i < found; ++i) {
@@ -83,18 +137,18 @@ class Numbering {
       }
     }
     for (int i = 1; i <= found; ++i) place(candidates_[i]);
+    return placed_;
   }
 
   // First equation of a part not reached yet: the next untried starter loop, taken
-  // from the back of the list, else the lowest-numbered equation without a row.
-  int16_t new_component() {
+  // from the back of the list, else the lowest-numbered equation of such a part.
+  int16_t new_part() {
     while (starter_pointer_ >= 1) {
       const int16_t L = a_.starter_loops[starter_pointer_--];
-      if (a_.equation_row[L] == 0) return L;
+      if (!part_reached_[part_[L]]) return L;
     }
-    for (int16_t L = 1; L <= a_.equation_count; ++L)
-      if (a_.equation_row[L] == 0) return L;
-    return 0;
+    while (part_reached_[lowest_unreached_]) ++lowest_unreached_;
+    return part_first_[lowest_unreached_];
   }
 
   AnalysisState& a_;
@@ -102,6 +156,15 @@ class Numbering {
   int placed_ = 0;
   Table<int16_t, EQUATION_CAPACITY> candidates_;
   Table<int, EQUATION_CAPACITY> counts_;
+  // The part of each equation, each part's lowest-numbered equation, and which parts
+  // the current trial has reached.
+  int part_count_ = 0;
+  int parts_left_ = 0;
+  int lowest_unreached_ = 1;
+  Table<int16_t, EQUATION_CAPACITY> part_;
+  Table<int16_t, EQUATION_CAPACITY> part_first_;
+  Table<bool, EQUATION_CAPACITY> part_reached_;
+  Table<int16_t, EQUATION_CAPACITY> queue_;
 };
 
 }  // namespace
@@ -119,7 +182,9 @@ bool order_equations(AnalysisContext& s) {
   const int trials = a.starter_count > 0 ? a.starter_count : 1;
   for (int t = trials; t >= 1; --t) {
     const int16_t first = a.starter_count > 0 ? a.starter_loops[t] : 0;
-    const int width = numbering.trial(first);
+    // A trial whose band reaches the best so far cannot replace it (the first of the
+    // narrowest is kept), so it is cut short there.
+    const int width = numbering.trial(first, best);
     last_trial = t;
     if (width < best) {
       best = width;

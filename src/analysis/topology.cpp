@@ -1,10 +1,12 @@
 // Network topology: the adjacency of the pipes, the minimum spanning tree with the
 // initial flows peeled from its leaves, and the basic set of independent loops.
 #include <array>
+#include <cmath>
 #include <string>
 
 #include "analysis/topology.h"
 #include "analysis/iteration.h"
+#include "analysis/tree_candidates.h"
 #include "base/layout.h"
 #include "analysis/analysis_state.h"
 
@@ -97,11 +99,12 @@ void report_fragmented(AnalysisContext& s) {
 // Pipe states of the spanning tree.
 enum TreeMark : int8_t { OFF_TREE = 0, TREE_PIPE = 1, TREE_PIPE_USED = 2 };
 
-struct Candidate {
-  int16_t pipe;
-  int16_t node;
-  float weight;
-};
+// No pipe in the network has a resistance that is not a number.
+bool weights_ordered(const Model& model, const WorkingNetwork& net) {
+  for (int16_t p = 1; p <= model.pipe_slots; ++p)
+    if (net.in_network(p) && std::isnan(model.pipes[p].pipe_resistance)) return false;
+  return true;
+}
 
 }  // namespace
 
@@ -140,8 +143,7 @@ bool build_tree_flows(AnalysisContext& s) {
   key.fill(NOT_REACHED);
   Table<int8_t, PIPE_CAPACITY> mark;
   mark.fill(OFF_TREE);
-  Table<Candidate, NODE_CAPACITY> candidates;
-  int candidate_count = 0;
+  TreeCandidates candidates(weights_ordered(model, net));
 
   const int16_t start = highest_live_node(model);
   if (start == 0) {
@@ -162,20 +164,16 @@ bool build_tree_flows(AnalysisContext& s) {
       const float weight = model.pipes[p].pipe_resistance;
       if (key[m] == 0) continue;
       if (key[m] == NOT_REACHED) {
-        candidates[++candidate_count] = Candidate{p, m, weight};
-        key[m] = static_cast<int16_t>(candidate_count);
+        key[m] = static_cast<int16_t>(candidates.add(Candidate{p, m, weight}));
       } else if (weight < candidates[key[m]].weight) {
-        candidates[key[m]] = Candidate{p, m, weight};
+        candidates.lighten(key[m], Candidate{p, m, weight});
       }
     }
-    if (candidate_count == 0) {
+    const int best = candidates.lightest();
+    if (best == 0) {
       report_fragmented(s);
       return false;
     }
-    // Lightest candidate; the lowest position wins on equal weights.
-    int best = 1;
-    for (int k = 2; k <= candidate_count; ++k)
-      if (candidates[k].weight < candidates[best].weight) best = k;
     const Candidate chosen = candidates[best];
     mark[chosen.pipe] = TREE_PIPE;
     const int16_t parent = net.other_end(chosen.pipe, chosen.node);
@@ -183,11 +181,8 @@ bool build_tree_flows(AnalysisContext& s) {
     current = chosen.node;
     a.tree_degree[current] = 1;
     key[current] = 0;
-    if (best != candidate_count) {
-      candidates[best] = candidates[candidate_count];
-      key[candidates[best].node] = static_cast<int16_t>(best);
-    }
-    --candidate_count;
+    candidates.remove(best);
+    if (best <= candidates.count()) key[candidates[best].node] = static_cast<int16_t>(best);
   }
 
   // Initial flows: each leaf passes its excess on to the rest of the tree.

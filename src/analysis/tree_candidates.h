@@ -1,0 +1,128 @@
+// The candidates of the minimum spanning tree, kept so that the next one to join the
+// tree is found without searching them all.
+#pragma once
+
+#include <bit>
+#include <cstdint>
+
+#include "base/table.h"
+#include "model/network.h"
+
+namespace korvan {
+
+// A node next to the tree, the pipe that would join it to the tree, and its weight.
+struct Candidate {
+  int16_t pipe;
+  int16_t node;
+  float weight;
+};
+
+// The nodes next to the growing tree, each with its lightest pipe to the tree, at
+// positions 1..count(). The tree takes the lightest next, the lowest position among
+// equal weights, and the last candidate moves into the position it leaves. A heap
+// ordered by weight, then position, finds that one without searching the whole list;
+// it orders one 64-bit key per candidate that holds both. Weights that are not numbers
+// order nothing, so with one of those the list is searched as it stands, which is what
+// decides the choice then.
+class TreeCandidates {
+ public:
+  explicit TreeCandidates(bool ordered) : ordered_(ordered) {}
+
+  int count() const { return count_; }
+  const Candidate& operator[](int position) const { return items_[position]; }
+
+  // A new candidate at the next position; returns that position.
+  int add(const Candidate& c) {
+    items_[++count_] = c;
+    if (ordered_) {
+      heap_[++heap_count_] = key(c.weight, count_);
+      rise(heap_count_);
+    }
+    return count_;
+  }
+  // A lighter pipe for the candidate at `position`.
+  void lighten(int position, const Candidate& c) {
+    items_[position] = c;
+    if (ordered_) {
+      const int s = slot_[position];
+      heap_[s] = key(c.weight, position);
+      rise(s);
+    }
+  }
+
+  // The position of the lightest candidate; 0 when there is none.
+  int lightest() const {
+    if (count_ == 0) return 0;
+    if (ordered_) return position_of(heap_[1]);
+    int best = 1;
+    for (int k = 2; k <= count_; ++k)
+      if (items_[k].weight < items_[best].weight) best = k;
+    return best;
+  }
+
+  // Takes the candidate at `position` out; the last one moves into its position.
+  void remove(int position) {
+    if (ordered_) {
+      drop_slot(slot_[position]);
+      if (position != count_) {
+        // The last candidate keeps its weight and comes to a lower position.
+        const int s = slot_[count_];
+        heap_[s] = key(items_[count_].weight, position);
+        rise(s);
+      }
+    }
+    if (position != count_) items_[position] = items_[count_];
+    --count_;
+  }
+
+ private:
+  // Weight in the high half, position in the low half: keys compare as (weight,
+  // position) do. Weights map to integers in the same order, both zeros to one.
+  static uint64_t key(float weight, int position) {
+    const uint32_t bits = std::bit_cast<uint32_t>(weight == 0.0f ? 0.0f : weight);
+    const uint32_t ordered = (bits & 0x80000000u) != 0 ? ~bits : bits | 0x80000000u;
+    return (static_cast<uint64_t>(ordered) << 32) | static_cast<uint32_t>(position);
+  }
+  static int position_of(uint64_t k) { return static_cast<int>(k & 0xFFFFFFFFu); }
+
+  void put(int s, uint64_t k) {
+    heap_[s] = k;
+    slot_[position_of(k)] = static_cast<int16_t>(s);
+  }
+  void rise(int s) {
+    const uint64_t moving = heap_[s];
+    while (s > 1 && moving < heap_[s / 2]) {
+      put(s, heap_[s / 2]);
+      s /= 2;
+    }
+    put(s, moving);
+  }
+  void sink(int s) {
+    const uint64_t moving = heap_[s];
+    for (;;) {
+      int child = 2 * s;
+      if (child > heap_count_) break;
+      if (child < heap_count_ && heap_[child + 1] < heap_[child]) ++child;
+      if (!(heap_[child] < moving)) break;
+      put(s, heap_[child]);
+      s = child;
+    }
+    put(s, moving);
+  }
+  void drop_slot(int s) {
+    const uint64_t last = heap_[heap_count_--];
+    if (s > heap_count_) return;
+    heap_[s] = last;
+    sink(s);
+    rise(slot_[position_of(last)]);
+  }
+
+  bool ordered_;
+  int count_ = 0;
+  int heap_count_ = 0;
+  Table<Candidate, NODE_CAPACITY> items_;
+  Table<uint64_t, NODE_CAPACITY> heap_;   // keys, lightest first
+  Table<int16_t, NODE_CAPACITY> slot_;    // the heap slot of each position
+};
+
+}  // namespace korvan

@@ -35,8 +35,17 @@ class TreeCandidates {
   int add(const Candidate& c) {
     items_[++count_] = c;
     if (ordered_) {
-      heap_[++heap_count_] = key(c.weight, count_);
-      rise(heap_count_);
+      const uint64_t k = key(c.weight, count_);
+      if (top_empty_) {
+        // The node that joins the tree next is often one just reached: it takes the
+        // top at once.
+        top_empty_ = false;
+        put(1, k);
+        sink(1);
+      } else {
+        put(++heap_count_, k);
+        rise(heap_count_);
+      }
     }
     return count_;
   }
@@ -51,19 +60,24 @@ class TreeCandidates {
   }
 
   // The position of the lightest candidate; 0 when there is none.
-  int lightest() const {
+  int lightest() {
     if (count_ == 0) return 0;
-    if (ordered_) return position_of(heap_[1]);
+    if (ordered_) {
+      if (top_empty_) fill_top();
+      return position_of(heap_[1]);
+    }
     int best = 1;
     for (int k = 2; k <= count_; ++k)
       if (items_[k].weight < items_[best].weight) best = k;
     return best;
   }
 
-  // Takes the candidate at `position` out; the last one moves into its position.
+  // Takes out the candidate at `position`, the one lightest() gave; the last one moves
+  // into its position.
   void remove(int position) {
     if (ordered_) {
-      drop_slot(slot_[position]);
+      // The top stays empty until the next candidate or the next choice fills it.
+      top_empty_ = true;
       if (position != count_) {
         // The last candidate keeps its weight and comes to a lower position.
         const int s = slot_[count_];
@@ -89,9 +103,12 @@ class TreeCandidates {
     heap_[s] = k;
     slot_[position_of(k)] = static_cast<int16_t>(s);
   }
+  // Moves the key at slot s up to its place; below an empty top it stops short of it,
+  // the heap under the top being in order all the same.
   void rise(int s) {
     const uint64_t moving = heap_[s];
-    while (s > 1 && moving < heap_[s / 2]) {
+    const int highest = top_empty_ ? 2 : 1;
+    while (s / 2 >= highest && moving < heap_[s / 2]) {
       put(s, heap_[s / 2]);
       s /= 2;
     }
@@ -109,17 +126,19 @@ class TreeCandidates {
     }
     put(s, moving);
   }
-  void drop_slot(int s) {
+  // The last key goes to the empty top and sinks to its place.
+  void fill_top() {
+    top_empty_ = false;
     const uint64_t last = heap_[heap_count_--];
-    if (s > heap_count_) return;
-    heap_[s] = last;
-    sink(s);
-    rise(slot_[position_of(last)]);
+    if (heap_count_ == 0) return;
+    put(1, last);
+    sink(1);
   }
 
   bool ordered_;
   int count_ = 0;
-  int heap_count_ = 0;
+  int heap_count_ = 0;     // slots in use, an empty top included
+  bool top_empty_ = false;
   Table<Candidate, NODE_CAPACITY> items_;
   Table<uint64_t, NODE_CAPACITY> heap_;   // keys, lightest first
   Table<int16_t, NODE_CAPACITY> slot_;    // the heap slot of each position

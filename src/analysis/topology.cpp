@@ -306,6 +306,7 @@ bool find_circuits(AnalysisContext& s) {
   a.loop_entry_count = 0;
   a.starter_count = 0;
 
+  // Each search leaves every predecessor 0 again for the next one.
   Table<int16_t, NODE_CAPACITY> predecessor;
   Table<int16_t, NODE_CAPACITY> via;
   Table<int16_t, NODE_CAPACITY> queue;
@@ -315,7 +316,6 @@ bool find_circuits(AnalysisContext& s) {
   int16_t loop = 1;
   while (loop <= a.loop_count) {
     a.loop_start[loop] = a.loop_entry_count + 1;
-    predecessor.fill(0);
 
     // Root: a node of degree 2 from the stack, else the node of smallest degree.
     int16_t root = 0;
@@ -377,22 +377,27 @@ bool find_circuits(AnalysisContext& s) {
           queue[++tail] = w;
         }
       }
-      if (predecessor[far_end] == 0) {
+      const bool closed = predecessor[far_end] != 0;
+      if (closed) {
+        bool starter = pipes_at(root) == STARTER_PIPES;
+        int16_t w = far_end;
+        do {
+          record(via[w]);
+          if (pipes_at(w) == STARTER_PIPES) starter = true;
+          w = predecessor[w];
+        } while (w != near_end);
+        if (a.loop_entry_count - a.loop_start[loop] + 1 > STARTER_LENGTH) starter = true;
+        if (starter) a.starter_loops[++a.starter_count] = loop;
+      }
+      // Only the nodes the search reached have a predecessor to forget.
+      for (int i = 1; i <= tail; ++i) predecessor[queue[i]] = 0;
+      if (!closed) {
         // The root's pipes lead into a part without a loop: drop them and try again.
         a.loop_entry_count = a.loop_start[loop] - 1;
         search.prune(near_end);
         search.prune(far_end);
         continue;
       }
-      bool starter = pipes_at(root) == STARTER_PIPES;
-      int16_t w = far_end;
-      do {
-        record(via[w]);
-        if (pipes_at(w) == STARTER_PIPES) starter = true;
-        w = predecessor[w];
-      } while (w != near_end);
-      if (a.loop_entry_count - a.loop_start[loop] + 1 > STARTER_LENGTH) starter = true;
-      if (starter) a.starter_loops[++a.starter_count] = loop;
     }
     search.prune(near_end);
     search.prune(far_end);

@@ -1,7 +1,6 @@
 // Network topology: the adjacency of the pipes, the minimum spanning tree with the
 // initial flows peeled from its leaves, and the basic set of independent loops.
 #include <array>
-#include <cmath>
 #include <string>
 
 #include "analysis/topology.h"
@@ -99,12 +98,6 @@ void report_fragmented(AnalysisContext& s) {
 // Pipe states of the spanning tree.
 enum TreeMark : int8_t { OFF_TREE = 0, TREE_PIPE = 1, TREE_PIPE_USED = 2 };
 
-// No pipe in the network has a resistance that is not a number.
-bool weights_ordered(const Model& model, const WorkingNetwork& net) {
-  for (int16_t p = 1; p <= model.pipe_slots; ++p)
-    if (net.in_network(p) && std::isnan(model.pipes[p].pipe_resistance)) return false;
-  return true;
-}
 
 }  // namespace
 
@@ -143,7 +136,7 @@ bool build_tree_flows(AnalysisContext& s) {
   key.fill(NOT_REACHED);
   Table<int8_t, PIPE_CAPACITY> mark;
   mark.fill(OFF_TREE);
-  TreeCandidates candidates(weights_ordered(model, net));
+  TreeCandidates candidates;
 
   const int16_t start = highest_live_node(model);
   if (start == 0) {
@@ -306,10 +299,13 @@ bool find_circuits(AnalysisContext& s) {
   a.loop_entry_count = 0;
   a.starter_count = 0;
 
-  // Each search leaves every predecessor 0 again for the next one.
+  // A node has a predecessor in the current search when reached_in holds its number,
+  // so no table is cleared between searches.
   Table<int16_t, NODE_CAPACITY> predecessor;
   Table<int16_t, NODE_CAPACITY> via;
   Table<int16_t, NODE_CAPACITY> queue;
+  Table<int32_t, NODE_CAPACITY> reached_in;
+  int32_t search_number = 0;
   auto record = [&](int16_t signed_pipe) { a.loop_pipes[++a.loop_entry_count] = signed_pipe; };
   auto pipes_at = [&](int16_t n) { return a.node_first_pipe[n + 1] - a.node_first_pipe[n]; };
 
@@ -361,24 +357,26 @@ bool find_circuits(AnalysisContext& s) {
 
     if (starter_test) {
       // Close the loop by the shortest route over the available pipes.
+      const int32_t search_now = ++search_number;
       predecessor[near_end] = root;
+      reached_in[near_end] = search_now;
       int head = 1;
       int tail = 0;
       queue[++tail] = near_end;
-      while (head <= tail && predecessor[far_end] == 0) {
+      while (head <= tail && reached_in[far_end] != search_now) {
         const int16_t u = queue[head++];
         for (int k = a.node_first_pipe[u]; k < a.node_first_pipe[u + 1]; ++k) {
           const int16_t p = a.adjacency_list[k];
           if (!search.available(p)) continue;
           const int16_t w = net.other_end(p, u);
-          if (predecessor[w] != 0) continue;
+          if (reached_in[w] == search_now) continue;
+          reached_in[w] = search_now;
           predecessor[w] = u;
           via[w] = net.pipes[p].from_node == u ? p : static_cast<int16_t>(-p);
           queue[++tail] = w;
         }
       }
-      const bool closed = predecessor[far_end] != 0;
-      if (closed) {
+      if (reached_in[far_end] == search_now) {
         bool starter = pipes_at(root) == STARTER_PIPES;
         int16_t w = far_end;
         do {
@@ -388,10 +386,7 @@ bool find_circuits(AnalysisContext& s) {
         } while (w != near_end);
         if (a.loop_entry_count - a.loop_start[loop] + 1 > STARTER_LENGTH) starter = true;
         if (starter) a.starter_loops[++a.starter_count] = loop;
-      }
-      // Only the nodes the search reached have a predecessor to forget.
-      for (int i = 1; i <= tail; ++i) predecessor[queue[i]] = 0;
-      if (!closed) {
+      } else {
         // The root's pipes lead into a part without a loop: drop them and try again.
         a.loop_entry_count = a.loop_start[loop] - 1;
         search.prune(near_end);

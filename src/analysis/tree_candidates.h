@@ -3,6 +3,7 @@
 #pragma once
 
 #include <bit>
+#include <cmath>
 #include <cstdint>
 
 #include "base/table.h"
@@ -22,11 +23,12 @@ struct Candidate {
 // equal weights, and the last candidate moves into the position it leaves. A heap
 // ordered by weight, then position, finds that one without searching the whole list;
 // it orders one 64-bit key per candidate that holds both. Weights that are not numbers
-// order nothing, so with one of those the list is searched as it stands, which is what
-// decides the choice then.
+// order nothing, so once one comes the list is searched as it stands (it is kept the
+// same either way), which is what decides the choice then.
 class TreeCandidates {
  public:
-  explicit TreeCandidates(bool ordered) : ordered_(ordered) {}
+  // Not `ordered`: always searched, as a reference for the heap.
+  explicit TreeCandidates(bool ordered = true) : ordered_(ordered) {}
 
   int count() const { return count_; }
   const Candidate& operator[](int position) const { return items_[position]; }
@@ -34,6 +36,7 @@ class TreeCandidates {
   // A new candidate at the next position; returns that position.
   int add(const Candidate& c) {
     items_[++count_] = c;
+    if (std::isnan(c.weight)) ordered_ = false;
     if (ordered_) {
       const uint64_t k = key(c.weight, count_);
       if (top_empty_) {
@@ -52,6 +55,7 @@ class TreeCandidates {
   // A lighter pipe for the candidate at `position`.
   void lighten(int position, const Candidate& c) {
     items_[position] = c;
+    if (std::isnan(c.weight)) ordered_ = false;
     if (ordered_) {
       const int s = slot_[position];
       heap_[s] = key(c.weight, position);

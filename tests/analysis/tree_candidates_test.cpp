@@ -1,4 +1,5 @@
-// The heap of the spanning-tree candidates chooses as a search of the whole list does.
+// The heap of the spanning-tree candidates chooses as a search of the whole list does,
+// also once a weight that is not a number has come.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -22,15 +23,20 @@ TEST(TreeCandidates, HeapChoosesAsTheSearchedListOnRandomSequences) {
   std::mt19937 random(7);
   auto below = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
   for (int round = 0; round < 400; ++round) {
-    TreeCandidates heap(true);
+    TreeCandidates heap;
     TreeCandidates list(false);
+    // Now and then a weight that is not a number comes; the heap then gives way to the
+    // search.
+    const bool with_nan = round % 8 == 7;
     int16_t next_node = 1;
     const int steps = 1 + below(3 * NODE_CAPACITY);
     for (int step = 0; step < steps; ++step) {
       const int action = below(3);
       if (action == 0 && heap.count() < NODE_CAPACITY && next_node < 30000) {
-        const Candidate c{static_cast<int16_t>(below(400) + 1), next_node++,
-                          weights[below(static_cast<int>(weights.size()))]};
+        const float weight = with_nan && below(50) == 0
+                                 ? std::numeric_limits<float>::quiet_NaN()
+                                 : weights[below(static_cast<int>(weights.size()))];
+        const Candidate c{static_cast<int16_t>(below(400) + 1), next_node++, weight};
         ASSERT_EQ(heap.add(c), list.add(c));
       } else if (action == 1 && heap.count() > 0) {
         const int position = 1 + below(heap.count());

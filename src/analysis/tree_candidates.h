@@ -85,7 +85,7 @@ class TreeCandidates {
       if (position != count_) {
         // The last candidate keeps its weight and comes to a lower position.
         const int s = slot_[count_];
-        heap_[s] = key(items_[count_].weight, position);
+        heap_[s] = with_position(heap_[s], position);
         rise(s);
       }
     }
@@ -102,6 +102,9 @@ class TreeCandidates {
     return (static_cast<uint64_t>(ordered) << 32) | static_cast<uint32_t>(position);
   }
   static int position_of(uint64_t k) { return static_cast<int>(k & 0xFFFFFFFFu); }
+  static uint64_t with_position(uint64_t k, int position) {
+    return (k & ~uint64_t{0xFFFFFFFFu}) | static_cast<uint32_t>(position);
+  }
 
   void put(int s, uint64_t k) {
     heap_[s] = k;

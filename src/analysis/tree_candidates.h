@@ -20,13 +20,16 @@ struct Candidate {
 
 // The nodes next to the growing tree, each with its lightest pipe to the tree, at
 // positions 1..count(). The tree takes the lightest next, the lowest position among
-// equal weights, and the last candidate moves into the position it leaves. A heap
-// ordered by weight, then position, finds that one without searching the whole list;
-// it orders one 64-bit key per candidate that holds both. Weights that are not numbers
-// order nothing, so once one comes the list is searched as it stands (it is kept the
-// same either way), which is what decides the choice then.
+// equal weights, and the last candidate moves into the position it leaves. A short list
+// is searched; once it grows long a heap ordered by weight, then position, finds that
+// one instead, ordering one 64-bit key per candidate that holds both. Weights that are
+// not numbers order nothing, so once one comes the list is searched again (it is kept
+// the same either way), which is what decides the choice then.
 class TreeCandidates {
  public:
+  // Candidates beyond this many are worth a heap.
+  static constexpr int HEAP_FROM = 32;
+
   // Not `ordered`: always searched, as a reference for the heap.
   explicit TreeCandidates(bool ordered = true) : ordered_(ordered) {}
 
@@ -36,8 +39,8 @@ class TreeCandidates {
   // A new candidate at the next position; returns that position.
   int add(const Candidate& c) {
     items_[++count_] = c;
-    if (std::isnan(c.weight)) ordered_ = false;
-    if (ordered_) {
+    if (std::isnan(c.weight)) ordered_ = heaped_ = false;
+    if (heaped_) {
       const uint64_t k = key(c.weight, count_);
       if (top_empty_) {
         // The node that joins the tree next is often one just reached: it takes the
@@ -49,14 +52,16 @@ class TreeCandidates {
         put(++heap_count_, k);
         rise(heap_count_);
       }
+    } else if (ordered_ && count_ > HEAP_FROM) {
+      make_heap();
     }
     return count_;
   }
   // A lighter pipe for the candidate at `position`.
   void lighten(int position, const Candidate& c) {
     items_[position] = c;
-    if (std::isnan(c.weight)) ordered_ = false;
-    if (ordered_) {
+    if (std::isnan(c.weight)) ordered_ = heaped_ = false;
+    if (heaped_) {
       const int s = slot_[position];
       heap_[s] = key(c.weight, position);
       rise(s);
@@ -66,7 +71,7 @@ class TreeCandidates {
   // The position of the lightest candidate; 0 when there is none.
   int lightest() {
     if (count_ == 0) return 0;
-    if (ordered_) {
+    if (heaped_) {
       if (top_empty_) fill_top();
       return position_of(heap_[1]);
     }
@@ -79,7 +84,7 @@ class TreeCandidates {
   // Takes out the candidate at `position`, the one lightest() gave; the last one moves
   // into its position.
   void remove(int position) {
-    if (ordered_) {
+    if (heaped_) {
       // The top stays empty until the next candidate or the next choice fills it.
       top_empty_ = true;
       if (position != count_) {
@@ -133,6 +138,14 @@ class TreeCandidates {
     }
     put(s, moving);
   }
+  // The heap of all candidates, kept from now on.
+  void make_heap() {
+    heaped_ = true;
+    top_empty_ = false;
+    heap_count_ = count_;
+    for (int k = 1; k <= count_; ++k) put(k, key(items_[k].weight, k));
+    for (int k = count_ / 2; k >= 1; --k) sink(k);
+  }
   // The last key goes to the empty top and sinks to its place.
   void fill_top() {
     top_empty_ = false;
@@ -143,6 +156,7 @@ class TreeCandidates {
   }
 
   bool ordered_;
+  bool heaped_ = false;    // the heap is kept
   int count_ = 0;
   int heap_count_ = 0;     // slots in use, an empty top included
   bool top_empty_ = false;

@@ -30,8 +30,11 @@ TEST(TreeCandidates, HeapChoosesAsTheSearchedListOnRandomSequences) {
     const bool with_nan = round % 8 == 7;
     int16_t next_node = 1;
     const int steps = 1 + below(3 * NODE_CAPACITY);
+    // Some lists stay short, others grow long enough for the heap.
+    const int add_weight = 1 + round % 3;
     for (int step = 0; step < steps; ++step) {
-      const int action = below(3);
+      const int draw = below(add_weight + 2);
+      const int action = draw < add_weight ? 0 : draw - add_weight + 1;
       if (action == 0 && heap.count() < NODE_CAPACITY && next_node < 30000) {
         const float weight = with_nan && below(50) == 0
                                  ? std::numeric_limits<float>::quiet_NaN()

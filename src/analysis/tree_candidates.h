@@ -28,7 +28,7 @@ struct Candidate {
 class TreeCandidates {
  public:
   // Candidates beyond this many are worth a heap.
-  static constexpr int HEAP_FROM = 32;
+  static constexpr int HEAP_FROM = 24;
 
   // Not `ordered`: always searched, as a reference for the heap.
   explicit TreeCandidates(bool ordered = true) : ordered_(ordered) {}

@@ -34,6 +34,18 @@ class Numbering {
   // Numbers every equation, beginning with loop `first` (0: none); returns the largest
   // row distance between neighbours. Once that distance reaches `bound` the numbering
   // stops (the rows are then incomplete) and the value returned is at least `bound`.
+  int starter_pointer() const { return starter_pointer_; }
+
+  // Keeps the rows of a whole trial, and gives them back in place of the last trial's.
+  void keep_order() {
+    for (int r = 1; r <= placed_; ++r) kept_order_[r] = a_.equation_order[r];
+    kept_ = placed_;
+  }
+  void restore_order() {
+    clear_rows();
+    for (int r = 1; r <= kept_; ++r) place(kept_order_[r]);
+  }
+
   int trial(int16_t first, int bound = NO_BAND_YET) {
     clear_rows();
     for (int k = 1; k <= part_count_; ++k) part_reached_[k] = false;
@@ -165,6 +177,9 @@ class Numbering {
   Table<int16_t, EQUATION_CAPACITY> part_first_;
   Table<bool, EQUATION_CAPACITY> part_reached_;
   Table<int16_t, EQUATION_CAPACITY> queue_;
+  // The order of the best whole trial so far.
+  int kept_ = 0;
+  Table<int16_t, EQUATION_CAPACITY> kept_order_;
 };
 
 }  // namespace
@@ -180,8 +195,10 @@ bool order_equations(AnalysisContext& s) {
   int best_trial = 0;
   int last_trial = 0;
   const int trials = a.starter_count > 0 ? a.starter_count : 1;
+  int best_start = 0;  // the starter pointer when the best trial began
   for (int t = trials; t >= 1; --t) {
     const int16_t first = a.starter_count > 0 ? a.starter_loops[t] : 0;
+    const int start = numbering.starter_pointer();
     // A trial whose band reaches the best so far cannot replace it (the first of the
     // narrowest is kept), so it is cut short there.
     const int width = numbering.trial(first, best);
@@ -189,13 +206,21 @@ bool order_equations(AnalysisContext& s) {
     if (width < best) {
       best = width;
       best_trial = t;
+      best_start = start;
+      if (t != 1) numbering.keep_order();
     }
   }
   if (best_trial != last_trial) {
-    // The shared starter pointer may give a new part another start this time; a wider
-    // band than recorded is used as it is, so that no coupling falls outside it.
-    const int width = numbering.trial(a.starter_loops[best_trial]);
-    if (width > best) best = width;
+    if (numbering.starter_pointer() == best_start) {
+      // A trial is settled by its first loop and the starter pointer: numbering the best
+      // again would give the rows kept.
+      numbering.restore_order();
+    } else {
+      // The shared starter pointer may give a new part another start this time; a wider
+      // band than recorded is used as it is, so that no coupling falls outside it.
+      const int width = numbering.trial(a.starter_loops[best_trial]);
+      if (width > best) best = width;
+    }
   }
   a.bandwidth = static_cast<int16_t>(best + 1);
   s.out.line(" BANDWIDTH =" + layout::I(a.bandwidth, 5));

@@ -240,11 +240,16 @@ bool order_equations(AnalysisContext& s) {
 void prepare_equations(AnalysisContext& s) {
   const Model& model = s.model;
   AnalysisState& a = s.analysis;
-  const int32_t entries = a.pipe_row_start[model.pipe_slots + 1] - 1;
-  for (int k = 1; k <= entries; ++k) {
-    const int16_t entry = a.pipe_rows[k];
-    const int16_t row = a.equation_row[std::abs(entry)];
-    a.pipe_rows[k] = entry > 0 ? row : static_cast<int16_t>(-row);
+  // Each pipe's rows, signed like its entries, in increasing order: the equations are
+  // taken row by row, and no equation passes a pipe twice.
+  Table<int32_t, PIPE_CAPACITY> next;
+  for (int16_t p = 1; p <= model.pipe_slots; ++p) next[p] = a.pipe_row_start[p];
+  for (int16_t row = 1; row <= a.equation_count; ++row) {
+    const int16_t L = a.equation_order[row];
+    for (int32_t k = a.loop_start[L]; k < a.loop_start[L + 1]; ++k) {
+      const int16_t entry = a.loop_pipes[k];
+      a.pipe_rows[next[std::abs(entry)]++] = entry > 0 ? row : static_cast<int16_t>(-row);
+    }
   }
 
   // Loops whose pipes carry no flow at all get a circulation to start from; a
@@ -281,18 +286,6 @@ void prepare_equations(AnalysisContext& s) {
 
   for (int16_t k = 1; k <= a.equation_count - a.loop_count; ++k)
     a.pseudo_row[k] = a.equation_row[a.loop_count + k];
-
-  // Each pipe's rows in increasing order.
-  for (int16_t p = 1; p <= model.pipe_slots; ++p) {
-    const int32_t first = a.pipe_row_start[p];
-    const int32_t last = a.pipe_row_start[p + 1] - 1;
-    for (int32_t i = first; i < last; ++i) {
-      int32_t smallest = i;
-      for (int32_t j = i + 1; j <= last; ++j)
-        if (std::abs(a.pipe_rows[j]) < std::abs(a.pipe_rows[smallest])) smallest = j;
-      std::swap(a.pipe_rows[i], a.pipe_rows[smallest]);
-    }
-  }
 }
 
 }  // namespace korvan

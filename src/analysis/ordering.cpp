@@ -31,9 +31,6 @@ class Numbering {
     label_parts();
   }
 
-  // Numbers every equation, beginning with loop `first` (0: none); returns the largest
-  // row distance between neighbours. Once that distance reaches `bound` the numbering
-  // stops (the rows are then incomplete) and the value returned is at least `bound`.
   int starter_pointer() const { return starter_pointer_; }
 
   // Keeps the rows of a whole trial, and gives them back in place of the last trial's.
@@ -46,6 +43,9 @@ class Numbering {
     for (int r = 1; r <= kept_; ++r) place(kept_order_[r]);
   }
 
+  // Numbers every equation, beginning with loop `first` (0: none); returns the largest
+  // row distance between neighbours. Once that distance reaches `bound` the numbering
+  // stops (the rows are then incomplete) and the value returned is at least `bound`.
   int trial(int16_t first, int bound = NO_BAND_YET) {
     clear_rows();
     for (int k = 1; k <= part_count_; ++k) part_reached_[k] = false;

@@ -98,7 +98,6 @@ void report_fragmented(AnalysisContext& s) {
 // Pipe states of the spanning tree.
 enum TreeMark : int8_t { OFF_TREE = 0, TREE_PIPE = 1, TREE_PIPE_USED = 2 };
 
-
 }  // namespace
 
 void build_adjacency(AnalysisContext& s) {

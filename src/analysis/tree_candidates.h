@@ -57,7 +57,7 @@ class TreeCandidates {
     }
     return count_;
   }
-  // A lighter pipe for the candidate at `position`.
+  // A lighter pipe for the candidate at `position` (its weight below the one it had).
   void lighten(int position, const Candidate& c) {
     items_[position] = c;
     if (std::isnan(c.weight)) ordered_ = heaped_ = false;

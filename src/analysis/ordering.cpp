@@ -1,6 +1,7 @@
 // Numbering of the loop and pseudo-loop equations for a narrow band: breadth-first
 // trials from the starter loops, the narrowest kept; then the pipe rows in row numbers,
 // starting circulations for loops without flow, and the rows of the pseudo-loops.
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -14,47 +15,101 @@ namespace {
 
 constexpr int NO_BAND_YET = 30000;
 
-// One numbering trial. The starter pointer is shared by all trials of one ordering.
+// Numbering trials. The starter pointer is shared by all trials of one ordering.
+//
+// Two equations are coupled both ways (each lists the other as a neighbour), so the
+// equations fall into parts that share no coupling, and a trial numbers each part
+// breadth-first, as a block of consecutive rows, from the first equation it reaches in
+// that part. Which part is reached next, and from which equation, depends only on which
+// parts the trial has reached so far and on the starter pointer. That lets a trial stop
+// numbering as soon as its band can no longer beat the best one found, while the
+// starter pointer still moves on exactly as the whole trial would have moved it.
 class Numbering {
  public:
-  explicit Numbering(AnalysisState& a) : a_(a), starter_pointer_(a.starter_count) {}
-
-  // Numbers every equation, beginning with loop `first` (0: none); returns the largest
-  // row distance between neighbours.
-  int trial(int16_t first) {
-    const int16_t count = a_.equation_count;
-    for (int16_t L = 1; L <= count; ++L) a_.equation_row[L] = 0;
-    placed_ = 0;
-    if (first != 0) {
-      place(first);
-    } else {
-      place(new_component());
-    }
-    int current = 1;
-    for (;;) {
-      while (current <= placed_) number_neighbours(a_.equation_order[current++]);
-      if (placed_ >= count) break;
-      place(new_component());
-    }
-    return width();
+  explicit Numbering(AnalysisState& a) : a_(a), starter_pointer_(a.starter_count) {
+    for (int16_t L = 1; L <= a_.equation_count; ++L) a_.equation_row[L] = 0;
+    label_parts();
   }
 
-  // The largest row distance between an equation and its neighbours.
-  int width() const {
+  int starter_pointer() const { return starter_pointer_; }
+
+  // Keeps the rows of a whole trial, and gives them back in place of the last trial's.
+  void keep_order() {
+    for (int r = 1; r <= placed_; ++r) kept_order_[r] = a_.equation_order[r];
+    kept_ = placed_;
+  }
+  void restore_order() {
+    clear_rows();
+    for (int r = 1; r <= kept_; ++r) place(kept_order_[r]);
+  }
+
+  // Numbers every equation, beginning with loop `first` (0: none); returns the largest
+  // row distance between neighbours. Once that distance reaches `bound` the numbering
+  // stops (the rows are then incomplete) and the value returned is at least `bound`.
+  int trial(int16_t first, int bound = NO_BAND_YET) {
+    clear_rows();
+    for (int k = 1; k <= part_count_; ++k) part_reached_[k] = false;
+    parts_left_ = part_count_;
+    lowest_unreached_ = 1;
     int widest = 0;
-    for (int16_t L = 1; L <= a_.equation_count; ++L) {
-      for (int k = a_.neighbour_start[L]; k < a_.neighbour_start[L + 1]; ++k) {
-        const int d = std::abs(a_.equation_row[L] - a_.equation_row[a_.loop_neighbours[k]]);
-        if (d > widest) widest = d;
-      }
+    int16_t L = first != 0 ? first : new_part();
+    for (;;) {
+      part_reached_[part_[L]] = true;
+      --parts_left_;
+      if (widest < bound) widest = std::max(widest, number_part(L, bound));
+      if (parts_left_ == 0) break;
+      L = new_part();
     }
     return widest;
   }
 
  private:
+  // Parts numbered in the order of their lowest-numbered equation, found breadth-first.
+  void label_parts() {
+    part_count_ = 0;
+    for (int16_t L = 1; L <= a_.equation_count; ++L) part_[L] = 0;
+    for (int16_t L = 1; L <= a_.equation_count; ++L) {
+      if (part_[L] != 0) continue;
+      part_[L] = static_cast<int16_t>(++part_count_);
+      part_first_[part_count_] = L;
+      int head = 1, tail = 0;
+      queue_[++tail] = L;
+      while (head <= tail) {
+        const int16_t K = queue_[head++];
+        for (int k = a_.neighbour_start[K]; k < a_.neighbour_start[K + 1]; ++k) {
+          const int16_t M = a_.loop_neighbours[k];
+          if (part_[M] != 0) continue;
+          part_[M] = static_cast<int16_t>(part_count_);
+          queue_[++tail] = M;
+        }
+      }
+    }
+  }
+
+  // Only the equations the last trial numbered have a row to clear.
+  void clear_rows() {
+    for (int r = 1; r <= placed_; ++r) a_.equation_row[a_.equation_order[r]] = 0;
+    placed_ = 0;
+  }
+
   void place(int16_t L) {
     a_.equation_row[L] = static_cast<int16_t>(++placed_);
     a_.equation_order[placed_] = L;
+  }
+
+  // Numbers the part of `start` breadth-first from it; returns the largest row distance
+  // between neighbours in the part, or, once that reaches `bound`, a value at least
+  // `bound` without numbering the rest.
+  int number_part(int16_t start, int bound) {
+    int current = placed_ + 1;
+    place(start);
+    int widest = 0;
+    for (; current <= placed_; ++current) {
+      const int reach = number_neighbours(a_.equation_order[current], current, bound);
+      if (reach - current > widest) widest = reach - current;
+      if (widest >= bound) break;
+    }
+    return widest;
   }
 
   int unnumbered_neighbours(int16_t L) const {
@@ -64,14 +119,25 @@ class Numbering {
     return n;
   }
 
-  // The next rows go to L's neighbours without a row, those with fewest unnumbered
-  // neighbours of their own first.
-  void number_neighbours(int16_t L) {
+  // The next rows go to the neighbours of L (at row `row`) without a row, those with
+  // fewest unnumbered neighbours of their own first. Returns the highest row among L's
+  // neighbours then: every pair of neighbours is measured from the one numbered first,
+  // when its neighbours all have rows. When that row is `bound` or more beyond L's, the
+  // trial is lost and the new rows are not given.
+  int number_neighbours(int16_t L, int row, int bound) {
     int found = 0;
+    int highest = 0;
     for (int k = a_.neighbour_start[L]; k < a_.neighbour_start[L + 1]; ++k) {
       const int16_t M = a_.loop_neighbours[k];
-      if (a_.equation_row[M] == 0) candidates_[++found] = M;
+      const int16_t its_row = a_.equation_row[M];
+      if (its_row == 0) {
+        candidates_[++found] = M;
+      } else if (its_row > highest) {
+        highest = its_row;
+      }
     }
+    if (found == 0) return highest;
+    if (placed_ + found - row >= bound) return placed_ + found;
     if (found > 1) {
       for (int i = 1; i <= found; ++i) counts_[i] = unnumbered_neighbours(candidates_[i]);
       for (int i = 1; i < found; ++i) {
@@ -83,18 +149,18 @@ class Numbering {
       }
     }
     for (int i = 1; i <= found; ++i) place(candidates_[i]);
+    return placed_;
   }
 
   // First equation of a part not reached yet: the next untried starter loop, taken
-  // from the back of the list, else the lowest-numbered equation without a row.
-  int16_t new_component() {
+  // from the back of the list, else the lowest-numbered equation of such a part.
+  int16_t new_part() {
     while (starter_pointer_ >= 1) {
       const int16_t L = a_.starter_loops[starter_pointer_--];
-      if (a_.equation_row[L] == 0) return L;
+      if (!part_reached_[part_[L]]) return L;
     }
-    for (int16_t L = 1; L <= a_.equation_count; ++L)
-      if (a_.equation_row[L] == 0) return L;
-    return 0;
+    while (part_reached_[lowest_unreached_]) ++lowest_unreached_;
+    return part_first_[lowest_unreached_];
   }
 
   AnalysisState& a_;
@@ -102,6 +168,18 @@ class Numbering {
   int placed_ = 0;
   Table<int16_t, EQUATION_CAPACITY> candidates_;
   Table<int, EQUATION_CAPACITY> counts_;
+  // The part of each equation, each part's lowest-numbered equation, and which parts
+  // the current trial has reached.
+  int part_count_ = 0;
+  int parts_left_ = 0;
+  int lowest_unreached_ = 1;
+  Table<int16_t, EQUATION_CAPACITY> part_;
+  Table<int16_t, EQUATION_CAPACITY> part_first_;
+  Table<bool, EQUATION_CAPACITY> part_reached_;
+  Table<int16_t, EQUATION_CAPACITY> queue_;
+  // The order of the best whole trial so far.
+  int kept_ = 0;
+  Table<int16_t, EQUATION_CAPACITY> kept_order_;
 };
 
 }  // namespace
@@ -117,20 +195,32 @@ bool order_equations(AnalysisContext& s) {
   int best_trial = 0;
   int last_trial = 0;
   const int trials = a.starter_count > 0 ? a.starter_count : 1;
+  int best_start = 0;  // the starter pointer when the best trial began
   for (int t = trials; t >= 1; --t) {
     const int16_t first = a.starter_count > 0 ? a.starter_loops[t] : 0;
-    const int width = numbering.trial(first);
+    const int start = numbering.starter_pointer();
+    // A trial whose band reaches the best so far cannot replace it (the first of the
+    // narrowest is kept), so it is cut short there.
+    const int width = numbering.trial(first, best);
     last_trial = t;
     if (width < best) {
       best = width;
       best_trial = t;
+      best_start = start;
+      if (t != 1) numbering.keep_order();
     }
   }
   if (best_trial != last_trial) {
-    // The shared starter pointer may give a new part another start this time; a wider
-    // band than recorded is used as it is, so that no coupling falls outside it.
-    const int width = numbering.trial(a.starter_loops[best_trial]);
-    if (width > best) best = width;
+    if (numbering.starter_pointer() == best_start) {
+      // A trial is settled by its first loop and the starter pointer: numbering the best
+      // again would give the rows kept.
+      numbering.restore_order();
+    } else {
+      // The shared starter pointer may give a new part another start this time; a wider
+      // band than recorded is used as it is, so that no coupling falls outside it.
+      const int width = numbering.trial(a.starter_loops[best_trial]);
+      if (width > best) best = width;
+    }
   }
   a.bandwidth = static_cast<int16_t>(best + 1);
   s.out.line(" BANDWIDTH =" + layout::I(a.bandwidth, 5));
@@ -150,11 +240,16 @@ bool order_equations(AnalysisContext& s) {
 void prepare_equations(AnalysisContext& s) {
   const Model& model = s.model;
   AnalysisState& a = s.analysis;
-  const int32_t entries = a.pipe_row_start[model.pipe_slots + 1] - 1;
-  for (int k = 1; k <= entries; ++k) {
-    const int16_t entry = a.pipe_rows[k];
-    const int16_t row = a.equation_row[std::abs(entry)];
-    a.pipe_rows[k] = entry > 0 ? row : static_cast<int16_t>(-row);
+  // Each pipe's rows, signed like its entries, in increasing order: the equations are
+  // taken row by row, and no equation passes a pipe twice.
+  Table<int32_t, PIPE_CAPACITY> next;
+  for (int16_t p = 1; p <= model.pipe_slots; ++p) next[p] = a.pipe_row_start[p];
+  for (int16_t row = 1; row <= a.equation_count; ++row) {
+    const int16_t L = a.equation_order[row];
+    for (int32_t k = a.loop_start[L]; k < a.loop_start[L + 1]; ++k) {
+      const int16_t entry = a.loop_pipes[k];
+      a.pipe_rows[next[std::abs(entry)]++] = entry > 0 ? row : static_cast<int16_t>(-row);
+    }
   }
 
   // Loops whose pipes carry no flow at all get a circulation to start from; a
@@ -191,18 +286,6 @@ void prepare_equations(AnalysisContext& s) {
 
   for (int16_t k = 1; k <= a.equation_count - a.loop_count; ++k)
     a.pseudo_row[k] = a.equation_row[a.loop_count + k];
-
-  // Each pipe's rows in increasing order.
-  for (int16_t p = 1; p <= model.pipe_slots; ++p) {
-    const int32_t first = a.pipe_row_start[p];
-    const int32_t last = a.pipe_row_start[p + 1] - 1;
-    for (int32_t i = first; i < last; ++i) {
-      int32_t smallest = i;
-      for (int32_t j = i + 1; j <= last; ++j)
-        if (std::abs(a.pipe_rows[j]) < std::abs(a.pipe_rows[smallest])) smallest = j;
-      std::swap(a.pipe_rows[i], a.pipe_rows[smallest]);
-    }
-  }
 }
 
 }  // namespace korvan

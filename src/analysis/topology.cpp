@@ -5,6 +5,7 @@
 
 #include "analysis/topology.h"
 #include "analysis/iteration.h"
+#include "analysis/tree_candidates.h"
 #include "base/layout.h"
 #include "analysis/analysis_state.h"
 
@@ -97,12 +98,6 @@ void report_fragmented(AnalysisContext& s) {
 // Pipe states of the spanning tree.
 enum TreeMark : int8_t { OFF_TREE = 0, TREE_PIPE = 1, TREE_PIPE_USED = 2 };
 
-struct Candidate {
-  int16_t pipe;
-  int16_t node;
-  float weight;
-};
-
 }  // namespace
 
 void build_adjacency(AnalysisContext& s) {
@@ -140,8 +135,7 @@ bool build_tree_flows(AnalysisContext& s) {
   key.fill(NOT_REACHED);
   Table<int8_t, PIPE_CAPACITY> mark;
   mark.fill(OFF_TREE);
-  Table<Candidate, NODE_CAPACITY> candidates;
-  int candidate_count = 0;
+  TreeCandidates candidates;
 
   const int16_t start = highest_live_node(model);
   if (start == 0) {
@@ -162,20 +156,16 @@ bool build_tree_flows(AnalysisContext& s) {
       const float weight = model.pipes[p].pipe_resistance;
       if (key[m] == 0) continue;
       if (key[m] == NOT_REACHED) {
-        candidates[++candidate_count] = Candidate{p, m, weight};
-        key[m] = static_cast<int16_t>(candidate_count);
+        key[m] = static_cast<int16_t>(candidates.add(Candidate{p, m, weight}));
       } else if (weight < candidates[key[m]].weight) {
-        candidates[key[m]] = Candidate{p, m, weight};
+        candidates.lighten(key[m], Candidate{p, m, weight});
       }
     }
-    if (candidate_count == 0) {
+    const int best = candidates.lightest();
+    if (best == 0) {
       report_fragmented(s);
       return false;
     }
-    // Lightest candidate; the lowest position wins on equal weights.
-    int best = 1;
-    for (int k = 2; k <= candidate_count; ++k)
-      if (candidates[k].weight < candidates[best].weight) best = k;
     const Candidate chosen = candidates[best];
     mark[chosen.pipe] = TREE_PIPE;
     const int16_t parent = net.other_end(chosen.pipe, chosen.node);
@@ -183,11 +173,8 @@ bool build_tree_flows(AnalysisContext& s) {
     current = chosen.node;
     a.tree_degree[current] = 1;
     key[current] = 0;
-    if (best != candidate_count) {
-      candidates[best] = candidates[candidate_count];
-      key[candidates[best].node] = static_cast<int16_t>(best);
-    }
-    --candidate_count;
+    candidates.remove(best);
+    if (best <= candidates.count()) key[candidates[best].node] = static_cast<int16_t>(best);
   }
 
   // Initial flows: each leaf passes its excess on to the rest of the tree.
@@ -311,16 +298,19 @@ bool find_circuits(AnalysisContext& s) {
   a.loop_entry_count = 0;
   a.starter_count = 0;
 
+  // A node has a predecessor in the current search when reached_in holds its number,
+  // so no table is cleared between searches.
   Table<int16_t, NODE_CAPACITY> predecessor;
   Table<int16_t, NODE_CAPACITY> via;
   Table<int16_t, NODE_CAPACITY> queue;
+  Table<int32_t, NODE_CAPACITY> reached_in;
+  int32_t search_number = 0;
   auto record = [&](int16_t signed_pipe) { a.loop_pipes[++a.loop_entry_count] = signed_pipe; };
   auto pipes_at = [&](int16_t n) { return a.node_first_pipe[n + 1] - a.node_first_pipe[n]; };
 
   int16_t loop = 1;
   while (loop <= a.loop_count) {
     a.loop_start[loop] = a.loop_entry_count + 1;
-    predecessor.fill(0);
 
     // Root: a node of degree 2 from the stack, else the node of smallest degree.
     int16_t root = 0;
@@ -366,38 +356,42 @@ bool find_circuits(AnalysisContext& s) {
 
     if (starter_test) {
       // Close the loop by the shortest route over the available pipes.
+      const int32_t search_now = ++search_number;
       predecessor[near_end] = root;
+      reached_in[near_end] = search_now;
       int head = 1;
       int tail = 0;
       queue[++tail] = near_end;
-      while (head <= tail && predecessor[far_end] == 0) {
+      while (head <= tail && reached_in[far_end] != search_now) {
         const int16_t u = queue[head++];
         for (int k = a.node_first_pipe[u]; k < a.node_first_pipe[u + 1]; ++k) {
           const int16_t p = a.adjacency_list[k];
           if (!search.available(p)) continue;
           const int16_t w = net.other_end(p, u);
-          if (predecessor[w] != 0) continue;
+          if (reached_in[w] == search_now) continue;
+          reached_in[w] = search_now;
           predecessor[w] = u;
           via[w] = net.pipes[p].from_node == u ? p : static_cast<int16_t>(-p);
           queue[++tail] = w;
         }
       }
-      if (predecessor[far_end] == 0) {
+      if (reached_in[far_end] == search_now) {
+        bool starter = pipes_at(root) == STARTER_PIPES;
+        int16_t w = far_end;
+        do {
+          record(via[w]);
+          if (pipes_at(w) == STARTER_PIPES) starter = true;
+          w = predecessor[w];
+        } while (w != near_end);
+        if (a.loop_entry_count - a.loop_start[loop] + 1 > STARTER_LENGTH) starter = true;
+        if (starter) a.starter_loops[++a.starter_count] = loop;
+      } else {
         // The root's pipes lead into a part without a loop: drop them and try again.
         a.loop_entry_count = a.loop_start[loop] - 1;
         search.prune(near_end);
         search.prune(far_end);
         continue;
       }
-      bool starter = pipes_at(root) == STARTER_PIPES;
-      int16_t w = far_end;
-      do {
-        record(via[w]);
-        if (pipes_at(w) == STARTER_PIPES) starter = true;
-        w = predecessor[w];
-      } while (w != near_end);
-      if (a.loop_entry_count - a.loop_start[loop] + 1 > STARTER_LENGTH) starter = true;
-      if (starter) a.starter_loops[++a.starter_count] = loop;
     }
     search.prune(near_end);
     search.prune(far_end);

@@ -1,7 +1,9 @@
 // Numbering of the equations, the band it needs, and the preparation of the equations.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -56,6 +58,96 @@ void expect_consistent_layout(const Session& s) {
   }
   for (int k = 1; k <= a.equation_count - a.loop_count; ++k)
     EXPECT_EQ(a.pseudo_row[k], a.equation_row[a.loop_count + k]);
+}
+
+// The ordering as every trial runs to the end: each numbers all equations, the whole
+// band is measured, and the first of the narrowest is numbered again. A trial cut short
+// must choose the same, so order_equations is compared with this on many networks.
+struct ExhaustiveOrdering {
+  std::vector<int> row;    // by equation
+  std::vector<int> order;  // by row
+  int bandwidth = 0;
+};
+
+ExhaustiveOrdering exhaustive_ordering(const AnalysisState& a) {
+  const int count = a.equation_count;
+  ExhaustiveOrdering o;
+  int starter_pointer = a.starter_count;
+  int placed = 0;
+  auto place = [&](int L) {
+    o.row[L] = ++placed;
+    o.order[placed] = L;
+  };
+  auto unnumbered = [&](int L) {
+    int n = 0;
+    for (int k = a.neighbour_start[L]; k < a.neighbour_start[L + 1]; ++k)
+      if (o.row[a.loop_neighbours[k]] == 0) ++n;
+    return n;
+  };
+  auto new_component = [&]() {
+    while (starter_pointer >= 1) {
+      const int L = a.starter_loops[starter_pointer--];
+      if (o.row[L] == 0) return L;
+    }
+    for (int L = 1; L <= count; ++L)
+      if (o.row[L] == 0) return L;
+    return 0;
+  };
+  auto trial = [&](int first) {
+    o.row.assign(count + 1, 0);
+    o.order.assign(count + 1, 0);
+    placed = 0;
+    place(first != 0 ? first : new_component());
+    int current = 1;
+    for (;;) {
+      while (current <= placed) {
+        const int L = o.order[current++];
+        std::vector<int> candidates, counts;
+        for (int k = a.neighbour_start[L]; k < a.neighbour_start[L + 1]; ++k)
+          if (o.row[a.loop_neighbours[k]] == 0) candidates.push_back(a.loop_neighbours[k]);
+        for (int M : candidates) counts.push_back(unnumbered(M));
+        // Selection sort by count, as the program's tie-breaking between equal counts
+        // depends on it.
+        for (size_t i = 0; i + 1 < candidates.size(); ++i) {
+          size_t smallest = i;
+          for (size_t j = i + 1; j < candidates.size(); ++j)
+            if (counts[j] < counts[smallest]) smallest = j;
+          std::swap(candidates[i], candidates[smallest]);
+          std::swap(counts[i], counts[smallest]);
+        }
+        for (int M : candidates) place(M);
+      }
+      if (placed >= count) break;
+      place(new_component());
+    }
+    int widest = 0;
+    for (int L = 1; L <= count; ++L)
+      for (int k = a.neighbour_start[L]; k < a.neighbour_start[L + 1]; ++k)
+        widest = std::max(widest, std::abs(o.row[L] - o.row[a.loop_neighbours[k]]));
+    return widest;
+  };
+  int best = 30000, best_trial = 0, last_trial = 0;
+  const int trials = a.starter_count > 0 ? a.starter_count : 1;
+  for (int t = trials; t >= 1; --t) {
+    const int width = trial(a.starter_count > 0 ? a.starter_loops[t] : 0);
+    last_trial = t;
+    if (width < best) {
+      best = width;
+      best_trial = t;
+    }
+  }
+  if (best_trial != last_trial) best = std::max(best, trial(a.starter_loops[best_trial]));
+  o.bandwidth = best + 1;
+  return o;
+}
+
+void expect_exhaustive_ordering(const AnalysisState& a, const ExhaustiveOrdering& o,
+                                const std::string& where) {
+  EXPECT_EQ(a.bandwidth, o.bandwidth) << where;
+  for (int L = 1; L <= a.equation_count; ++L) {
+    EXPECT_EQ(a.equation_row[L], o.row[L]) << where << " equation " << L;
+    EXPECT_EQ(a.equation_order[L], o.order[L]) << where << " row " << L;
+  }
 }
 
 TEST(Ordering, GridWithSourcesKeepsEveryCouplingInTheBand) {
@@ -169,6 +261,90 @@ TEST(Ordering, RerunOfTheBestTrialThatNeedsMoreBandWidensIt) {
   EXPECT_EQ(a.equation_row[1], 2);  // the chain now starts at its middle
   EXPECT_EQ(a.bandwidth, 3);
   expect_consistent_layout(s);
+}
+
+// Equations alone, coupled at random within a few uncoupled parts (some a single
+// equation), with random starters: ties of width, parts reached through the shared
+// starter pointer and re-runs of the best trial all occur.
+TEST(Ordering, CutShortTrialsChooseAsExhaustiveTrialsOnRandomCouplings) {
+  Harness h;
+  Session& s = h.session;
+  AnalysisState& a = s.analysis;
+  std::mt19937 random(1234);
+  auto below = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  for (int round = 0; round < 3000; ++round) {
+    const int count = 1 + below(round % 3 == 0 ? 120 : 25);
+    const int parts = 1 + below(4);
+    const int degree = 1 + below(4);
+    std::vector<int> part(count + 1);
+    for (int L = 1; L <= count; ++L) part[L] = below(parts);
+    std::vector<std::vector<bool>> coupled(count + 1, std::vector<bool>(count + 1, false));
+    for (int L = 1; L <= count; ++L) {
+      for (int d = 0; d < degree; ++d) {
+        // Mostly near neighbours, as loops of a network are, sometimes any equation.
+        const int M = below(3) == 0 ? 1 + below(count) : std::min(count, L + 1 + below(3));
+        if (M != L && part[M] == part[L]) coupled[L][M] = coupled[M][L] = true;
+      }
+    }
+    a.loop_count = a.equation_count = static_cast<int16_t>(count);
+    int32_t next = 1;
+    for (int L = 1; L <= count; ++L) {
+      a.neighbour_start[L] = next;
+      for (int M = 1; M <= count; ++M)
+        if (coupled[L][M]) a.loop_neighbours[next++] = static_cast<int16_t>(M);
+      a.loop_start[L] = 1;
+    }
+    a.neighbour_start[count + 1] = next;
+    a.loop_start[count + 1] = 1;
+    a.pipe_row_start[1] = 1;
+    std::vector<int16_t> loops(count);
+    for (int L = 1; L <= count; ++L) loops[L - 1] = static_cast<int16_t>(L);
+    std::shuffle(loops.begin(), loops.end(), random);
+    a.starter_count = static_cast<int16_t>(below(std::min(count, 12) + 1));
+    for (int k = 1; k <= a.starter_count; ++k) a.starter_loops[k] = loops[k - 1];
+    // Rows left over from a larger numbering must not matter.
+    for (int L = 1; L <= EQUATION_CAPACITY; ++L) a.equation_row[L] = 7;
+
+    const ExhaustiveOrdering expected = exhaustive_ordering(a);
+    ASSERT_TRUE(order_equations(s));
+    expect_exhaustive_ordering(a, expected, "round " + std::to_string(round));
+    if (::testing::Test::HasFailure()) return;
+  }
+}
+
+// Whole networks: a random tree of pipes with random cross pipes and one to three
+// sources, through the topology and the lines to the ordering.
+TEST(Ordering, CutShortTrialsChooseAsExhaustiveTrialsOnRandomNetworks) {
+  std::mt19937 random(99);
+  auto below = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  for (int round = 0; round < 150; ++round) {
+    Harness h;
+    Session& s = h.session;
+    NetworkBuilder b(s);
+    const int nodes = 4 + below(60);
+    std::vector<int16_t> n(nodes);
+    for (int i = 0; i < nodes; ++i) n[i] = b.node("N" + std::to_string(i), 1.0f);
+    for (int i = 1; i < nodes; ++i)
+      b.pipe(n[i], n[std::max(0, i - 1 - below(4))], 1.0f + below(5));
+    const int cross = 1 + below(nodes);
+    for (int k = 0; k < cross; ++k) {
+      const int i = below(nodes);
+      const int j = below(3) == 0 ? below(nodes) : std::min(nodes - 1, i + 1 + below(6));
+      if (i != j) b.pipe(n[i], n[j], 1.0f + below(5));
+    }
+    const int sources = 1 + below(3);
+    for (int k = 0; k < sources; ++k) b.source(n[(k * nodes) / sources], 100.0f);
+    b.share_supply();
+    testing::load_network(s);
+    build_adjacency(s);
+    ASSERT_TRUE(build_tree_flows(s) && find_circuits(s) && build_lines(s));
+    if (s.analysis.equation_count == 0) continue;
+    const ExhaustiveOrdering expected = exhaustive_ordering(s.analysis);
+    ASSERT_TRUE(order_equations(s));
+    expect_exhaustive_ordering(s.analysis, expected, "network " + std::to_string(round));
+    expect_consistent_layout(s);
+    if (::testing::Test::HasFailure()) return;
+  }
 }
 
 }  // namespace

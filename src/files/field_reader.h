@@ -19,6 +19,15 @@ namespace korvan {
 bool read_field(FileContext& session, int16_t& number, float& value, TokenClass request,
                 std::string_view words, LinePolicy policy);
 
+// The same reads one kind at a time, for the record readers. A TEXT item is not copied:
+// field_item_text gives it as it stands in the line, until the next line is read.
+bool read_field_keyword(FileContext& session, std::string_view words, int16_t& number,
+                        LinePolicy policy);
+bool read_field_integer(FileContext& session, LinePolicy policy, int16_t& number);
+bool read_field_real(FileContext& session, LinePolicy policy, float& value);
+bool read_field_text(FileContext& session, LinePolicy policy);
+std::string_view field_item_text(const FileState& files);
+
 // Drops the rest of the current line, showing it on the console first when asked; the
 // next item is then taken from a new line.
 void discard_field_line(FileContext& session, LineEcho echo);

@@ -51,7 +51,6 @@ bool next_line(FileContext& s) {
   f.field_new_line = false;
   f.field_pending = false;
   f.field_end = 1;
-  f.field_last = 0;
   return true;
 }
 
@@ -70,7 +69,6 @@ bool find_item(FileState& f) {
   const int length = static_cast<int>(end - at);
   f.field_start = column;
   f.field_end = column + length;
-  f.field_last = column + length - 1;
   f.field_length = length;
   return true;
 }
@@ -192,7 +190,6 @@ void use_field_source(FileState& f, FieldSource source) {
 
 void restart_field_line(FileState& f) {
   f.field_end = 1;
-  f.field_last = 0;
   f.field_pending = false;
   f.field_new_line = false;
 }
@@ -213,8 +210,12 @@ enum class Located {
   REFUSED        // no item where the policy allows one (status set)
 };
 
+// Whether the search for an item may go on in the current line: not after an item that
+// ends in column 100 or later, which ends the line.
+bool line_goes_on(const FileState& f) { return f.field_end <= 100; }
+
 // Finds the item the policy allows, taking new lines where it may.
-Located locate_item(FileContext& s, LinePolicy policy) {
+Located locate_item_anywhere(FileContext& s, LinePolicy policy) {
   FileState& f = s.files;
   if (!f.field_new_line && policy != FRESH_LINE) {
     if (f.field_pending) {
@@ -224,7 +225,7 @@ Located locate_item(FileContext& s, LinePolicy policy) {
       }
       return Located::ITEM;
     }
-    if (f.field_last <= 99 && find_item(f)) {
+    if (line_goes_on(f) && find_item(f)) {
       if (policy == LINE_START) {
         refuse_pending(f, FIELD_NONE);
         return Located::REFUSED;
@@ -243,6 +244,16 @@ Located locate_item(FileContext& s, LinePolicy policy) {
     }
   } while (!find_item(f));
   return Located::ITEM;
+}
+
+// The same, with the common case first: the next item of the current line inside a
+// record. When that finds nothing, the general search finds nothing there either.
+inline Located locate_item(FileContext& s, LinePolicy policy) {
+  FileState& f = s.files;
+  if (policy == THIS_LINE && !f.field_new_line && !f.field_pending && line_goes_on(f) &&
+      find_item(f))
+    return Located::ITEM;
+  return locate_item_anywhere(s, policy);
 }
 
 std::string_view current_item(const FileState& f) {
@@ -291,7 +302,8 @@ bool read_field_real(FileContext& s, LinePolicy policy, float& value) {
   FileState& f = s.files;
   if (locate_item(s, policy) != Located::ITEM) return false;
   float converted = 0.0f;
-  if (convert_field_real(current_item(f), converted)) {
+  const std::string_view item = current_item(f);
+  if (convert_plain_decimal(item, converted) || convert_field_real(item, converted)) {
     value = converted;
     return accept(f, FIELD_REAL);
   }

@@ -70,7 +70,6 @@ struct FileState {
   int field_line_used = 0;        // columns of field_line up to its last non-blank
   int field_start = 1;
   int field_end = 1;   // column after the current item; the next search starts here
-  int field_last = 0;  // column of the current item's last character
   int field_length = 0;
   bool field_pending = false;
   bool field_new_line = true;

@@ -39,9 +39,6 @@ bool nearest_real32(const char* normal, std::size_t length, float& value) {
 }
 
 
-// The powers of ten that are exact single-precision reals.
-constexpr float SHORT_POWERS[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
-
 // A real of at most seven significant digits and a decimal exponent within ten: its
 // digits and the power of ten are exact single-precision reals, so one multiplication or
 // division, rounded once, gives the nearest real to the text (as strtof would).
@@ -78,52 +75,14 @@ struct ShortReal {
     if (power > 10 || power < -10) {
       if (mantissa != 0) return false;
     } else if (power >= 0) {
-      f = f * SHORT_POWERS[power];
+      f = f * EXACT_POWERS_OF_TEN[power];
     } else {
-      f = f / SHORT_POWERS[-power];
+      f = f / EXACT_POWERS_OF_TEN[-power];
     }
     value = negative ? -f : f;
     return true;
   }
 };
-
-// The usual text of a file item: a plain decimal (an optional sign, digits with at most
-// one point, no exponent) of at most seven significant digits and at most ten decimals.
-// It converts by ShortReal's rule (one rounding of exact operands) in a single pass over
-// the text; anything else gives false and goes the general way.
-bool convert_plain_decimal(std::string_view text, float& value) {
-  const char* at = text.data();
-  const char* const end = at + text.size();
-  bool negative = false;
-  if (at != end && is_sign(*at)) negative = *at++ == '-';
-  const char* const first = at;
-  const char* point = nullptr;
-  uint32_t mantissa = 0;
-  int significant = 0;  // digits in mantissa, leading zeros left out
-  for (; at != end; ++at) {
-    const uint32_t d = static_cast<uint32_t>(static_cast<unsigned char>(*at)) - '0';
-    if (d <= 9) {
-      if (mantissa == 0 && d == 0) continue;
-      if (++significant > 7) return false;
-      mantissa = mantissa * 10 + d;
-    } else if (*at == '.' && point == nullptr) {
-      point = at;
-    } else {
-      return false;
-    }
-  }
-  const long digits = (end - first) - (point != nullptr ? 1 : 0);
-  if (digits == 0) return false;
-  const long decimals = point != nullptr ? end - point - 1 : 0;
-  float f = static_cast<float>(mantissa);
-  if (decimals > 10) {
-    if (mantissa != 0) return false;
-  } else if (decimals > 0) {
-    f = f / SHORT_POWERS[decimals];
-  }
-  value = negative ? -f : f;
-  return true;
-}
 
 }  // namespace
 

@@ -29,6 +29,50 @@ struct RealSyntax {
 constexpr RealSyntax CONSOLE_REAL_SYNTAX{"E", 6, 0};
 constexpr RealSyntax FILE_REAL_SYNTAX{"EeDd", 0, 4};
 
+// The powers of ten that are exact single-precision reals.
+inline constexpr float EXACT_POWERS_OF_TEN[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
+                                                1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+
+// The usual text of a number item: a plain decimal (an optional sign, digits with at
+// most one point, no exponent) of at most seven significant digits and at most ten
+// decimals. Its digits and the power of ten are exact single-precision reals, so one
+// division, rounded once, gives the nearest real to the text. False for any other text,
+// which convert_real32 then takes the general way. Inline: it is the reader's common case.
+inline bool convert_plain_decimal(std::string_view text, float& value) {
+  // Longer texts are not worth the short way; the limit keeps the digits within 64 bits.
+  if (text.size() > 18) return false;
+  const char* at = text.data();
+  const char* const end = at + text.size();
+  bool negative = false;
+  if (at != end && is_sign(*at)) negative = *at++ == '-';
+  uint64_t mantissa = 0;
+  int digits = 0;
+  int leading_zeros = 0;  // digits before the first that is not 0
+  const char* point = nullptr;
+  for (; at != end; ++at) {
+    const uint32_t d = static_cast<uint32_t>(static_cast<unsigned char>(*at)) - '0';
+    if (d <= 9) {
+      mantissa = mantissa * 10 + d;
+      ++digits;
+      leading_zeros += mantissa == 0;
+    } else if (*at == '.' && point == nullptr) {
+      point = at;
+    } else {
+      return false;
+    }
+  }
+  if (digits == 0 || digits - leading_zeros > 7) return false;
+  const long decimals = point != nullptr ? end - point - 1 : 0;
+  float f = static_cast<float>(mantissa);
+  if (decimals > 10) {
+    if (mantissa != 0) return false;
+  } else if (decimals > 0) {
+    f = f / EXACT_POWERS_OF_TEN[decimals];
+  }
+  value = negative ? -f : f;
+  return true;
+}
+
 // A mantissa (optional sign, digits with at most one point, at least one digit) and an
 // optional exponent. False when the text does not convert or the value does not fit a
 // finite 32-bit real.

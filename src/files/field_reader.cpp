@@ -54,6 +54,14 @@ bool next_line(FileContext& s) {
   return true;
 }
 
+// Makes the `length` columns from line index `at` the current item.
+void set_item(FileState& f, std::ptrdiff_t at, std::ptrdiff_t length) {
+  const int column = static_cast<int>(at) + 1;
+  f.field_start = column;
+  f.field_end = column + static_cast<int>(length);
+  f.field_length = static_cast<int>(length);
+}
+
 // Finds the next item from field_end on; false when the rest of the line is blank. The
 // columns after the last non-blank one are not looked at.
 bool find_item(FileState& f) {
@@ -65,11 +73,7 @@ bool find_item(FileState& f) {
   if (at >= after_used) return false;
   const char* end = at + 1;
   while (end < after_used && *end != ' ') ++end;
-  const int column = static_cast<int>(at - line) + 1;
-  const int length = static_cast<int>(end - at);
-  f.field_start = column;
-  f.field_end = column + length;
-  f.field_length = length;
+  set_item(f, at - line, end - at);
   return true;
 }
 
@@ -246,13 +250,17 @@ Located locate_item_anywhere(FileContext& s, LinePolicy policy) {
   return Located::ITEM;
 }
 
-// The same, with the common case first: the next item of the current line inside a
-// record. When that finds nothing, the general search finds nothing there either.
+// Whether the current line has an item after the current one that may be read: the
+// common case inside a record.
+bool item_follows_in_line(const FileState& f) {
+  return !f.field_new_line && !f.field_pending && line_goes_on(f) && f.field_end <= f.field_line_used;
+}
+
+// The same, with the common case first. When that finds nothing, the general search
+// finds nothing there either.
 inline Located locate_item(FileContext& s, LinePolicy policy) {
   FileState& f = s.files;
-  if (policy == THIS_LINE && !f.field_new_line && !f.field_pending && line_goes_on(f) &&
-      find_item(f))
-    return Located::ITEM;
+  if (policy == THIS_LINE && item_follows_in_line(f) && find_item(f)) return Located::ITEM;
   return locate_item_anywhere(s, policy);
 }
 
@@ -300,10 +308,27 @@ bool read_field_integer(FileContext& s, LinePolicy policy, int16_t& number) {
 
 bool read_field_real(FileContext& s, LinePolicy policy, float& value) {
   FileState& f = s.files;
-  if (locate_item(s, policy) != Located::ITEM) return false;
   float converted = 0.0f;
-  const std::string_view item = current_item(f);
-  if (convert_plain_decimal(item, converted) || convert_field_real(item, converted)) {
+  if (policy == THIS_LINE && item_follows_in_line(f)) {
+    // The usual case in one pass: the item is found and, when it is a plain decimal,
+    // converted as its characters are passed. Column field_line_used is not blank, so
+    // the blanks before the item end inside the line.
+    const char* const line = f.field_line.data();
+    const char* const after_used = line + f.field_line_used;
+    const char* at = line + (f.field_end - 1);
+    while (*at == ' ') ++at;
+    const PlainDecimalScan scan = scan_plain_decimal(at, after_used);
+    const char* end = scan.stop;
+    while (end != after_used && *end != ' ') ++end;
+    set_item(f, at - line, end - at);
+    if (scan.converted && scan.stop == end) {
+      value = scan.value;
+      return accept(f, FIELD_REAL);
+    }
+  } else if (locate_item(s, policy) != Located::ITEM) {
+    return false;
+  }
+  if (convert_field_real(current_item(f), converted)) {
     value = converted;
     return accept(f, FIELD_REAL);
   }

@@ -278,10 +278,13 @@ class RecordReader {
         }
         if (!node_values(v)) kind = 1;
       }
+      // The name is looked up once: a new name is entered where the search ended.
+      NameLookup name_slot;
       if (kind == 0) {
         if (name_length > NAME_LENGTH) line(NAME_TRUNCATED + name_text);
         if (node_class == 0) node_class = m_.node_count > 0 ? m_.nodes[m_.node_count].node_class : 1;
-        if (find_node(m_, name).found) kind = 2;
+        name_slot = look_up_name(m_, name);
+        if (name_slot.found) kind = 2;
       }
       if (kind != 0) {
         reject_node(kind);
@@ -295,7 +298,7 @@ class RecordReader {
       v.node_class = node_class;
       // Nodes fill the slots in file order; a name table without room ends the reading
       // as the node limit does.
-      const EditOutcome stored = add_node(m_, static_cast<int16_t>(m_.node_count + 1), name, v);
+      const EditOutcome stored = add_node(m_, static_cast<int16_t>(m_.node_count + 1), name_slot, v);
       if (!stored.done()) {
         node_limit();
         return LIMIT_REACHED;

@@ -36,40 +36,54 @@ inline constexpr float EXACT_POWERS_OF_TEN[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e
 // The usual text of a number item: a plain decimal (an optional sign, digits with at
 // most one point, no exponent) of at most seven significant digits and at most ten
 // decimals. Its digits and the power of ten are exact single-precision reals, so one
-// division, rounded once, gives the nearest real to the text. False for any other text,
-// which convert_real32 then takes the general way. Inline: it is the reader's common case.
-inline bool convert_plain_decimal(std::string_view text, float& value) {
-  // Longer texts are not worth the short way; the limit keeps the digits within 64 bits.
-  if (text.size() > 18) return false;
-  const char* at = text.data();
-  const char* const end = at + text.size();
+// division, rounded once, gives the nearest real to the text. Inline: it is the file
+// reader's common case, which it takes in the same pass that finds where an item ends.
+struct PlainDecimalScan {
+  const char* stop;  // the first character that is not part of a plain decimal, or the end
+  bool converted;    // the text before `stop` is such a decimal, of this value
+  float value;
+};
+
+inline PlainDecimalScan scan_plain_decimal(const char* at, const char* const end) {
   bool negative = false;
   if (at != end && is_sign(*at)) negative = *at++ == '-';
-  uint64_t mantissa = 0;
-  int digits = 0;
-  int leading_zeros = 0;  // digits before the first that is not 0
+  const char* const first = at;
+  uint64_t mantissa = 0;  // may wrap past 19 digits, which are not taken the short way
   const char* point = nullptr;
   for (; at != end; ++at) {
     const uint32_t d = static_cast<uint32_t>(static_cast<unsigned char>(*at)) - '0';
     if (d <= 9) {
       mantissa = mantissa * 10 + d;
-      ++digits;
-      leading_zeros += mantissa == 0;
     } else if (*at == '.' && point == nullptr) {
       point = at;
     } else {
-      return false;
+      break;
     }
   }
-  if (digits == 0 || digits - leading_zeros > 7) return false;
-  const long decimals = point != nullptr ? end - point - 1 : 0;
+  PlainDecimalScan scan{at, false, 0.0f};
+  const long digits = (at - first) - (point != nullptr ? 1 : 0);
+  // Within 19 digits the mantissa is exact, and below 10^7 it has at most seven
+  // significant digits (leading zeros add none).
+  if (digits == 0 || digits > 19 || mantissa >= 10000000) return scan;
+  const long decimals = point != nullptr ? at - point - 1 : 0;
   float f = static_cast<float>(mantissa);
   if (decimals > 10) {
-    if (mantissa != 0) return false;
+    if (mantissa != 0) return scan;
   } else if (decimals > 0) {
     f = f / EXACT_POWERS_OF_TEN[decimals];
   }
-  value = negative ? -f : f;
+  scan.converted = true;
+  scan.value = negative ? -f : f;
+  return scan;
+}
+
+// The whole text as such a decimal; false for any other text, which convert_real32 then
+// takes the general way.
+inline bool convert_plain_decimal(std::string_view text, float& value) {
+  const char* const end = text.data() + text.size();
+  const PlainDecimalScan scan = scan_plain_decimal(text.data(), end);
+  if (!scan.converted || scan.stop != end) return false;
+  value = scan.value;
   return true;
 }
 

@@ -3,6 +3,7 @@
 // (A2 before A10, 7 before 12). Names are compared exactly, in their right-justified form.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -23,6 +24,23 @@ struct NameHash {
 };
 NameHash name_hash(std::string_view name8);
 
+// One search of the table for a name: where the name is, or where it would be entered.
+// It stays valid while the table and the node names are unchanged, so that a caller that
+// looked a name up can then enter it without a second search.
+struct NameLookup {
+  std::array<char, NAME_LENGTH> name{};  // the name field searched for
+  NameHash hash{};
+  bool found = false;
+  int16_t node = 0;      // found: the node that has the name
+  int slot = 0;          // found: the name's slot; else the free place (0 = none)
+  int passed = 0;        // occupied slots passed before the free place
+  bool free_is_deleted = false;
+  bool passed_unnamed = false;  // a slot of a node without a name was passed
+  std::string_view name_field() const { return std::string_view(name.data(), name.size()); }
+};
+// Searches as find_node does (moving a name met beyond a deleted slot).
+NameLookup look_up_name(Model& model, std::string_view name8);
+
 // Gives the node number of the name (found), or 0. A name met beyond a deleted slot
 // moves into the first deleted slot of its path.
 NameResult find_node(Model& model, std::string_view name8);
@@ -41,5 +59,7 @@ void clear_name_table(Model& model);
 // name cannot be entered (taken by another node, or no room) the node keeps its old
 // name and the result of the failed insertion is given back (found true: taken).
 NameResult set_node_name(Model& model, int16_t node, std::string_view name8);
+// The same for a name just looked up, without searching for it again.
+NameResult set_node_name(Model& model, int16_t node, const NameLookup& name);
 
 }  // namespace korvan

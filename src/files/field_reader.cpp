@@ -11,6 +11,10 @@
 
 namespace korvan {
 
+using field_reading::accept;
+using field_reading::item_follows_in_line;
+using field_reading::set_item;
+
 namespace {
 
 constexpr const char* SEEKING_INTEGER = " KORVAN SEEKING AN INTEGER.  MUST BE LESS THAN 32000.";
@@ -54,14 +58,6 @@ bool next_line(FileContext& s) {
   return true;
 }
 
-// Makes the `length` columns from line index `at` the current item.
-void set_item(FileState& f, std::ptrdiff_t at, std::ptrdiff_t length) {
-  const int column = static_cast<int>(at) + 1;
-  f.field_start = column;
-  f.field_end = column + static_cast<int>(length);
-  f.field_length = static_cast<int>(length);
-}
-
 // Finds the next item from field_end on; false when the rest of the line is blank. The
 // columns after the last non-blank one are not looked at.
 bool find_item(FileState& f) {
@@ -80,12 +76,6 @@ bool find_item(FileState& f) {
 bool refuse(FileState& f, int status) {
   f.field_status = status;
   return false;
-}
-
-bool accept(FileState& f, int status) {
-  f.field_status = status;
-  f.field_pending = false;
-  return true;
 }
 
 bool refuse_pending(FileState& f, int status) {
@@ -250,12 +240,6 @@ Located locate_item_anywhere(FileContext& s, LinePolicy policy) {
   return Located::ITEM;
 }
 
-// Whether the current line has an item after the current one that may be read: the
-// common case inside a record.
-bool item_follows_in_line(const FileState& f) {
-  return !f.field_new_line && !f.field_pending && line_goes_on(f) && f.field_end <= f.field_line_used;
-}
-
 // The same, with the common case first. When that finds nothing, the general search
 // finds nothing there either.
 inline Located locate_item(FileContext& s, LinePolicy policy) {
@@ -306,28 +290,11 @@ bool read_field_integer(FileContext& s, LinePolicy policy, int16_t& number) {
   return refuse_pending(f, FIELD_REFUSED);
 }
 
-bool read_field_real(FileContext& s, LinePolicy policy, float& value) {
+namespace field_reading {
+
+bool convert_current_real(FileContext& s, float& value) {
   FileState& f = s.files;
   float converted = 0.0f;
-  if (policy == THIS_LINE && item_follows_in_line(f)) {
-    // The usual case in one pass: the item is found and, when it is a plain decimal,
-    // converted as its characters are passed. Column field_line_used is not blank, so
-    // the blanks before the item end inside the line.
-    const char* const line = f.field_line.data();
-    const char* const after_used = line + f.field_line_used;
-    const char* at = line + (f.field_end - 1);
-    while (*at == ' ') ++at;
-    const PlainDecimalScan scan = scan_plain_decimal(at, after_used);
-    const char* end = scan.stop;
-    while (end != after_used && *end != ' ') ++end;
-    set_item(f, at - line, end - at);
-    if (scan.converted && scan.stop == end) {
-      value = scan.value;
-      return accept(f, FIELD_REAL);
-    }
-  } else if (locate_item(s, policy) != Located::ITEM) {
-    return false;
-  }
   if (convert_field_real(current_item(f), converted)) {
     value = converted;
     return accept(f, FIELD_REAL);
@@ -335,10 +302,17 @@ bool read_field_real(FileContext& s, LinePolicy policy, float& value) {
   return refuse_pending(f, FIELD_REFUSED);
 }
 
-bool read_field_text(FileContext& s, LinePolicy policy) {
+bool read_real_in_general(FileContext& s, LinePolicy policy, float& value) {
+  if (locate_item(s, policy) != Located::ITEM) return false;
+  return convert_current_real(s, value);
+}
+
+bool read_text_in_general(FileContext& s, LinePolicy policy) {
   if (locate_item(s, policy) != Located::ITEM) return false;
   return accept(s.files, FIELD_TEXT);
 }
+
+}  // namespace field_reading
 
 bool read_field(FileContext& s, int16_t& number, float& value, TokenClass request,
                 std::string_view words, LinePolicy policy) {

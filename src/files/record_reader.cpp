@@ -124,6 +124,8 @@ class RecordReader {
     if (!header_section()) return early_end(true);
     SectionEnd nodes = node_section();
     if (nodes != SECTION_DONE) return early_end(nodes == END_OF_FILE);
+    // The names no longer change: the pipe and element records look them up in an index.
+    names_indexed_ = names_.build(m_);
     int first_element = NO_RECORD;
     SectionEnd pipes = pipe_section(first_element);
     if (pipes == LIMIT_REACHED) return early_end(false);
@@ -408,8 +410,8 @@ class RecordReader {
       reject_pipe(3, "");
       return SECTION_DONE;
     }
-    NameResult from = find_node(m_, from_name);
-    NameResult to = find_node(m_, to_name);
+    NameResult from = node_named(from_name);
+    NameResult to = node_named(to_name);
     if (!from.found || !to.found) {
       reject_pipe(2, from.found ? to_name : from_name);
       return SECTION_DONE;
@@ -624,7 +626,7 @@ class RecordReader {
     } else if (!missing()) {
       return reject_reservoir(1, name, 0);
     }
-    NameResult node = find_node(m_, name);
+    NameResult node = node_named(name);
     if (!node.found) return reject_reservoir(2, name, 0);
     if (points < 0 || points > CURVE_CAPACITY) return reject_reservoir(1, name, points);
     int16_t entry = find_elements_on_pipe(m_, FIND_RESERVOIR, node.node).reservoir;
@@ -709,7 +711,7 @@ class RecordReader {
     if (named) {
       // Any source will do, a pressure node too, as in the PRV command: STORE names the
       // source of every PRV, and a file written by it must keep each PRV on its source.
-      NameResult node = find_node(m_, name);
+      NameResult node = node_named(name);
       name_is_node = node.found;
       if (node.found && find_elements_on_pipe(m_, FIND_RESERVOIR, node.node).reservoir != 0)
         values.reservoir_node = node.node;
@@ -866,9 +868,18 @@ class RecordReader {
     throw ProgramExit{EXIT_FATAL, "FATAL ERRORS IN INPUT DATA"};
   }
 
+  // The node of a name in the pipe and element records.
+  NameResult node_named(const std::string& name) {
+    if (!names_indexed_) return find_node(m_, name);
+    const int16_t node = names_.find(name);
+    return NameResult{node != 0, node};
+  }
+
   FileContext& s_;
   Model& m_;
   FileState& f_;
+  NameIndex names_;
+  bool names_indexed_ = false;
   int record_number_ = 0;
   bool reread_line_ = false;
   int node_errors_ = 0;

@@ -202,6 +202,37 @@ NameResult delete_node(Model& model, std::string_view name8) {
   return NameResult{true, s.node};
 }
 
+int NameIndex::home(uint64_t word) {
+  // Fibonacci hashing: the top ten bits of the word times 2^64 / golden ratio.
+  return static_cast<int>((word * 0x9E3779B97F4A7C15ull) >> 54);
+}
+
+bool NameIndex::build(const Model& model) {
+  nodes_.fill(0);
+  for (int slot = 1; slot <= HASH_TABLE_SIZE; ++slot) {
+    const int16_t value = model.node_hash_table[slot];
+    if (value == EMPTY_SLOT) continue;
+    if (value < 1 || value > NODE_CAPACITY) return false;  // a deleted slot
+    const std::string& name = model.nodes[value].node_name;
+    // A slot left by a removed node names nothing: searches pass it.
+    if (name.size() != static_cast<std::size_t>(NAME_LENGTH) || is_blank(name)) continue;
+    const uint64_t word = word_of(name.data());
+    int at = home(word);
+    for (; nodes_[at] != 0; at = (at + 1) & (SLOTS - 1))
+      if (words_[at] == word) return false;  // a name entered twice
+    words_[at] = word;
+    nodes_[at] = value;
+  }
+  return true;
+}
+
+int16_t NameIndex::find(std::string_view name8) const {
+  const uint64_t word = word_of(name_columns(name8).data());
+  for (int at = home(word); nodes_[at] != 0; at = (at + 1) & (SLOTS - 1))
+    if (words_[at] == word) return nodes_[at];
+  return 0;
+}
+
 void clear_name_table(Model& model) { model.node_hash_table.fill(EMPTY_SLOT); }
 
 std::string make_sort_key(std::string_view name8) {

@@ -49,6 +49,25 @@ NameResult find_node(Model& model, std::string_view name8);
 NameResult insert_node(Model& model, std::string_view name8, int16_t node);
 // Marks the name's slot deleted and gives its node number, or not found and 0.
 NameResult delete_node(Model& model, std::string_view name8);
+// The names of the live nodes indexed for many look-ups while the names do not change
+// (the pipe and element records of a file, after its nodes). It answers as find_node
+// does, without the table's probe paths, which similar names make long. It is built from
+// the name table and only when the table has no deleted slot (find_node then moves no
+// entry) and no name twice; it must be built again after any change of names.
+class NameIndex {
+ public:
+  // False when the table cannot be indexed so; find_node is to be used then.
+  bool build(const Model& model);
+  // The node of a name field (eight characters), 0 when no node has it.
+  int16_t find(std::string_view name8) const;
+
+ private:
+  static constexpr int SLOTS = 1024;  // a power of two, over twice NODE_CAPACITY
+  static int home(uint64_t word);
+  std::array<uint64_t, SLOTS> words_{};
+  std::array<int16_t, SLOTS> nodes_{};
+};
+
 // The nine-character sort key of a name.
 std::string make_sort_key(std::string_view name8);
 // Empties every slot of the table.

@@ -358,6 +358,48 @@ TEST(NameTable, EnteringAfterOneSearchPlacesNamesAsSearchingAgainDid) {
   EXPECT_GT(checked, 3000);
 }
 
+// The index of the names answers as find_node does whenever it can be built: on tables
+// made by random additions, and after removals (whose slots stay behind) and renamings
+// (which leave deleted slots, so that the index refuses).
+TEST(NameIndex, AnswersAsFindNodeOrRefuses) {
+  std::mt19937_64 random(44);
+  auto random_name = [&] {
+    std::string name(1 + random() % 4, ' ');
+    for (char& c : name) c = "AB-0123456789"[random() % 13];
+    return field(name);
+  };
+  int built = 0, refused = 0;
+  for (int round = 0; round < 40; ++round) {
+    Model model;
+    const int nodes = 1 + static_cast<int>(random() % NODE_CAPACITY);
+    for (int16_t n = 1; n <= nodes; ++n) add_node(model, n, random_name(), NodeValues{});
+    if (round % 4 == 1) remove_node(model, static_cast<int16_t>(1 + random() % nodes));
+    if (round % 4 == 2) rename_node(model, static_cast<int16_t>(1 + random() % nodes), random_name());
+    if (round % 4 == 3) {
+      const int16_t n = static_cast<int16_t>(1 + random() % nodes);
+      remove_node(model, n);
+      add_node(model, n, random_name(), NodeValues{});
+    }
+    NameIndex index;
+    if (!index.build(model)) {
+      ++refused;
+      continue;
+    }
+    ++built;
+    const Model before = model;
+    for (int k = 0; k < 600; ++k) {
+      const std::string name = k < nodes ? model.nodes[k + 1].node_name : random_name();
+      EXPECT_EQ(index.find(name), find_node(model, name).node) << "[" << name << "]";
+    }
+    EXPECT_EQ(index.find(blank_name()), 0);
+    // Where the index may stand in for find_node, the searches moved no entry.
+    for (int slot = 1; slot <= HASH_TABLE_SIZE; ++slot)
+      ASSERT_EQ(model.node_hash_table[slot], before.node_hash_table[slot]);
+  }
+  EXPECT_GT(built, 20);
+  EXPECT_GT(refused, 5);
+}
+
 TEST(SortKey, NaturalOrder) {
   auto key = [](const char* name) { return make_sort_key(field(name)); };
   EXPECT_LT(key("2"), key("12"));

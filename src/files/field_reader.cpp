@@ -277,6 +277,8 @@ bool read_field_keyword(FileContext& s, std::string_view words, int16_t& number,
 
 bool read_field_integer(FileContext& s, LinePolicy policy, int16_t& number) {
   FileState& f = s.files;
+  if (policy == THIS_LINE && !f.field_new_line && !f.field_pending && !item_follows_in_line(f))
+    return field_reading::no_more_items(f);
   if (locate_item(s, policy) != Located::ITEM) return false;
   bool too_large = false;
   int16_t converted = 0;

@@ -85,6 +85,13 @@ inline const char* item_end(const FileState& f, const char* at) {
   return at;
 }
 
+// THIS_LINE where the line has no more items, as at the end of most records: nothing is
+// read (status FIELD_NONE).
+inline bool no_more_items(FileState& f) {
+  f.field_status = FIELD_NONE;
+  return false;
+}
+
 inline bool accept(FileState& f, int status) {
   f.field_status = status;
   f.field_pending = false;
@@ -102,8 +109,9 @@ bool convert_current_real(FileContext& session, float& value);
 inline bool read_field_real(FileContext& session, LinePolicy policy, float& value) {
   using namespace field_reading;
   FileState& f = session.files;
-  if (policy != THIS_LINE || !item_follows_in_line(f))
+  if (policy != THIS_LINE || f.field_new_line || f.field_pending)
     return read_real_in_general(session, policy, value);
+  if (!item_follows_in_line(f)) return no_more_items(f);
   // The item is found and, when it is a plain decimal, converted in one pass.
   const char* const at = next_item_start(f);
   const char* const after_used = f.field_line.data() + f.field_line_used;
@@ -118,7 +126,9 @@ inline bool read_field_real(FileContext& session, LinePolicy policy, float& valu
 inline bool read_field_text(FileContext& session, LinePolicy policy) {
   using namespace field_reading;
   FileState& f = session.files;
-  if (policy != THIS_LINE || !item_follows_in_line(f)) return read_text_in_general(session, policy);
+  if (policy != THIS_LINE || f.field_new_line || f.field_pending)
+    return read_text_in_general(session, policy);
+  if (!item_follows_in_line(f)) return no_more_items(f);
   const char* const at = next_item_start(f);
   set_item(f, at - f.field_line.data(), item_end(f, at) - at);
   return accept(f, FIELD_TEXT);

@@ -1,31 +1,29 @@
 // The field reader and the line source of the system description file.
 #include "files/field_reader.h"
 
-#include "io/number_text.h"
-
 #include <algorithm>
-#include <cmath>
-#include <cstdlib>
 #include <cstring>
-#include <limits>
 
-#include "io/reader.h"
+#include "base/text.h"
 #include "files/file_state.h"
+#include "io/number_text.h"
+#include "io/reader.h"
 
 namespace korvan {
+
+using field_reading::accept;
+using field_reading::item_follows_in_line;
+using field_reading::set_item;
 
 namespace {
 
 constexpr const char* SEEKING_INTEGER = " KORVAN SEEKING AN INTEGER.  MUST BE LESS THAN 32000.";
 
 
-// Puts a line read from the source into field_line: 120 columns, blank-padded, a tab
+// Makes the first `n` columns of field_line a line as read: the rest blank-padded, a tab
 // counting as a blank.
-void set_line(FileState& f, const std::string& line) {
-  const std::size_t n = line.size() < FIELD_LINE_LENGTH ? line.size() : FIELD_LINE_LENGTH;
-  f.field_line.resize(FIELD_LINE_LENGTH);
+void finish_line(FileState& f, std::size_t n) {
   char* column = f.field_line.data();
-  std::memcpy(column, line.data(), n);
   std::memset(column + n, ' ', FIELD_LINE_LENGTH - n);
   for (char* tab = static_cast<char*>(std::memchr(column, '\t', n)); tab != nullptr;
        tab = static_cast<char*>(std::memchr(tab + 1, '\t', column + n - (tab + 1))))
@@ -35,23 +33,28 @@ void set_line(FileState& f, const std::string& line) {
   f.field_line_used = used;
 }
 
-// Reads the next line from the source; false at the end of the file.
+// Reads the next line from the source; false at the end of the file. A file line goes
+// straight into field_line, which always holds 120 columns.
 bool next_line(FileContext& s) {
   FileState& f = s.files;
-  std::string& line = f.field_source_line;
   if (f.field_source == KEYBOARD_SOURCE) {
-    line = s.read_console_line();
-  } else if (f.field_at_end || !f.system_file.read_line(line)) {
-    f.field_line.assign(FIELD_LINE_LENGTH, ' ');
-    f.field_line_used = 0;
-    f.field_at_end = true;
-    return false;
+    const std::string line = s.read_console_line();
+    const std::size_t n = std::min<std::size_t>(line.size(), FIELD_LINE_LENGTH);
+    std::memcpy(f.field_line.data(), line.data(), n);
+    finish_line(f, n);
+  } else {
+    const int n = f.field_at_end ? -1 : f.system_file.read_line(f.field_line.data());
+    if (n < 0) {
+      f.field_line.assign(FIELD_LINE_LENGTH, ' ');
+      f.field_line_used = 0;
+      f.field_at_end = true;
+      return false;
+    }
+    finish_line(f, static_cast<std::size_t>(n));
   }
-  set_line(f, line);
   f.field_new_line = false;
   f.field_pending = false;
   f.field_end = 1;
-  f.field_last = 0;
   return true;
 }
 
@@ -66,24 +69,13 @@ bool find_item(FileState& f) {
   if (at >= after_used) return false;
   const char* end = at + 1;
   while (end < after_used && *end != ' ') ++end;
-  const int column = static_cast<int>(at - line) + 1;
-  const int length = static_cast<int>(end - at);
-  f.field_start = column;
-  f.field_end = column + length;
-  f.field_last = column + length - 1;
-  f.field_length = length;
+  set_item(f, at - line, end - at);
   return true;
 }
 
 bool refuse(FileState& f, int status) {
   f.field_status = status;
   return false;
-}
-
-bool accept(FileState& f, int status) {
-  f.field_status = status;
-  f.field_pending = false;
-  return true;
 }
 
 bool refuse_pending(FileState& f, int status) {
@@ -133,11 +125,10 @@ bool SystemFile::refill() {
   return true;
 }
 
-bool SystemFile::read_line(std::string& line) {
-  line.clear();
-  if (!file_.is_open()) return false;
-  // One column more than a line holds is kept, so that a CR there is still recognised.
-  constexpr std::size_t KEPT = FIELD_LINE_LENGTH + 1;
+int SystemFile::read_line(char* columns) {
+  if (!file_.is_open()) return -1;
+  std::size_t kept = 0;   // columns copied, at most a line's width
+  std::size_t whole = 0;  // the line's length
   bool any = false;
   for (;;) {
     if (buffer_next_ == buffer_end_ && !refill()) break;
@@ -147,14 +138,30 @@ bool SystemFile::read_line(std::string& line) {
     const void* found = std::memchr(start, '\n', available);
     const std::size_t length =
         found != nullptr ? static_cast<std::size_t>(static_cast<const char*>(found) - start) : available;
-    if (line.size() < KEPT) line.append(start, std::min(length, KEPT - line.size()));
+    const std::size_t room = FIELD_LINE_LENGTH - kept;
+    const std::size_t taken = length < room ? length : room;
+    std::memcpy(columns + kept, start, taken);
+    kept += taken;
+    whole += length;
     buffer_next_ += found != nullptr ? length + 1 : length;
     if (found != nullptr) break;
   }
-  // A line end written as CR LF; a last line without its line end still counts.
-  if (!line.empty() && line.back() == '\r') line.pop_back();
-  if (line.size() > FIELD_LINE_LENGTH) line.resize(FIELD_LINE_LENGTH);
-  return any;
+  if (!any) return -1;
+  // A line end written as CR LF; a last line without its line end still counts. A CR
+  // beyond the kept columns is cut off with them.
+  if (whole == kept && kept > 0 && columns[kept - 1] == '\r') --kept;
+  return static_cast<int>(kept);
+}
+
+bool SystemFile::read_line(std::string& line) {
+  char columns[FIELD_LINE_LENGTH];
+  const int n = read_line(columns);
+  if (n < 0) {
+    line.clear();
+    return false;
+  }
+  line.assign(columns, static_cast<std::size_t>(n));
+  return true;
 }
 
 bool convert_field_integer(std::string_view item, int16_t& number, bool& too_large) {
@@ -177,7 +184,6 @@ void use_field_source(FileState& f, FieldSource source) {
 
 void restart_field_line(FileState& f) {
   f.field_end = 1;
-  f.field_last = 0;
   f.field_pending = false;
   f.field_new_line = false;
 }
@@ -189,78 +195,152 @@ void discard_field_line(FileContext& s, LineEcho echo) {
   if (echo == LineEcho::SHOWN) s.out.console_line(" " + field_line_75(s.files));
 }
 
+namespace {
+
+// Where the call finds its item.
+enum class Located {
+  ITEM,          // the item is at field_start, field_length columns long
+  NONE_ON_LINE,  // THIS_LINE and the line has no more items: status FIELD_NONE
+  REFUSED        // no item where the policy allows one (status set)
+};
+
+// Whether the search for an item may go on in the current line: not after an item that
+// ends in column 100 or later, which ends the line.
+bool line_goes_on(const FileState& f) { return f.field_end <= 100; }
+
+// Finds the item the policy allows, taking new lines where it may.
+Located locate_item_anywhere(FileContext& s, LinePolicy policy) {
+  FileState& f = s.files;
+  if (!f.field_new_line && policy != FRESH_LINE) {
+    if (f.field_pending) {
+      if (policy == LINE_START) {
+        refuse(f, FIELD_NONE);
+        return Located::REFUSED;
+      }
+      return Located::ITEM;
+    }
+    if (line_goes_on(f) && find_item(f)) {
+      if (policy == LINE_START) {
+        refuse_pending(f, FIELD_NONE);
+        return Located::REFUSED;
+      }
+      return Located::ITEM;
+    }
+  }
+  if (policy == THIS_LINE) {
+    f.field_status = FIELD_NONE;
+    return Located::NONE_ON_LINE;
+  }
+  do {
+    if (!next_line(s)) {
+      refuse(f, FIELD_END_OF_FILE);
+      return Located::REFUSED;
+    }
+  } while (!find_item(f));
+  return Located::ITEM;
+}
+
+// The same, with the common case first. When that finds nothing, the general search
+// finds nothing there either.
+inline Located locate_item(FileContext& s, LinePolicy policy) {
+  FileState& f = s.files;
+  if (policy == THIS_LINE && item_follows_in_line(f) && find_item(f)) return Located::ITEM;
+  return locate_item_anywhere(s, policy);
+}
+
+std::string_view current_item(const FileState& f) {
+  return std::string_view(f.field_line.data() + (f.field_start - 1),
+                          static_cast<std::size_t>(f.field_length));
+}
+
+}  // namespace
+
+std::string_view field_item_text(const FileState& f) { return current_item(f); }
+
+bool read_field_keyword(FileContext& s, std::string_view words, int16_t& number, LinePolicy policy) {
+  FileState& f = s.files;
+  if (locate_item(s, policy) != Located::ITEM) return false;
+  // The item's first four columns, blank-padded, against each four-character word.
+  char four[4] = {' ', ' ', ' ', ' '};
+  current_item(f).substr(0, 4).copy(four, 4);
+  const std::string_view item_word(four, 4);
+  int count = static_cast<int>(words.size() / 4);
+  if (number > 0 && number < count) count = number;
+  for (int k = 0; k < count; ++k) {
+    if (words.substr(4 * k, 4) == item_word) {
+      number = static_cast<int16_t>(k + 1);
+      return accept(f, FIELD_KEYWORD);
+    }
+  }
+  return refuse_pending(f, FIELD_REFUSED);
+}
+
+bool read_field_integer(FileContext& s, LinePolicy policy, int16_t& number) {
+  FileState& f = s.files;
+  if (policy == THIS_LINE && !f.field_new_line && !f.field_pending && !item_follows_in_line(f))
+    return field_reading::no_more_items(f);
+  if (locate_item(s, policy) != Located::ITEM) return false;
+  bool too_large = false;
+  int16_t converted = 0;
+  if (convert_field_integer(current_item(f), converted, too_large)) {
+    number = converted;
+    return accept(f, FIELD_INTEGER);
+  }
+  // Inside a record the item can only be this integer, so the reason is worth
+  // telling; a line's first item may still be read as a name.
+  if (too_large && (policy == THIS_LINE || policy == ANY_LINE)) s.out.console_line(SEEKING_INTEGER);
+  return refuse_pending(f, FIELD_REFUSED);
+}
+
+namespace field_reading {
+
+bool convert_current_real(FileContext& s, float& value) {
+  FileState& f = s.files;
+  float converted = 0.0f;
+  if (convert_field_real(current_item(f), converted)) {
+    value = converted;
+    return accept(f, FIELD_REAL);
+  }
+  return refuse_pending(f, FIELD_REFUSED);
+}
+
+bool read_real_in_general(FileContext& s, LinePolicy policy, float& value) {
+  if (locate_item(s, policy) != Located::ITEM) return false;
+  return convert_current_real(s, value);
+}
+
+bool read_text_in_general(FileContext& s, LinePolicy policy) {
+  if (locate_item(s, policy) != Located::ITEM) return false;
+  return accept(s.files, FIELD_TEXT);
+}
+
+}  // namespace field_reading
+
 bool read_field(FileContext& s, int16_t& number, float& value, TokenClass request,
                 std::string_view words, LinePolicy policy) {
   FileState& f = s.files;
-  const LinePolicy asked_policy = policy;
-  bool have_item = false;
-  if (!f.field_new_line && policy != FRESH_LINE) {
-    if (f.field_pending) {
-      if (policy == LINE_START) return refuse(f, FIELD_NONE);
-      have_item = true;
-    } else if (f.field_last <= 99 && find_item(f)) {
-      if (policy == LINE_START) return refuse_pending(f, FIELD_NONE);
-      have_item = true;
-    }
-  }
-  if (!have_item) {
-    if (policy == THIS_LINE) {
-      f.field_status = FIELD_NONE;
-      return request == ANY;
-    }
-    do {
-      if (!next_line(s)) return refuse(f, FIELD_END_OF_FILE);
-    } while (!find_item(f));
-  }
-
-  std::string_view item(f.field_line);
-  item = item.substr(f.field_start - 1, f.field_length);
   switch (request) {
-    case KEYWORD: {
-      std::string four(item.substr(0, 4));
-      four.resize(4, ' ');
-      int count = static_cast<int>(words.size() / 4);
-      if (number > 0 && number < count) count = number;
-      for (int k = 0; k < count; ++k) {
-        if (words.substr(4 * k, 4) == four) {
-          number = static_cast<int16_t>(k + 1);
-          return accept(f, FIELD_KEYWORD);
-        }
-      }
-      return refuse_pending(f, FIELD_REFUSED);
-    }
-    case INTEGER: {
-      bool too_large = false;
-      int16_t converted = 0;
-      if (convert_field_integer(item, converted, too_large)) {
-        number = converted;
-        return accept(f, FIELD_INTEGER);
-      }
-      // Inside a record the item can only be this integer, so the reason is worth
-      // telling; a line's first item may still be read as a name.
-      if (too_large && (asked_policy == THIS_LINE || asked_policy == ANY_LINE))
-        s.out.console_line(SEEKING_INTEGER);
-      return refuse_pending(f, FIELD_REFUSED);
-    }
-    case REAL: {
-      float converted = 0.0f;
-      if (convert_field_real(item, converted)) {
-        value = converted;
-        return accept(f, FIELD_REAL);
-      }
-      return refuse_pending(f, FIELD_REFUSED);
-    }
+    case KEYWORD:
+      return read_field_keyword(s, words, number, policy);
+    case INTEGER:
+      return read_field_integer(s, policy, number);
+    case REAL:
+      return read_field_real(s, policy, value);
     case TEXT: {
+      if (!read_field_text(s, policy)) return false;
+      const std::string_view item = current_item(f);
       f.field_item.assign(item);
       f.field_text.assign(item.substr(0, 20));
       f.field_text.resize(20, ' ');
-      std::string_view name = item.substr(0, 8);
-      f.field_name.assign(8 - name.size(), ' ');
-      f.field_name.append(name);
-      return accept(f, FIELD_TEXT);
+      f.field_name = name_field(item);
+      return true;
     }
-    default:
+    default: {
+      const Located found = locate_item(s, policy);
+      if (found == Located::NONE_ON_LINE) return request == ANY;
+      if (found == Located::REFUSED) return false;
       return accept(f, FIELD_NONE);
+    }
   }
 }
 

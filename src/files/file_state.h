@@ -50,6 +50,8 @@ class SystemFile {
   void close();
   // The next line, without its line end, cut to 120 columns; false at the end of the file.
   bool read_line(std::string& line);
+  // The same into the 120 columns of `columns`: gives the line's length, -1 at the end.
+  int read_line(char* columns);
 
  private:
   // Takes the next block of the file into buffer_; false at its end.
@@ -65,11 +67,9 @@ class SystemFile {
 struct FileState {
   // Field reader. Columns are 1-based, as in the line layouts.
   std::string field_line = std::string(FIELD_LINE_LENGTH, ' ');
-  std::string field_source_line;  // the line as read, kept to reuse its storage
   int field_line_used = 0;        // columns of field_line up to its last non-blank
   int field_start = 1;
   int field_end = 1;   // column after the current item; the next search starts here
-  int field_last = 0;  // column of the current item's last character
   int field_length = 0;
   bool field_pending = false;
   bool field_new_line = true;

@@ -124,6 +124,8 @@ class RecordReader {
     if (!header_section()) return early_end(true);
     SectionEnd nodes = node_section();
     if (nodes != SECTION_DONE) return early_end(nodes == END_OF_FILE);
+    // The names no longer change: the pipe and element records look them up in an index.
+    names_indexed_ = names_.build(m_);
     int first_element = NO_RECORD;
     SectionEnd pipes = pipe_section(first_element);
     if (pipes == LIMIT_REACHED) return early_end(false);
@@ -140,22 +142,13 @@ class RecordReader {
   // --- field reader calls -------------------------------------------------------
   bool keyword(const char* words, LinePolicy policy, int16_t& k) {
     k = static_cast<int16_t>(std::string_view(words).size() / 4);
-    float unused = 0.0f;
-    return read_field(s_, k, unused, KEYWORD, words, policy);
+    return read_field_keyword(s_, words, k, policy);
   }
-  bool integer(LinePolicy policy, int16_t& v) {
-    float unused = 0.0f;
-    return read_field(s_, v, unused, INTEGER, "", policy);
-  }
-  bool real(LinePolicy policy, float& v) {
-    int16_t unused = 0;
-    return read_field(s_, unused, v, REAL, "", policy);
-  }
-  bool text(LinePolicy policy) {
-    int16_t unused = 0;
-    float unused_value = 0.0f;
-    return read_field(s_, unused, unused_value, TEXT, "", policy);
-  }
+  bool integer(LinePolicy policy, int16_t& v) { return read_field_integer(s_, policy, v); }
+  bool real(LinePolicy policy, float& v) { return read_field_real(s_, policy, v); }
+  // A text item; it stays in the line (item()) until the next line is read.
+  bool text(LinePolicy policy) { return read_field_text(s_, policy); }
+  std::string_view item() const { return field_item_text(f_); }
   void drop_line(LineEcho echo = LineEcho::NONE) { discard_field_line(s_, echo); }
   int status() const { return f_.field_status; }
   // An optional item that is absent ends its record normally; a malformed one does not.
@@ -237,6 +230,18 @@ class RecordReader {
     record_number_ = 0;
     int16_t previous_record_node = 0;  // node stored by the record just before, for PRES
     std::string name, name_text;       // kept across records to reuse their storage
+    int name_length = 0;
+    // The text item just read as the record's name: its first eight characters
+    // right-justified, and its first 20 columns when it is longer than a name.
+    auto take_name = [&] {
+      const std::string_view written = item();
+      name = name_field(written);
+      name_length = static_cast<int>(written.size());
+      if (name_length > NAME_LENGTH) {
+        name_text.assign(written.substr(0, 20));
+        name_text.resize(20, ' ');
+      }
+    };
     for (;;) {
       ++record_number_;
       NodeValues v;
@@ -244,15 +249,12 @@ class RecordReader {
       int kind = 0;
       bool read = false;
       name.clear();
-      name_text.clear();
-      int name_length = 0;
+      name_length = 0;
       if (integer(LINE_START, node_class)) {
         if (node_class < 0) {
           kind = 1;
         } else if (node_class <= MAX_CLASSES && text(THIS_LINE)) {
-          name = f_.field_name;
-          name_text = f_.field_text;
-          name_length = f_.field_length;
+          take_name();
           read = node_values(v);
         }
       } else if (end_of_file()) {
@@ -263,11 +265,10 @@ class RecordReader {
         restart_field_line(f_);
         node_class = 0;
         v = NodeValues{};
+        // The line has an item: the class was looked for in it.
         text(THIS_LINE);
-        name = f_.field_name;
-        name_text = f_.field_text;
-        name_length = f_.field_length;
-        std::string_view four = std::string_view(f_.field_text).substr(0, 4);
+        take_name();
+        const std::string_view four = item().substr(0, 4);
         if (four == "PRES") {
           pressure_record(previous_record_node);
           previous_record_node = 0;
@@ -279,10 +280,13 @@ class RecordReader {
         }
         if (!node_values(v)) kind = 1;
       }
+      // The name is looked up once: a new name is entered where the search ended.
+      NameLookup name_slot;
       if (kind == 0) {
         if (name_length > NAME_LENGTH) line(NAME_TRUNCATED + name_text);
         if (node_class == 0) node_class = m_.node_count > 0 ? m_.nodes[m_.node_count].node_class : 1;
-        if (find_node(m_, name).found) kind = 2;
+        name_slot = look_up_name(m_, name);
+        if (name_slot.found) kind = 2;
       }
       if (kind != 0) {
         reject_node(kind);
@@ -296,7 +300,7 @@ class RecordReader {
       v.node_class = node_class;
       // Nodes fill the slots in file order; a name table without room ends the reading
       // as the node limit does.
-      const EditOutcome stored = add_node(m_, static_cast<int16_t>(m_.node_count + 1), name, v);
+      const EditOutcome stored = add_node(m_, static_cast<int16_t>(m_.node_count + 1), name_slot, v);
       if (!stored.done()) {
         node_limit();
         return LIMIT_REACHED;
@@ -382,9 +386,9 @@ class RecordReader {
     float diameter = 0.0f, rc = 0.0f, length = 0.0f;
     int16_t pseudo_count = 0;
     bool good = text(THIS_LINE);
-    from_name = f_.field_name;
+    if (good) from_name = name_field(item());
     good = good && text(THIS_LINE);
-    to_name = f_.field_name;
+    if (good) to_name = name_field(item());
     good = good && real(THIS_LINE, diameter) && real(THIS_LINE, rc);
     if (good) {
       // A length that is missing or not a number is taken from the map.
@@ -406,8 +410,8 @@ class RecordReader {
       reject_pipe(3, "");
       return SECTION_DONE;
     }
-    NameResult from = find_node(m_, from_name);
-    NameResult to = find_node(m_, to_name);
+    NameResult from = node_named(from_name);
+    NameResult to = node_named(to_name);
     if (!from.found || !to.found) {
       reject_pipe(2, from.found ? to_name : from_name);
       return SECTION_DONE;
@@ -606,7 +610,7 @@ class RecordReader {
     float hgl = 0.0f, fraction = 0.0f;
     int16_t points = 0, pumps = 1;
     if (!text(THIS_LINE)) return reject_reservoir(1, name, 0);
-    name = f_.field_name;
+    name = name_field(item());
     if (!real(THIS_LINE, hgl)) return reject_reservoir(1, name, 0);
     if (real(THIS_LINE, fraction)) {
       if (integer(THIS_LINE, points)) {
@@ -622,7 +626,7 @@ class RecordReader {
     } else if (!missing()) {
       return reject_reservoir(1, name, 0);
     }
-    NameResult node = find_node(m_, name);
+    NameResult node = node_named(name);
     if (!node.found) return reject_reservoir(2, name, 0);
     if (points < 0 || points > CURVE_CAPACITY) return reject_reservoir(1, name, points);
     int16_t entry = find_elements_on_pipe(m_, FIND_RESERVOIR, node.node).reservoir;
@@ -685,8 +689,8 @@ class RecordReader {
     float setting = 0.0f, loss = 0.0f;
     if (!integer(THIS_LINE, pipe) || !real(THIS_LINE, setting) || !real(THIS_LINE, loss))
       return reject_prv(1);
-    bool named = text(THIS_LINE);
-    std::string name = f_.field_name;
+    const bool named = text(THIS_LINE);
+    const std::string name = named ? name_field(item()) : blank_name();
     if (!pipe_is_live(m_, pipe)) return reject_prv(2);
     if (m_.prv_count >= m_.limits.max_valves) {
       line(" PRV ON PIPE" + I(pipe, 4) + " DISREGARDED SINCE" + I(m_.limits.max_valves, 3));
@@ -707,7 +711,7 @@ class RecordReader {
     if (named) {
       // Any source will do, a pressure node too, as in the PRV command: STORE names the
       // source of every PRV, and a file written by it must keep each PRV on its source.
-      NameResult node = find_node(m_, name);
+      NameResult node = node_named(name);
       name_is_node = node.found;
       if (node.found && find_elements_on_pipe(m_, FIND_RESERVOIR, node.node).reservoir != 0)
         values.reservoir_node = node.node;
@@ -864,9 +868,18 @@ class RecordReader {
     throw ProgramExit{EXIT_FATAL, "FATAL ERRORS IN INPUT DATA"};
   }
 
+  // The node of a name in the pipe and element records.
+  NameResult node_named(const std::string& name) {
+    if (!names_indexed_) return find_node(m_, name);
+    const int16_t node = names_.find(name);
+    return NameResult{node != 0, node};
+  }
+
   FileContext& s_;
   Model& m_;
   FileState& f_;
+  NameIndex names_;
+  bool names_indexed_ = false;
   int record_number_ = 0;
   bool reread_line_ = false;
   int node_errors_ = 0;

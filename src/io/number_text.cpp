@@ -71,15 +71,13 @@ struct ShortReal {
   bool convert(float& value) const {
     if (too_long) return false;
     const int power = (exponent_negative ? -exponent : exponent) - decimals;
-    static constexpr float POWERS[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
-                                       1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
     float f = static_cast<float>(mantissa);
     if (power > 10 || power < -10) {
       if (mantissa != 0) return false;
     } else if (power >= 0) {
-      f = f * POWERS[power];
+      f = f * EXACT_POWERS_OF_TEN[power];
     } else {
-      f = f / POWERS[-power];
+      f = f / EXACT_POWERS_OF_TEN[-power];
     }
     value = negative ? -f : f;
     return true;
@@ -109,22 +107,10 @@ Integer16 convert_integer16(std::string_view text) {
 }
 
 bool convert_real32(std::string_view text, const RealSyntax& syntax, float& value) {
+  if (convert_plain_decimal(text, value)) return true;
   // The text is normalised (mantissa as written, "E", the exponent's sign and its digits
   // after leading zeros), which needs at most its own length plus two.
   const std::size_t n = text.size();
-  {
-    // The usual text first: a plain decimal of few digits without an exponent, taken
-    // the short way below without normalising it.
-    ShortReal plain;
-    std::size_t k = 0;
-    bool any_digit = false;
-    if (k < n && is_sign(text[k])) plain.negative = text[k++] == '-';
-    for (; k < n && is_digit(text[k]); ++k, any_digit = true) plain.add_digit(text[k], false);
-    if (k < n && text[k] == '.') {
-      for (++k; k < n && is_digit(text[k]); ++k, any_digit = true) plain.add_digit(text[k], true);
-    }
-    if (any_digit && k == n && plain.convert(value)) return true;
-  }
   char buffer[MAX_REAL_TEXT + 3];
   std::string long_text;
   if (n > MAX_REAL_TEXT) long_text.resize(n + 3);

@@ -29,6 +29,64 @@ struct RealSyntax {
 constexpr RealSyntax CONSOLE_REAL_SYNTAX{"E", 6, 0};
 constexpr RealSyntax FILE_REAL_SYNTAX{"EeDd", 0, 4};
 
+// The powers of ten that are exact single-precision reals.
+inline constexpr float EXACT_POWERS_OF_TEN[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
+                                                1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+
+// The usual text of a number item: a plain decimal (an optional sign, digits with at
+// most one point, no exponent) of at most seven significant digits and at most ten
+// decimals. Its digits and the power of ten are exact single-precision reals, so one
+// division, rounded once, gives the nearest real to the text. Inline: it is the file
+// reader's common case, which it takes in the same pass that finds where an item ends.
+struct PlainDecimalScan {
+  const char* stop;  // the first character that is not part of a plain decimal, or the end
+  bool converted;    // the text before `stop` is such a decimal, of this value
+  float value;
+};
+
+inline PlainDecimalScan scan_plain_decimal(const char* at, const char* const end) {
+  bool negative = false;
+  if (at != end && is_sign(*at)) negative = *at++ == '-';
+  const char* const first = at;
+  uint64_t mantissa = 0;  // may wrap past 19 digits, which are not taken the short way
+  const char* point = nullptr;
+  for (; at != end; ++at) {
+    const uint32_t d = static_cast<uint32_t>(static_cast<unsigned char>(*at)) - '0';
+    if (d <= 9) {
+      mantissa = mantissa * 10 + d;
+    } else if (*at == '.' && point == nullptr) {
+      point = at;
+    } else {
+      break;
+    }
+  }
+  PlainDecimalScan scan{at, false, 0.0f};
+  const long digits = (at - first) - (point != nullptr ? 1 : 0);
+  // Within 19 digits the mantissa is exact, and below 10^7 it has at most seven
+  // significant digits (leading zeros add none).
+  if (digits == 0 || digits > 19 || mantissa >= 10000000) return scan;
+  const long decimals = point != nullptr ? at - point - 1 : 0;
+  float f = static_cast<float>(mantissa);
+  if (decimals > 10) {
+    if (mantissa != 0) return scan;
+  } else if (decimals > 0) {
+    f = f / EXACT_POWERS_OF_TEN[decimals];
+  }
+  scan.converted = true;
+  scan.value = negative ? -f : f;
+  return scan;
+}
+
+// The whole text as such a decimal; false for any other text, which convert_real32 then
+// takes the general way.
+inline bool convert_plain_decimal(std::string_view text, float& value) {
+  const char* const end = text.data() + text.size();
+  const PlainDecimalScan scan = scan_plain_decimal(text.data(), end);
+  if (!scan.converted || scan.stop != end) return false;
+  value = scan.value;
+  return true;
+}
+
 // A mantissa (optional sign, digits with at most one point, at least one digit) and an
 // optional exponent. False when the text does not convert or the value does not fit a
 // finite 32-bit real.

@@ -66,6 +66,25 @@ bool valid_pipe_values(const Pipe& values) {
          std::isfinite(values.pipe_length);
 }
 
+// A new node in a free slot, its name looked up in the table already.
+EditOutcome store_node(Model& model, int16_t slot, const NameLookup& name, const NodeValues& values) {
+  Node& node = model.nodes[slot];
+  node = Node{};
+  const NameResult named = set_node_name(model, slot, name);
+  if (named.node != slot) {
+    node = Node{};
+    return {named.found ? EditResult::NAME_IN_USE : EditResult::NAME_TABLE_FULL, 0};
+  }
+  node.node_class = values.node_class;
+  node.node_elevation = values.elevation;
+  node.node_demand = values.demand;
+  node.node_x = values.x;
+  node.node_y = values.y;
+  ++model.node_count;
+  model.node_slots = std::max(model.node_slots, slot);
+  return {EditResult::DONE, slot};
+}
+
 }  // namespace
 
 // --- lookups --------------------------------------------------------------------
@@ -106,21 +125,16 @@ EditOutcome add_node(Model& model, int16_t slot, std::string_view name8, const N
     return {EditResult::INVALID, 0};
   if (node_is_live(model, slot)) return {EditResult::IN_USE, 0};
   if (model.node_count >= node_limit(model)) return {EditResult::TABLE_FULL, 0};
-  Node& node = model.nodes[slot];
-  node = Node{};
-  const NameResult named = set_node_name(model, slot, name8);
-  if (named.node != slot) {
-    node = Node{};
-    return {named.found ? EditResult::NAME_IN_USE : EditResult::NAME_TABLE_FULL, 0};
-  }
-  node.node_class = values.node_class;
-  node.node_elevation = values.elevation;
-  node.node_demand = values.demand;
-  node.node_x = values.x;
-  node.node_y = values.y;
-  ++model.node_count;
-  model.node_slots = std::max(model.node_slots, slot);
-  return {EditResult::DONE, slot};
+  return store_node(model, slot, look_up_name(model, name8), values);
+}
+
+EditOutcome add_node(Model& model, int16_t slot, const NameLookup& name, const NodeValues& values) {
+  if (slot < 1 || slot > node_limit(model) || is_blank(name.name_field()) ||
+      !valid_class(values.node_class))
+    return {EditResult::INVALID, 0};
+  if (node_is_live(model, slot)) return {EditResult::IN_USE, 0};
+  if (model.node_count >= node_limit(model)) return {EditResult::TABLE_FULL, 0};
+  return store_node(model, slot, name, values);
 }
 
 EditResult set_node_values(Model& model, int16_t node, const NodeValues& values) {

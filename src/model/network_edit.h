@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "model/network.h"
+#include "model/node_names.h"
 
 namespace korvan {
 
@@ -88,6 +89,8 @@ int16_t free_curve_slot(const Model& model, CurveKind kind, int limit);
 // (IN_USE), a full table (TABLE_FULL), a name of another node (NAME_IN_USE), no room
 // in the name table (NAME_TABLE_FULL) and a blank name or bad class (INVALID).
 EditOutcome add_node(Model& model, int16_t slot, std::string_view name8, const NodeValues& values);
+// The same for a name just looked up (look_up_name), without searching for it again.
+EditOutcome add_node(Model& model, int16_t slot, const NameLookup& name, const NodeValues& values);
 // Class, elevation, demands and coordinates of a live node. A fixed-pressure entry is
 // left as it is: set_node_pressure afterwards keeps the pressure at a new elevation.
 EditResult set_node_values(Model& model, int16_t node, const NodeValues& values);

@@ -12,48 +12,59 @@ namespace {
 
 constexpr int16_t EMPTY_SLOT = 0;
 constexpr int16_t DELETED_SLOT = -1;
+constexpr uint64_t EIGHT_BLANKS = 0x2020202020202020ull;
 
 int next_slot(int slot, int step) {
   slot += step;
   return slot > HASH_TABLE_SIZE ? slot - HASH_TABLE_SIZE : slot;
 }
 
-// The eight characters of a name as one word, for comparing names at each probe.
-uint64_t name_word(const std::string& name) {
+// Eight characters as one word, for comparing names at each probe in one step.
+uint64_t word_of(const char* eight) {
   uint64_t word = 0;
-  std::memcpy(&word, name.data(), sizeof word);
+  std::memcpy(&word, eight, sizeof word);
   return word;
 }
 
-// True when the slot value names a node whose name is `name` (its word given too when
-// it has eight characters, as names in the table have). A blank name never matches, so
-// the slots left behind by deleted nodes are passed.
-bool holds_name(const Model& model, int16_t value, const std::string& name, bool eight, uint64_t word) {
-  if (value < 1 || value > NODE_CAPACITY) return false;
-  const std::string& node_name = model.nodes[value].node_name;
-  if (eight && node_name.size() == sizeof word) {
-    if (name_word(node_name) != word) return false;
-  } else if (node_name != name) {
-    return false;
+// The name field (eight columns, right-justified) of a name, as the table holds names.
+// Most names given are name fields already.
+std::array<char, NAME_LENGTH> name_columns(std::string_view name8) {
+  std::array<char, NAME_LENGTH> columns;
+  if (name8.size() >= static_cast<std::size_t>(NAME_LENGTH)) {
+    std::memcpy(columns.data(), name8.data(), NAME_LENGTH);
+  } else {
+    const std::size_t blanks = NAME_LENGTH - name8.size();
+    std::memset(columns.data(), ' ', blanks);
+    std::memcpy(columns.data() + blanks, name8.data(), name8.size());
   }
-  return !is_blank(node_name);
+  return columns;
 }
 
-struct SearchResult {
-  bool found = false;
-  int slot = 0;          // where the name is (found), else the free place (0 = none)
-  int passed = 0;        // occupied slots passed before the free place
-  bool free_is_deleted = false;
-};
+// The home slot and step of eight name columns: the sum of 2^(i-1) times the character
+// code, wrapping in 16 bits. The absolute value is taken in wider integers: -32768
+// (reachable only with character codes above 127) gives 32768 instead of overflowing.
+NameHash columns_hash(const char* name) {
+  uint16_t sum = 0;
+  for (int i = 0; i < NAME_LENGTH; ++i)
+    sum = static_cast<uint16_t>(sum + (static_cast<unsigned char>(name[i]) << i));
+  const long a = std::labs(static_cast<long>(static_cast<int16_t>(sum)));
+  return NameHash{static_cast<int>(a % HASH_TABLE_SIZE) + 1,
+                  static_cast<int>(a % HASH_STEP_MODULUS) + 1};
+}
 
-SearchResult search(Model& model, const std::string& name) {
+// The search shared by finding, entering and deleting a name. A slot names the node it
+// holds when that node's name is the name (a blank name never matches, so the slots left
+// behind by removed nodes are passed). A name met beyond a deleted slot moves into the
+// first deleted slot of its path.
+NameLookup search(Model& model, std::string_view name8) {
   auto& table = model.node_hash_table;
-  const NameHash hash = name_hash(name);
-  const bool eight = name.size() == sizeof(uint64_t);
-  const uint64_t word = eight ? name_word(name) : 0;
-  SearchResult result;
+  NameLookup result;
+  result.name = name_columns(name8);
+  result.hash = columns_hash(result.name.data());
+  const uint64_t word = word_of(result.name.data());
+  const bool blank = word == EIGHT_BLANKS;
   int deleted = 0;  // first deleted slot of the path
-  int slot = hash.home;
+  int slot = result.hash.home;
   do {
     const int16_t value = table[slot];
     if (value == EMPTY_SLOT) {
@@ -63,84 +74,38 @@ SearchResult search(Model& model, const std::string& name) {
     }
     if (value == DELETED_SLOT) {
       if (deleted == 0) deleted = slot;
-    } else if (holds_name(model, value, name, eight, word)) {
-      result.found = true;
-      if (deleted != 0) {
-        // Move the entry forward into the first deleted slot of its path.
-        table[deleted] = value;
-        table[slot] = DELETED_SLOT;
-        slot = deleted;
+    } else {
+      // Names in the table have eight characters; any other never matches.
+      const std::string* name =
+          value >= 1 && value <= NODE_CAPACITY ? &model.nodes[value].node_name : nullptr;
+      const bool eight = name != nullptr && name->size() == sizeof word;
+      const uint64_t held = eight ? word_of(name->data()) : 0;
+      if (eight && held == word && !blank) {
+        result.found = true;
+        result.node = value;
+        if (deleted != 0) {
+          // Move the entry forward into the first deleted slot of its path.
+          table[deleted] = value;
+          table[slot] = DELETED_SLOT;
+          slot = deleted;
+        }
+        result.slot = slot;
+        return result;
       }
-      result.slot = slot;
-      return result;
-    } else if (deleted == 0) {
-      ++result.passed;
+      if (!eight || held == EIGHT_BLANKS) result.passed_unnamed = true;
+      if (deleted == 0) ++result.passed;
     }
-    slot = next_slot(slot, hash.step);
-  } while (slot != hash.home);
+    slot = next_slot(slot, result.hash.step);
+  } while (slot != result.hash.home);
   // Back at the home slot: the remembered deleted slot, if any, is the free place.
   result.slot = deleted;
   result.free_is_deleted = deleted != 0;
   return result;
 }
 
-
-bool all_digits(std::string_view text) {
-  for (char c : text) {
-    if (!is_digit(c)) return false;
-  }
-  return true;
-}
-
-// Puts a key part into columns 1-4 (first) or 5-8 (second): a numeric part
-// right-justified to the end of its columns, any other part left-justified.
-void place_part(std::string& key, std::string_view part, bool second, bool numeric) {
-  const std::size_t start = second ? 4 : 0;
-  if (numeric) {
-    key.replace(start + 4 - part.size(), part.size(), part);
-  } else {
-    key.replace(start, part.size(), part);
-  }
-}
-
-}  // namespace
-
-NameHash name_hash(std::string_view name8) {
-  // The name right-justified in its eight columns, as name_field gives it.
-  if (name8.size() > static_cast<std::size_t>(NAME_LENGTH)) name8 = name8.substr(0, NAME_LENGTH);
-  // Sum of 2^(i-1) times the character code, wrapping in 16 bits.
-  uint16_t sum = 0;
-  if (name8.size() == static_cast<std::size_t>(NAME_LENGTH)) {
-    // A whole name field, as the table's searches hash: its characters as they stand.
-    for (int i = 0; i < NAME_LENGTH; ++i)
-      sum = static_cast<uint16_t>(sum + (static_cast<unsigned char>(name8[i]) << i));
-  } else {
-    char name[NAME_LENGTH];
-    const std::size_t blanks = NAME_LENGTH - name8.size();
-    for (std::size_t i = 0; i < blanks; ++i) name[i] = ' ';
-    name8.copy(name + blanks, name8.size());
-    for (int i = 0; i < NAME_LENGTH; ++i)
-      sum = static_cast<uint16_t>(sum + (static_cast<unsigned char>(name[i]) << i));
-  }
-  // The absolute value is taken in wider integers: -32768 (reachable only with
-  // character codes above 127) gives 32768 instead of overflowing.
-  const long a = std::labs(static_cast<long>(static_cast<int16_t>(sum)));
-  return NameHash{static_cast<int>(a % HASH_TABLE_SIZE) + 1,
-                  static_cast<int>(a % HASH_STEP_MODULUS) + 1};
-}
-
-NameResult find_node(Model& model, std::string_view name8) {
-  const SearchResult s = search(model, name_field(name8));
-  if (!s.found) return NameResult{false, 0};
-  return NameResult{true, model.node_hash_table[s.slot]};
-}
-
-NameResult insert_node(Model& model, std::string_view name8, int16_t node) {
+// Enters the name of a search that did not find it for `node`, where the search ended.
+NameResult enter(Model& model, const NameLookup& s, int16_t node) {
   auto& table = model.node_hash_table;
-  const std::string name = name_field(name8);
-  if (is_blank(name) || node < 1) return NameResult{false, 0};
-  const SearchResult s = search(model, name);
-  if (s.found) return NameResult{true, table[s.slot]};
   const int c = s.passed;
   if (s.slot == 0 || c - 1 > HASH_STEP_MODULUS) return NameResult{false, 0};
   ++model.name_revision;
@@ -151,7 +116,7 @@ NameResult insert_node(Model& model, std::string_view name8, int16_t node) {
 
   // Try to shorten the path: move one earlier occupant x from slot p of the new name's
   // path further along x's own path, so that the new name sits nearer its home.
-  const NameHash hash = name_hash(name);
+  const NameHash hash = s.hash;
   int budget = c - 1;
   bool deleted_only = s.free_is_deleted;
   int target = 0;      // slot p given to the new name
@@ -183,35 +148,113 @@ NameResult insert_node(Model& model, std::string_view name8, int16_t node) {
   return NameResult{false, node};
 }
 
+bool all_digits(std::string_view text) {
+  for (char c : text) {
+    if (!is_digit(c)) return false;
+  }
+  return true;
+}
+
+// The nine columns of a sort key being laid out.
+struct KeyColumns {
+  char column[SORT_KEY_LENGTH];
+
+  KeyColumns() {
+    for (char& c : column) c = ' ';
+  }
+  void put(std::size_t at, std::string_view part) {
+    for (std::size_t i = 0; i < part.size(); ++i) column[at + i] = part[i];
+  }
+  // A key part into columns 1-4 (first) or 5-8 (second): a numeric part right-justified
+  // to the end of its columns, any other part left-justified.
+  void place_part(std::string_view part, bool second, bool numeric) {
+    const std::size_t start = second ? 4 : 0;
+    put(numeric ? start + 4 - part.size() : start, part);
+  }
+  std::string text() const { return std::string(column, SORT_KEY_LENGTH); }
+};
+
+}  // namespace
+
+NameHash name_hash(std::string_view name8) {
+  // The name right-justified in its eight columns, as name_field gives it.
+  return columns_hash(name_columns(name8).data());
+}
+
+NameLookup look_up_name(Model& model, std::string_view name8) { return search(model, name8); }
+
+NameResult find_node(Model& model, std::string_view name8) {
+  const NameLookup s = search(model, name8);
+  return NameResult{s.found, s.node};
+}
+
+NameResult insert_node(Model& model, std::string_view name8, int16_t node) {
+  if (is_blank(name8.substr(0, NAME_LENGTH)) || node < 1) return NameResult{false, 0};
+  const NameLookup s = search(model, name8);
+  if (s.found) return NameResult{true, s.node};
+  return enter(model, s, node);
+}
+
 NameResult delete_node(Model& model, std::string_view name8) {
-  const SearchResult s = search(model, name_field(name8));
+  const NameLookup s = search(model, name8);
   if (!s.found) return NameResult{false, 0};
-  const int16_t node = model.node_hash_table[s.slot];
   model.node_hash_table[s.slot] = DELETED_SLOT;
-  return NameResult{true, node};
+  return NameResult{true, s.node};
+}
+
+int NameIndex::home(uint64_t word) {
+  // Fibonacci hashing: the top ten bits of the word times 2^64 / golden ratio.
+  return static_cast<int>((word * 0x9E3779B97F4A7C15ull) >> 54);
+}
+
+bool NameIndex::build(const Model& model) {
+  nodes_.fill(0);
+  for (int slot = 1; slot <= HASH_TABLE_SIZE; ++slot) {
+    const int16_t value = model.node_hash_table[slot];
+    if (value == EMPTY_SLOT) continue;
+    if (value < 1 || value > NODE_CAPACITY) return false;  // a deleted slot
+    const std::string& name = model.nodes[value].node_name;
+    // A slot left by a removed node names nothing: searches pass it.
+    if (name.size() != static_cast<std::size_t>(NAME_LENGTH) || is_blank(name)) continue;
+    const uint64_t word = word_of(name.data());
+    int at = home(word);
+    for (; nodes_[at] != 0; at = (at + 1) & (SLOTS - 1))
+      if (words_[at] == word) return false;  // a name entered twice
+    words_[at] = word;
+    nodes_[at] = value;
+  }
+  return true;
+}
+
+int16_t NameIndex::find(std::string_view name8) const {
+  const uint64_t word = word_of(name_columns(name8).data());
+  for (int at = home(word); nodes_[at] != 0; at = (at + 1) & (SLOTS - 1))
+    if (words_[at] == word) return nodes_[at];
+  return 0;
 }
 
 void clear_name_table(Model& model) { model.node_hash_table.fill(EMPTY_SLOT); }
 
 std::string make_sort_key(std::string_view name8) {
-  const std::string name = name_field(name8);
-  std::string key(SORT_KEY_LENGTH, ' ');
+  const std::array<char, NAME_LENGTH> columns = name_columns(name8);
+  const std::string_view name(columns.data(), columns.size());
+  KeyColumns key;
   const std::size_t first = name.find_first_not_of(' ');
-  if (first == std::string::npos) return key;  // a blank name has a blank key
+  if (first == std::string_view::npos) return key.text();  // a blank name has a blank key
   std::size_t end = name.find(' ', first);
-  if (end == std::string::npos) end = NAME_LENGTH;
-  const std::string_view proper = std::string_view(name).substr(first, end - first);
+  if (end == std::string_view::npos) end = NAME_LENGTH;
+  const std::string_view proper = name.substr(first, end - first);
 
   auto default_layout = [&] {
-    std::string k(SORT_KEY_LENGTH, ' ');
-    k.replace(0, proper.size(), proper);
-    return k;
+    KeyColumns k;
+    k.put(0, proper);
+    return k.text();
   };
 
   if (all_digits(proper)) {
     if (proper.size() > 3) return default_layout();
-    place_part(key, proper, false, true);
-    return key;
+    key.place_part(proper, false, true);
+    return key.text();
   }
 
   const std::size_t hyphen = proper.find('-');
@@ -221,10 +264,10 @@ std::string make_sort_key(std::string_view name8) {
     if (part1.size() > 3 || part2.size() > 3 || first + hyphen == 0 || part2.empty()) {
       return default_layout();
     }
-    place_part(key, part1, false, all_digits(part1));
-    place_part(key, part2, true, all_digits(part2));
-    key[8] = '-';
-    return key;
+    key.place_part(part1, false, all_digits(part1));
+    key.place_part(part2, true, all_digits(part2));
+    key.column[8] = '-';
+    return key.text();
   }
 
   std::size_t first_digit = 0;
@@ -242,42 +285,52 @@ std::string make_sort_key(std::string_view name8) {
     // A number too long for columns 1-4 or a rest too long for columns 5-9 would leave
     // the key: such names keep the default layout.
     if (digits > 4 || rest.size() > 5) return default_layout();
-    place_part(key, proper.substr(0, digits), false, true);
-    key.replace(4, rest.size(), rest);
-    return key;
+    key.place_part(proper.substr(0, digits), false, true);
+    key.put(4, rest);
+    return key.text();
   }
 
   // Other characters first, then only digits.
   const std::string_view lead = proper.substr(0, first_digit);
   const std::string_view digits = proper.substr(first_digit);
   if (!all_digits(digits)) return default_layout();
-  place_part(key, lead, false, false);
-  place_part(key, digits, true, true);
-  return key;
+  key.place_part(lead, false, false);
+  key.place_part(digits, true, true);
+  return key.text();
 }
 
 NameResult set_node_name(Model& model, int16_t node, std::string_view name8) {
-  const std::string name = name_field(name8);
-  if (node < 1 || node > NODE_CAPACITY || is_blank(name)) return NameResult{false, 0};
+  if (node < 1 || node > NODE_CAPACITY || is_blank(name8.substr(0, NAME_LENGTH)))
+    return NameResult{false, 0};
+  return set_node_name(model, node, search(model, name8));
+}
+
+NameResult set_node_name(Model& model, int16_t node, const NameLookup& name) {
+  const std::string_view field = name.name_field();
+  if (node < 1 || node > NODE_CAPACITY || is_blank(field)) return NameResult{false, 0};
   Node& entry = model.nodes[node];
-  const NameResult existing = find_node(model, name);
-  if (existing.found) {
-    if (existing.node != node) return existing;  // the name belongs to another node
-    entry.node_sort_key = make_sort_key(name);
+  if (name.found) {
+    if (name.node != node) return NameResult{true, name.node};  // the name belongs to another node
+    entry.node_sort_key = make_sort_key(field);
     return NameResult{false, node};
   }
   const std::string old_name = entry.node_name;
-  if (!is_blank(old_name)) delete_node(model, old_name);
+  const bool had_name = !is_blank(old_name);
+  if (had_name) delete_node(model, old_name);
   ++model.name_revision;
-  entry.node_name = name;
-  const NameResult inserted = insert_node(model, name, node);
+  entry.node_name.assign(field);
+  // The search already made still tells where the name goes, unless the table changed
+  // since (the old name left it) or the search passed a slot of a node without a name:
+  // that slot may be this node's own, which now has the name.
+  const NameResult inserted = had_name || name.passed_unnamed ? insert_node(model, field, node)
+                                                              : enter(model, name, node);
   if (inserted.node != node) {
     // No room: the node keeps its old name (its deleted slot takes it back).
     entry.node_name = old_name;
-    if (!is_blank(old_name)) insert_node(model, old_name, node);
+    if (had_name) insert_node(model, old_name, node);
     return inserted;
   }
-  entry.node_sort_key = make_sort_key(name);
+  entry.node_sort_key = make_sort_key(field);
   return NameResult{false, node};
 }
 

@@ -3,6 +3,7 @@
 // (A2 before A10, 7 before 12). Names are compared exactly, in their right-justified form.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -23,6 +24,23 @@ struct NameHash {
 };
 NameHash name_hash(std::string_view name8);
 
+// One search of the table for a name: where the name is, or where it would be entered.
+// It stays valid while the table and the node names are unchanged, so that a caller that
+// looked a name up can then enter it without a second search.
+struct NameLookup {
+  std::array<char, NAME_LENGTH> name{};  // the name field searched for
+  NameHash hash{};
+  bool found = false;
+  int16_t node = 0;      // found: the node that has the name
+  int slot = 0;          // found: the name's slot; else the free place (0 = none)
+  int passed = 0;        // occupied slots passed before the free place
+  bool free_is_deleted = false;
+  bool passed_unnamed = false;  // a slot of a node without a name was passed
+  std::string_view name_field() const { return std::string_view(name.data(), name.size()); }
+};
+// Searches as find_node does (moving a name met beyond a deleted slot).
+NameLookup look_up_name(Model& model, std::string_view name8);
+
 // Gives the node number of the name (found), or 0. A name met beyond a deleted slot
 // moves into the first deleted slot of its path.
 NameResult find_node(Model& model, std::string_view name8);
@@ -31,6 +49,25 @@ NameResult find_node(Model& model, std::string_view name8);
 NameResult insert_node(Model& model, std::string_view name8, int16_t node);
 // Marks the name's slot deleted and gives its node number, or not found and 0.
 NameResult delete_node(Model& model, std::string_view name8);
+// The names of the live nodes indexed for many look-ups while the names do not change
+// (the pipe and element records of a file, after its nodes). It answers as find_node
+// does, without the table's probe paths, which similar names make long. It is built from
+// the name table and only when the table has no deleted slot (find_node then moves no
+// entry) and no name twice; it must be built again after any change of names.
+class NameIndex {
+ public:
+  // False when the table cannot be indexed so; find_node is to be used then.
+  bool build(const Model& model);
+  // The node of a name field (eight characters), 0 when no node has it.
+  int16_t find(std::string_view name8) const;
+
+ private:
+  static constexpr int SLOTS = 1024;  // a power of two, over twice NODE_CAPACITY
+  static int home(uint64_t word);
+  std::array<uint64_t, SLOTS> words_{};
+  std::array<int16_t, SLOTS> nodes_{};
+};
+
 // The nine-character sort key of a name.
 std::string make_sort_key(std::string_view name8);
 // Empties every slot of the table.
@@ -41,5 +78,7 @@ void clear_name_table(Model& model);
 // name cannot be entered (taken by another node, or no room) the node keeps its old
 // name and the result of the failed insertion is given back (found true: taken).
 NameResult set_node_name(Model& model, int16_t node, std::string_view name8);
+// The same for a name just looked up, without searching for it again.
+NameResult set_node_name(Model& model, int16_t node, const NameLookup& name);
 
 }  // namespace korvan

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <random>
+
 #include "io/reader.h"
 #include "files/file_fixture.h"
 #include "support/session_harness.h"
@@ -190,6 +193,69 @@ TEST_F(FieldReaderTest, AByteOrderMarkAtTheStartIsSkippedAndAPartOfOneIsKept) {
   use_field_source(h.session.files, FILE_SOURCE);
   ASSERT_TRUE(field(h, TEXT, ANY_LINE));
   EXPECT_EQ(text(h), "\xEF\xBBK");
+}
+
+// Reals read inside a record are found and converted in one pass: on random lines of
+// every kind of item (plain decimals, exponents, words, long items, tabs, items near
+// column 100) they give what the item read as text and then converted gives, with the
+// same columns, outcome and bits.
+TEST_F(FieldReaderTest, RealsReadInOnePassAgreeWithTheItemConverted) {
+  std::mt19937_64 random(100);
+  const char* others[] = {"1E5", "-2.5e-3", "7D2", "1.5+3", "12-3", "1E5X", "A", "-", ".",
+                          "1.2.3", "+.5", "0000000000000000000000.25", "123456789", "1,5"};
+  auto digits = [&](int n) {
+    std::string d;
+    for (int k = 0; k < n; ++k) d.push_back(static_cast<char>('0' + random() % 10));
+    return d;
+  };
+  std::vector<std::string> lines;
+  for (int l = 0; l < 400; ++l) {
+    std::string line = std::string(random() % 3, ' ') + "L";
+    const std::size_t width = random() % 4 == 0 ? 115 : 60;
+    while (line.size() < width) {
+      line += random() % 5 == 0 ? "\t" : std::string(1 + random() % 3, ' ');
+      if (random() % 4 == 0) {
+        line += others[random() % (sizeof others / sizeof others[0])];
+      } else {
+        if (random() % 3 == 0) line.push_back(random() % 2 == 0 ? '-' : '+');
+        line += digits(static_cast<int>(random() % 5));
+        if (random() % 2 == 0) line += "." + digits(static_cast<int>(random() % 4));
+        if (line.back() == ' ' || line.back() == '-' || line.back() == '+') line += "0";
+      }
+    }
+    lines.push_back(line);
+  }
+  Harness one_pass, as_text;
+  source(one_pass, lines);
+  source(as_text, lines);
+  int reals = 0;
+  for (std::size_t l = 0; l < lines.size(); ++l) {
+    ASSERT_TRUE(read_field(one_pass.session, number, value, TEXT, "", ANY_LINE));
+    ASSERT_TRUE(read_field(as_text.session, number, value, TEXT, "", ANY_LINE));
+    for (;;) {
+      float real = -1.0f;
+      const bool read = read_field_real(one_pass.session, THIS_LINE, real);
+      const FileState& a = one_pass.session.files;
+      const bool more = read_field_text(as_text.session, THIS_LINE);
+      const FileState& b = as_text.session.files;
+      ASSERT_EQ(read || a.field_status != FIELD_NONE, more) << lines[l];
+      if (!more) break;
+      float expected = -1.0f;
+      const bool converts = convert_field_real(field_item_text(b), expected);
+      ASSERT_EQ(read, converts) << field_item_text(b);
+      EXPECT_EQ(a.field_start, b.field_start);
+      EXPECT_EQ(a.field_length, b.field_length);
+      if (read) {
+        ASSERT_EQ(std::memcmp(&real, &expected, sizeof real), 0) << field_item_text(b);
+        ++reals;
+      } else {
+        EXPECT_EQ(a.field_status, FIELD_REFUSED);
+        EXPECT_EQ(real, -1.0f);
+        ASSERT_TRUE(read_field(one_pass.session, number, value, ANY, "", THIS_LINE));
+      }
+    }
+  }
+  EXPECT_GT(reals, 3000);
 }
 
 struct IntegerCase {

@@ -58,6 +58,36 @@ TEST(NumberText, RealsAreTheNearestAsStrtofGivesThem) {
   EXPECT_GT(converted, 300000);
 }
 
+// The short way taken by the file reader for plain decimals: where it converts, the
+// value is the nearest real to the bit; where it declines (too many digits or decimals),
+// the general conversion still gives the nearest.
+TEST(NumberText, PlainDecimalsTakenTheShortWayAreTheNearest) {
+  std::mt19937_64 random(21);
+  int short_way = 0;
+  for (int k = 0; k < 300000; ++k) {
+    std::string text;
+    if (random() % 4 == 0) text.push_back(random() % 2 == 0 ? '-' : '+');
+    text += std::string(random() % 3 == 0 ? random() % 4 : 0, '0');
+    text += random_digits(random, static_cast<int>(random() % 9));
+    if (random() % 3 != 0) text += "." + random_digits(random, static_cast<int>(random() % 12));
+    if (text.find_first_of("0123456789") == std::string::npos) text += "7";
+    const float expected = std::strtof(text.c_str(), nullptr);
+    float value = -1.0f;
+    if (convert_plain_decimal(text, value)) {
+      ++short_way;
+    } else {
+      ASSERT_TRUE(convert_real32(text, FILE_REAL_SYNTAX, value)) << text;
+    }
+    ASSERT_EQ(std::memcmp(&value, &expected, sizeof value), 0) << text << " " << value << " " << expected;
+  }
+  EXPECT_GT(short_way, 100000);
+  float value = 0.0f;
+  for (const char* other : {"", "+", ".", "1.5.2", "1E5", "12345678", "0.00000000001", "1-2"})
+    EXPECT_FALSE(convert_plain_decimal(other, value)) << other;
+  ASSERT_TRUE(convert_plain_decimal("-0.000000000000", value));
+  EXPECT_TRUE(value == 0.0f && std::signbit(value));
+}
+
 TEST(NumberText, LongTextsAndMalformedReals) {
   float value = 0.0f;
   const std::string long_text = "0." + std::string(150, '0') + "15";

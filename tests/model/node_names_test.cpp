@@ -7,7 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "model/network_edit.h"
 #include "model/node_names.h"
+
+#include <random>
 
 namespace korvan {
 namespace {
@@ -242,6 +245,160 @@ INSTANTIATE_TEST_SUITE_P(
                       // Parts too long for the key keep the default layout.
                       KeyCase{"12345AB", "12345AB  "}, KeyCase{"1ABCDEF", "1ABCDEF  "},
                       KeyCase{"", "         "}));
+
+// The sort key as first written, on strings: the reference for the key built in place.
+std::string reference_sort_key(std::string_view name8) {
+  const std::string name = name_field(name8);
+  std::string key(SORT_KEY_LENGTH, ' ');
+  auto digits_only = [](std::string_view t) {
+    return std::all_of(t.begin(), t.end(), [](char c) { return is_digit(c); });
+  };
+  auto place = [&](std::string& k, std::string_view part, bool second, bool numeric) {
+    const std::size_t start = second ? 4 : 0;
+    k.replace(numeric ? start + 4 - part.size() : start, part.size(), part);
+  };
+  const std::size_t first = name.find_first_not_of(' ');
+  if (first == std::string::npos) return key;
+  std::size_t end = name.find(' ', first);
+  if (end == std::string::npos) end = NAME_LENGTH;
+  const std::string_view proper = std::string_view(name).substr(first, end - first);
+  std::string fallback(SORT_KEY_LENGTH, ' ');
+  fallback.replace(0, proper.size(), proper);
+  if (digits_only(proper)) {
+    if (proper.size() > 3) return fallback;
+    place(key, proper, false, true);
+    return key;
+  }
+  const std::size_t hyphen = proper.find('-');
+  if (hyphen != std::string_view::npos) {
+    const std::string_view part1 = proper.substr(0, hyphen), part2 = proper.substr(hyphen + 1);
+    if (part1.size() > 3 || part2.size() > 3 || first + hyphen == 0 || part2.empty()) return fallback;
+    place(key, part1, false, digits_only(part1));
+    place(key, part2, true, digits_only(part2));
+    key[8] = '-';
+    return key;
+  }
+  std::size_t first_digit = 0;
+  while (first_digit < proper.size() && !is_digit(proper[first_digit])) ++first_digit;
+  if (first_digit == proper.size()) return fallback;
+  if (first_digit == 0) {
+    std::size_t digits = 0;
+    while (is_digit(proper[digits])) ++digits;
+    const std::string_view rest = proper.substr(digits);
+    if (!std::none_of(rest.begin(), rest.end(), [](char c) { return is_digit(c); })) return fallback;
+    if (digits > 4 || rest.size() > 5) return fallback;
+    place(key, proper.substr(0, digits), false, true);
+    key.replace(4, rest.size(), rest);
+    return key;
+  }
+  const std::string_view lead = proper.substr(0, first_digit), digits = proper.substr(first_digit);
+  if (!digits_only(digits)) return fallback;
+  place(key, lead, false, false);
+  place(key, digits, true, true);
+  return key;
+}
+
+TEST(SortKey, AgreesWithTheKeyLaidOutOnStrings) {
+  std::mt19937_64 random(9);
+  const std::string alphabet = "0123456789ABZ- -";
+  for (int k = 0; k < 200000; ++k) {
+    std::string name;
+    const int length = static_cast<int>(random() % 11);
+    for (int c = 0; c < length; ++c) name.push_back(alphabet[random() % alphabet.size()]);
+    ASSERT_EQ(make_sort_key(name), reference_sort_key(name)) << "[" << name << "]";
+  }
+}
+
+// A name is entered where its one search ended. Before, a node was given its name and
+// the table was searched again; on random additions, renamings and removals (removed
+// nodes leave their slots behind, which the searches pass) every table stays what that
+// search again would have made of it.
+TEST(NameTable, EnteringAfterOneSearchPlacesNamesAsSearchingAgainDid) {
+  std::mt19937_64 random(31);
+  auto random_name = [&] {
+    std::string name(1 + random() % 3, ' ');
+    for (char& c : name) c = "ABC0123456789"[random() % 13];
+    return field(name);
+  };
+  Model model;
+  int checked = 0;
+  for (int step = 0; step < 4000; ++step) {
+    const std::string name = random_name();
+    const int16_t node = static_cast<int16_t>(1 + random() % NODE_CAPACITY);
+    Model expected = model;
+    if (!node_is_live(model, node)) {
+      if (model.node_count >= NODE_CAPACITY) continue;
+      // Search, give the name, search again on entering.
+      if (!find_node(expected, name).found) {
+        expected.nodes[node] = Node{};
+        expected.nodes[node].node_name = name;
+        ASSERT_EQ(insert_node(expected, name, node).node, node);
+      }
+      const EditOutcome added =
+          random() % 2 == 0 ? add_node(model, node, name, NodeValues{})
+                            : add_node(model, node, look_up_name(model, name), NodeValues{});
+      EXPECT_EQ(added.done(), expected.nodes[node].node_name == name) << name;
+    } else if (random() % 3 == 0) {
+      ASSERT_EQ(remove_node(model, node), EditResult::DONE);
+      expected = model;
+    } else {
+      const std::string old_name = expected.nodes[node].node_name;
+      if (!find_node(expected, name).found) {
+        delete_node(expected, old_name);
+        expected.nodes[node].node_name = name;
+        ASSERT_EQ(insert_node(expected, name, node).node, node);
+      }
+      rename_node(model, node, name);
+    }
+    for (int slot = 1; slot <= HASH_TABLE_SIZE; ++slot)
+      ASSERT_EQ(model.node_hash_table[slot], expected.node_hash_table[slot])
+          << "step " << step << " " << name << " slot " << slot;
+    ++checked;
+  }
+  EXPECT_GT(checked, 3000);
+}
+
+// The index of the names answers as find_node does whenever it can be built: on tables
+// made by random additions, and after removals (whose slots stay behind) and renamings
+// (which leave deleted slots, so that the index refuses).
+TEST(NameIndex, AnswersAsFindNodeOrRefuses) {
+  std::mt19937_64 random(44);
+  auto random_name = [&] {
+    std::string name(1 + random() % 4, ' ');
+    for (char& c : name) c = "AB-0123456789"[random() % 13];
+    return field(name);
+  };
+  int built = 0, refused = 0;
+  for (int round = 0; round < 40; ++round) {
+    Model model;
+    const int nodes = 1 + static_cast<int>(random() % NODE_CAPACITY);
+    for (int16_t n = 1; n <= nodes; ++n) add_node(model, n, random_name(), NodeValues{});
+    if (round % 4 == 1) remove_node(model, static_cast<int16_t>(1 + random() % nodes));
+    if (round % 4 == 2) rename_node(model, static_cast<int16_t>(1 + random() % nodes), random_name());
+    if (round % 4 == 3) {
+      const int16_t n = static_cast<int16_t>(1 + random() % nodes);
+      remove_node(model, n);
+      add_node(model, n, random_name(), NodeValues{});
+    }
+    NameIndex index;
+    if (!index.build(model)) {
+      ++refused;
+      continue;
+    }
+    ++built;
+    const Model before = model;
+    for (int k = 0; k < 600; ++k) {
+      const std::string name = k < nodes ? model.nodes[k + 1].node_name : random_name();
+      EXPECT_EQ(index.find(name), find_node(model, name).node) << "[" << name << "]";
+    }
+    EXPECT_EQ(index.find(blank_name()), 0);
+    // Where the index may stand in for find_node, the searches moved no entry.
+    for (int slot = 1; slot <= HASH_TABLE_SIZE; ++slot)
+      ASSERT_EQ(model.node_hash_table[slot], before.node_hash_table[slot]);
+  }
+  EXPECT_GT(built, 20);
+  EXPECT_GT(refused, 5);
+}
 
 TEST(SortKey, NaturalOrder) {
   auto key = [](const char* name) { return make_sort_key(field(name)); };

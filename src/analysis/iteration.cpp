@@ -78,23 +78,33 @@ class Iteration {
 
  private:
   // A pipe in the network as each iteration takes it: its booster station and PRV, and
-  // its entries of the equations (first .. last - 1 of the entry tables).
+  // where its terms start in the term tables.
   struct PipeStep {
     int16_t pipe = 0;
     int16_t booster = 0;  // the station on the pipe; 0: none
     int16_t prv = 0;      // its PRV; 0: none; PRV_NOT_FOUND: marked, but no PRV is on it
-    int32_t first = 0;
-    int32_t last = 0;
+    int32_t first_rhs_term = 0;
+    int32_t first_band_term = 0;
   };
   static constexpr int16_t PRV_NOT_FOUND = -1;
+  // One term of a pipe in the equations: into entry `target` of the right-hand side or
+  // of the band, `sign` times the pipe's loss or slope; the pipe is steps_[step].
+  struct Term {
+    int32_t target = 0;
+    float sign = 0.0f;
+    int32_t step = 0;
+  };
 
   // Band entry of row i, column j (i <= j).
   float& band(int i, int j) { return a_.band_matrix[(i - 1) * a_.bandwidth + (j - i) + 1]; }
   void prepare_steps();
   bool sources();
+  void friction_powers();
+  void plain_losses(std::size_t from, std::size_t to);
+  bool special_losses(std::size_t i);
   bool pipes();
   bool prv_loss(const PipeStep& step, float& loss, float& slope);
-  void add_terms(const PipeStep& step, float loss, float slope);
+  void add_terms(std::size_t rhs_terms, std::size_t band_terms);
   void correct_flows();
   void pseudo_loops();
   void regularise();
@@ -119,16 +129,22 @@ class Iteration {
   int successes_ = 0;
   int iterations_ = 0;
   // What every iteration would otherwise work out again for each pipe, taken once per
-  // call: the pipes in the network with their stations and valves, and the entries of
-  // pipe_rows unpacked, each with its row, its sign as a factor, the band position of
-  // (row, column) less the column, and the end of the entries of the same pipe whose rows
-  // are within the band of its row. The network does not change while the iteration runs.
+  // call: the pipes in the network with their stations and valves, the entries of
+  // pipe_rows unpacked, each with its pipe, its row and its sign as a factor, and the
+  // terms of the pipes in the network in the order of the pipes: one per entry into the
+  // right-hand side, one per two entries of a pipe within the band into the band. The
+  // network does not change while the iteration runs.
   std::vector<PipeStep> steps_;
+  std::vector<int32_t> special_steps_;  // those with a station or a valve, in order
   std::vector<int16_t> entry_pipe_;
   std::vector<int32_t> entry_row_;
   std::vector<float> entry_sign_;
-  std::vector<int32_t> entry_band_base_;
-  std::vector<int32_t> entry_band_end_;
+  std::vector<Term> rhs_terms_;
+  std::vector<Term> band_terms_;
+  // The friction power, loss and slope of each of steps_ in this round.
+  std::vector<float> step_power_;
+  std::vector<float> step_loss_;
+  std::vector<float> step_slope_;
   Table<float, RESERVOIR_CAPACITY> slope_;
   // Damped corrections: the flow of each booster station and the supply of each source
   // at which its pump's fitted head starts to rise beyond the last entered point
@@ -183,64 +199,148 @@ void Iteration::prepare_steps() {
   // Without equations the entry tables are those of an earlier pass, and not used.
   const bool equations = a_.equation_count > 0;
   const int32_t entries = equations ? a_.pipe_row_start[m_.pipe_slots + 1] - 1 : 0;
+  const auto entries_of = [&](int16_t p) {
+    return equations ? a_.pipe_row_start[p + 1] - a_.pipe_row_start[p] : 0;
+  };
+  // The tables are sized first and filled in place: at most every two entries of a pipe
+  // give a band term.
+  std::size_t step_count = 0;
+  std::size_t rhs_count = 0;
+  std::size_t band_bound = 0;
+  for (int16_t p = 1; p <= m_.pipe_slots; ++p) {
+    if (!net_.in_network(p)) continue;
+    const std::size_t n = static_cast<std::size_t>(entries_of(p));
+    ++step_count;
+    rhs_count += n;
+    band_bound += n * (n + 1) / 2;
+  }
   entry_pipe_.assign(entries + 1, 0);
   entry_row_.assign(entries + 1, 0);
   entry_sign_.assign(entries + 1, 0.0f);
-  entry_band_base_.assign(entries + 1, 0);
-  entry_band_end_.assign(entries + 1, 0);
-  steps_.clear();
-  steps_.reserve(m_.pipe_slots);
+  steps_.resize(step_count);
+  special_steps_.clear();
+  rhs_terms_.resize(rhs_count);
+  band_terms_.resize(band_bound);
+  std::size_t index = 0;
+  std::size_t rhs_term = 0;
+  std::size_t band_term = 0;
   const int m = a_.bandwidth;
   for (int16_t p = 1; p <= m_.pipe_slots; ++p) {
     const int32_t first = equations ? a_.pipe_row_start[p] : 0;
-    const int32_t last = equations ? a_.pipe_row_start[p + 1] : 0;
+    const int32_t last = first + entries_of(p);
     for (int32_t k = first; k < last; ++k) {
       const int16_t entry = a_.pipe_rows[k];
-      const int row = std::abs(entry);
       entry_pipe_[k] = p;
-      entry_row_[k] = row;
+      entry_row_[k] = std::abs(entry);
       entry_sign_[k] = entry > 0 ? 1.0f : -1.0f;
-      entry_band_base_[k] = (row - 1) * m - row + 1;
-      int32_t reach = k;
-      while (reach < last && std::abs(a_.pipe_rows[reach]) - row < m) ++reach;
-      entry_band_end_[k] = reach;
     }
     if (!net_.in_network(p)) continue;
-    PipeStep step;
+    PipeStep& step = steps_[index];
     step.pipe = p;
     step.booster = booster_of[p];
+    step.prv = 0;
     if (a_.prv_present && net_.has_prv[p]) step.prv = prv_of[p] != 0 ? prv_of[p] : PRV_NOT_FOUND;
-    step.first = first;
-    step.last = last;
-    steps_.push_back(step);
+    step.first_rhs_term = static_cast<int32_t>(rhs_term);
+    step.first_band_term = static_cast<int32_t>(band_term);
+    if (step.booster != 0 || step.prv != 0) special_steps_.push_back(static_cast<int32_t>(index));
+    // Row i and the later rows j of the pipe within the band of i, in entry order: band
+    // entry (i, j) at (i - 1) * m + (j - i) + 1. The signs multiply to exactly 1 or -1,
+    // so the sign of the term is their product taken once.
+    const auto step_index = static_cast<int32_t>(index);
+    for (int32_t k = first; k < last; ++k) {
+      const int row = entry_row_[k];
+      const float sign = entry_sign_[k];
+      rhs_terms_[rhs_term++] = Term{row, sign, step_index};
+      for (int32_t l = k; l < last && entry_row_[l] - row < m; ++l)
+        band_terms_[band_term++] =
+            Term{(row - 1) * m + (entry_row_[l] - row) + 1, sign * entry_sign_[l], step_index};
+    }
+    ++index;
+  }
+  band_terms_.resize(band_term);
+  step_power_.assign(step_count, 0.0f);
+  step_loss_.assign(step_count, 0.0f);
+  step_slope_.assign(step_count, 0.0f);
+}
+
+// The friction power of every pipe's flow. The power is a call that may set errno, after
+// which everything in memory is loaded again: the loop holds what it needs in locals.
+void Iteration::friction_powers() {
+  const Model& model = m_;
+  const Table<float, PIPE_CAPACITY>& flow = a_.pipe_flow;
+  const PipeStep* const steps = steps_.data();
+  float* const power = step_power_.data();
+  const std::size_t count = steps_.size();
+  for (std::size_t i = 0; i < count; ++i) power[i] = friction_power(model, flow[steps[i].pipe]);
+}
+
+// The friction losses and slopes of steps_ from .. to - 1, pipes without a station or
+// a valve.
+void Iteration::plain_losses(std::size_t from, std::size_t to) {
+  const Table<Pipe, PIPE_CAPACITY>& pipe = m_.pipes;
+  const Table<float, PIPE_CAPACITY>& flow = a_.pipe_flow;
+  Table<float, PIPE_CAPACITY>& headloss = a_.pipe_headloss;
+  const PipeStep* const steps = steps_.data();
+  const float* const power = step_power_.data();
+  float* const loss = step_loss_.data();
+  float* const slope = step_slope_.data();
+  for (std::size_t i = from; i < to; ++i) {
+    const int16_t p = steps[i].pipe;
+    const HeadSlope friction = friction_from_power(pipe[p].pipe_resistance, power[i], flow[p]);
+    headloss[p] = friction.head;
+    loss[i] = friction.head;
+    slope[i] = friction.slope;
   }
 }
 
-// Head losses and slopes of every pipe, into the right-hand side and the band.
-bool Iteration::pipes() {
-  for (const PipeStep& step : steps_) {
-    const int16_t p = step.pipe;
-    const float q = a_.pipe_flow[p];
-    const HeadSlope friction = friction_loss(m_, m_.pipes[p].pipe_resistance, q);
-    float slope = friction.slope;
-    float loss = friction.head;
-    a_.pipe_headloss[p] = loss;
+// The losses and slopes of steps_[i], a pipe with a booster station or a PRV on it;
+// false when the analysis fails.
+bool Iteration::special_losses(std::size_t i) {
+  const PipeStep& step = steps_[i];
+  const int16_t p = step.pipe;
+  const float q = a_.pipe_flow[p];
+  const HeadSlope friction = friction_from_power(m_.pipes[p].pipe_resistance, step_power_[i], q);
+  float slope = friction.slope;
+  float loss = friction.head;
+  a_.pipe_headloss[p] = loss;
 
-    if (step.booster != 0) {
-      const BoosterPumpHead pump =
-          booster_pump_head(m_, m_.boosters[step.booster], q,
-                            iterations_ > BOOSTER_SCALING_AFTER ? BoosterSlope::SCALED
-                                                                : BoosterSlope::CURVE);
-      a_.pipe_headloss[p] -= pump.gain;
-      loss -= pump.gain;
-      slope -= pump.slope;
-      if (first_round_) s_.out.line(booster_line(p, pump.gain, pump.per_pump, pump.slope));
-    }
-
-    if (step.prv != 0 && !prv_loss(step, loss, slope)) return false;
-
-    add_terms(step, loss, slope);
+  if (step.booster != 0) {
+    const BoosterPumpHead pump =
+        booster_pump_head(m_, m_.boosters[step.booster], q,
+                          iterations_ > BOOSTER_SCALING_AFTER ? BoosterSlope::SCALED
+                                                              : BoosterSlope::CURVE);
+    a_.pipe_headloss[p] -= pump.gain;
+    loss -= pump.gain;
+    slope -= pump.slope;
+    if (first_round_) s_.out.line(booster_line(p, pump.gain, pump.per_pump, pump.slope));
   }
+
+  if (step.prv != 0 && !prv_loss(step, loss, slope)) return false;
+  step_loss_[i] = loss;
+  step_slope_[i] = slope;
+  return true;
+}
+
+// Head losses and slopes of every pipe, into the right-hand side and the band. They are
+// worked out pipe by pipe in order: a PRV takes the losses of the pipes of its line as
+// they stand, this round's for the pipes before it, the last round's for those after.
+// The pipes between two with a station or a valve take a loop without calls. The terms
+// are added after all losses: each entry of the right-hand side and the band still sums
+// its terms in the order of the pipes, and no loss depends on those entries.
+bool Iteration::pipes() {
+  friction_powers();
+  std::size_t from = 0;
+  for (const int32_t special : special_steps_) {
+    plain_losses(from, special);
+    if (!special_losses(special)) {
+      const PipeStep& failed = steps_[special];
+      add_terms(failed.first_rhs_term, failed.first_band_term);
+      return false;
+    }
+    from = special + 1;
+  }
+  plain_losses(from, steps_.size());
+  add_terms(rhs_terms_.size(), band_terms_.size());
   return true;
 }
 
@@ -298,17 +398,16 @@ bool Iteration::prv_loss(const PipeStep& step, float& loss, float& slope) {
   return true;
 }
 
-// The pipe's loss into the right-hand side of each equation through it, and its slope
-// into the band entries of every two of them within the band, in entry order, so that
-// each band entry sums its terms in the order of the pipes.
-void Iteration::add_terms(const PipeStep& step, float loss, float slope) {
-  for (int32_t k = step.first; k < step.last; ++k) {
-    const float si = entry_sign_[k];
-    a_.loop_rhs[entry_row_[k]] -= si * loss;
-    const int32_t base = entry_band_base_[k];
-    const int32_t end = entry_band_end_[k];
-    for (int32_t l = k; l < end; ++l)
-      a_.band_matrix[base + entry_row_[l]] += si * entry_sign_[l] * slope;
+// The first `rhs_terms` terms of the right-hand side and `band_terms` of the band, with
+// the losses and slopes of this round.
+void Iteration::add_terms(std::size_t rhs_terms, std::size_t band_terms) {
+  for (std::size_t k = 0; k < rhs_terms; ++k) {
+    const Term& t = rhs_terms_[k];
+    a_.loop_rhs[t.target] -= t.sign * step_loss_[t.step];
+  }
+  for (std::size_t k = 0; k < band_terms; ++k) {
+    const Term& t = band_terms_[k];
+    a_.band_matrix[t.target] += t.sign * step_slope_[t.step];
   }
 }
 

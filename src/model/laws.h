@@ -24,12 +24,20 @@ float pipe_resistance(const Model& model, const Pipe& pipe);
 // Friction head loss of flow q through resistance R: R |q|^(n-1) q, n the formula's
 // exponent; the slope is R |q|^(n-1), the derivative divided by n, as the loop
 // equations take it (their right-hand sides are divided by n in turn).
-// Inline: the iteration takes it for every pipe in every round.
-inline HeadSlope friction_loss(const Model& model, float resistance, float q) {
+// Inline: the iteration takes it for every pipe in every round, in its two halves: the
+// power |q|^(n-1) of every pipe first (a call that costs least in a loop of its own),
+// then the loss and slope from each power.
+inline float friction_power(const Model& model, float q) {
+  return std::pow(std::fabs(q), model.friction_power_less_one);
+}
+inline HeadSlope friction_from_power(float resistance, float power, float q) {
   HeadSlope f;
-  f.slope = resistance * std::pow(std::fabs(q), model.friction_power_less_one);
+  f.slope = resistance * power;
   f.head = f.slope * q;
   return f;
+}
+inline HeadSlope friction_loss(const Model& model, float resistance, float q) {
+  return friction_from_power(resistance, friction_power(model, q), q);
 }
 
 // The head of a source's pumps at the node's supply. `supply` is the node's net demand,

@@ -100,8 +100,18 @@ bool scaled_integer(double magnitude, int scale, uint64_t& q) {
 }
 
 
+// The bits below the 24 of a single-precision mantissa: zero in every real of the program
+// widened to double.
+constexpr uint64_t BELOW_SINGLE = (uint64_t{1} << 29) - 1;
+// The largest scale of the 64-bit rounding of a single-precision mantissa.
+constexpr int SINGLE_SCALE_LIMIT = 11;
+
 // scaled_integer with the common cases worked out inline: a magnitude below 2^52 (e < 0)
-// and a scale up to 19. Up to three decimals as round_few_decimals; beyond, the product
+// and a scale up to 19. Up to three decimals as round_few_decimals. Beyond, a magnitude
+// whose mantissa ends in 29 zero bits (a real widened to double) is m' x 2^e' with m' of
+// 24 bits: for scales up to 11 the product m' x 10^scale stays below 2^24 x 10^11 < 2^61,
+// so that it and the half added in rounding (2^(k-1), k = -e' <= 63, at most 2^62) sum
+// below 2^64, and the rounding is exact in 64 bits. Other magnitudes: the product
 // m x 10^scale stays below 2^117 and is rounded in 128 bits.
 [[gnu::always_inline]] inline bool round_scaled(double magnitude, int scale, uint64_t& q) {
   const uint64_t bits = std::bit_cast<uint64_t>(magnitude);
@@ -110,6 +120,10 @@ bool scaled_integer(double magnitude, int scale, uint64_t& q) {
   const uint64_t m = (bits & ((uint64_t{1} << 52) - 1)) | (uint64_t{1} << 52);
   if (scale >= 0 && scale <= 3) {
     if (round_few_decimals(magnitude, scale, q)) return true;
+  } else if (scale > 3 && scale <= SINGLE_SCALE_LIMIT && biased != 0 && (m & BELOW_SINGLE) == 0 &&
+             e + 29 < 0 && e + 29 >= -63) {
+    q = shifted_to_even((m >> 29) * POW10[scale], -(e + 29));
+    return true;
   } else if (scale > 3 && scale <= 19 && biased != 0 && e < 0 && e >= -117) {
     using u128 = unsigned __int128;
     const u128 r = shifted_to_even(static_cast<u128>(m) * POW10[scale], -e);
@@ -194,14 +208,38 @@ int estimated_exponent(double magnitude) {
   return false;
 }
 
-// significant_integer's digits as text through the library, and their exponent.
-int library_significant_digits(double magnitude, int digits, char* out) {
+// significant_integer for a magnitude whose mantissa ends in 29 zero bits (a real widened
+// to double) and whose first estimate of the exponent holds: the digits from one 64-bit
+// rounding of m' x 10^scale (see round_scaled), exact as the general path, straight and
+// without its retries. False where that does not apply; the general path then works it out.
+[[gnu::always_inline]] inline bool single_significant_integer(double magnitude, int digits,
+                                                              uint64_t& q, int& exponent) {
+  const uint64_t bits = std::bit_cast<uint64_t>(magnitude);
+  const int biased = static_cast<int>((bits >> 52) & 0x7ff);
+  // magnitude = m' x 2^-k with m' the 24 mantissa bits; 0 < k <= 63 for 2^-40 <= magnitude < 2^23.
+  const int k = 1046 - biased;
+  if (biased == 0 || (bits & BELOW_SINGLE) != 0 || k <= 0 || k > 63 || digits > 19) return false;
+  const int x = estimated_exponent(magnitude);
+  const int scale = digits - 1 - x;
+  if (scale < 0 || scale > SINGLE_SCALE_LIMIT) return false;
+  const uint64_t single = ((bits & ((uint64_t{1} << 52) - 1)) | (uint64_t{1} << 52)) >> 29;
+  const uint64_t r = shifted_to_even(single * POW10[scale], k);
+  if (r < POW10[digits - 1] || r >= POW10[digits]) return false;
+  q = r;
+  exponent = x;
+  return true;
+}
+
+// significant_integer's digits as text through the library, written to `out` unless it
+// is null, and their exponent. Out of line: its text buffer stays off the common path.
+[[gnu::noinline, gnu::cold]] int library_significant_digits(double magnitude, int digits,
+                                                            char* out) {
   Text text;
   library_convert(text, 'e', digits - 1, magnitude);
   int k = 0;
   int i = 0;
   for (; i < text.length && text.chars[i] != 'e'; ++i)
-    if (text.chars[i] != '.') out[k++] = text.chars[i];
+    if (text.chars[i] != '.' && out != nullptr) out[k++] = text.chars[i];
   // The exponent after the 'e': its sign, then digits up to the end of the text.
   int exponent = 0;
   bool negative = false;
@@ -268,30 +306,15 @@ bool put_body(char* field, int width, bool negative, const char* body, int lengt
   return put_fixed_by_library(field, width, negative, magnitude, decimals);
 }
 
-// Ew.d; inline in Gw.d, whose small values take this form.
-[[gnu::always_inline]] inline void put_E(char* field, int width, double value, int decimals) {
-  // "0." + digits + a four-column exponent; a mantissa without digits is not a number,
-  // and one of more digits than the library conversion gives cannot be shown.
-  if (!std::isfinite(value) || decimals <= 0 || decimals > MAX_MANTISSA_DIGITS ||
-      decimals + 5 > width)
-    return put_stars(field, width);
-  int exponent = 0;
-  uint64_t q = 0;
-  char library_digits[sizeof(Text::chars)];
-  bool from_library = false;
-  if (value != 0.0) {
-    const double magnitude = std::fabs(value);
-    if (!significant_integer(magnitude, decimals, q, exponent)) {
-      exponent = library_significant_digits(magnitude, decimals, library_digits);
-      from_library = true;
-    }
-    ++exponent;
-  }
-  // Two exponent digits after "E"; three digits take the letter's column; more cannot be shown.
+// The exponent form "0.ddd" + exponent of Ew.d around its mantissa digits, which the
+// caller has written just before the last four columns. The exponent is that of the value
+// (0.1 <= mantissa < 1), two digits after "E", three taking the letter's column; more
+// cannot be shown, nor a field too narrow: then asterisks over the whole field.
+[[gnu::always_inline]] inline void put_exponent_around(char* field, int width, bool negative,
+                                                       int exponent, int decimals) {
   const int shown = exponent < 0 ? -exponent : exponent;
   if (shown > 999) return put_stars(field, width);
   // "0." + digits + four columns; the zero is dropped when the field is full without it.
-  const bool negative = std::signbit(value);
   const bool zero_dropped = negative + decimals + 6 > width;
   if (negative + decimals + 6 - zero_dropped > width) return put_stars(field, width);
   char* at = field + width;
@@ -304,16 +327,36 @@ bool put_body(char* field, int width, bool negative, const char* body, int lengt
     *--at = exponent < 0 ? '-' : '+';
   }
   at -= decimals;
-  if (from_library) {
-    std::memcpy(at, library_digits, decimals);
-  } else if (value != 0.0) {
-    put_digits_before(at + decimals, q, decimals);
-  } else {
-    std::memset(at, '0', decimals);
-  }
   *--at = '.';
   if (!zero_dropped) *--at = '0';
   if (negative) at[-1] = '-';
+}
+
+// Whether Ew.d has room for its mantissa: "0." + digits + a four-column exponent, a
+// mantissa without digits not being a number and one of more digits than the library
+// conversion gives not being shown.
+bool exponent_form_fits(int width, int decimals) {
+  return decimals > 0 && decimals <= MAX_MANTISSA_DIGITS && decimals + 5 <= width;
+}
+
+// Ew.d; inline in Gw.d, whose small values take this form.
+[[gnu::always_inline]] inline void put_E(char* field, int width, double value, int decimals) {
+  if (!std::isfinite(value) || !exponent_form_fits(width, decimals)) return put_stars(field, width);
+  char* const digits_end = field + width - 4;
+  int exponent = 0;
+  if (value != 0.0) {
+    const double magnitude = std::fabs(value);
+    uint64_t q = 0;
+    if (significant_integer(magnitude, decimals, q, exponent)) {
+      put_digits_before(digits_end, q, decimals);
+    } else {
+      exponent = library_significant_digits(magnitude, decimals, digits_end - decimals);
+    }
+    ++exponent;
+  } else {
+    std::memset(digits_end - decimals, '0', decimals);
+  }
+  put_exponent_around(field, width, std::signbit(value), exponent, decimals);
 }
 
 // Grows the line by the field's blank columns and writes the field over them.
@@ -334,17 +377,16 @@ void fields::put_fixed_any(char* field, int width, double value, int decimals) {
 void fields::put_general(char* field, int width, double value, int decimals) {
   if (!std::isfinite(value) || decimals <= 0) return put_stars(field, width);
   const double magnitude = std::fabs(value);
+  // The significant digits of the reals of the program, in one straight 64-bit rounding.
+  uint64_t q = 0;
+  int exponent = 0;
+  const bool single = single_significant_integer(magnitude, decimals, q, exponent);
   if (magnitude >= 0.1 && magnitude < power_of_ten(decimals)) {
     // The digits before the point are counted after rounding to `decimals` significant
     // digits (9.9996 in G10.3 is "10.0"); a value that rounds up to 10^decimals cannot show
     // them in fixed point and takes the exponent form.
-    uint64_t q = 0;
-    int exponent = 0;
-    const bool integer = significant_integer(magnitude, decimals, q, exponent);
-    if (!integer) {
-      char mantissa[sizeof(Text::chars)];
-      exponent = library_significant_digits(magnitude, decimals, mantissa);
-    }
+    const bool integer = single || significant_integer(magnitude, decimals, q, exponent);
+    if (!integer) exponent = library_significant_digits(magnitude, decimals, nullptr);
     int integer_digits = exponent < 0 ? 0 : exponent + 1;
     // Whether s or s + 1 digits stand before the point is decided by comparing the value
     // with the rounding boundary 10^s x (1 - 0.5 x 10^-d) worked out in single precision,
@@ -370,6 +412,10 @@ void fields::put_general(char* field, int width, double value, int decimals) {
       if (!fits) put_stars(field, width);
       return;
     }
+  }
+  if (single && exponent_form_fits(width, decimals)) {
+    put_digits_before(field + width - 4, q, decimals);
+    return put_exponent_around(field, width, std::signbit(value), exponent + 1, decimals);
   }
   put_E(field, width, value, decimals);
 }

@@ -70,7 +70,7 @@ class Line {
     return *this;
   }
   // Fw.d; the usual few decimals in place, any other through the general form.
-  Line& F(double value, int width, int decimals) {
+  [[gnu::always_inline]] Line& F(double value, int width, int decimals) {
     if (!fits_inline(width)) return F_cut(value, width, decimals);
     char* const at = blank_field(width);
     if (!fields::put_fixed_few_decimals(at, width, value, decimals))

@@ -124,7 +124,18 @@ inline constexpr char PAIRS[] =
       break;
   }
   // Two at a time from the right; the zeros in front come out of the pairs themselves.
+  // In 32-bit arithmetic while the value fits (the mantissas of the exponent forms).
   char* at = end;
+  if (v <= 0xffffffffu) {
+    uint32_t w = static_cast<uint32_t>(v);
+    for (; count >= 2; count -= 2) {
+      at -= 2;
+      put_pair(at, w % 100);
+      w /= 100;
+    }
+    if (count == 1) *--at = static_cast<char>('0' + w);
+    return at;
+  }
   for (; count >= 2; count -= 2) {
     at -= 2;
     put_pair(at, static_cast<uint32_t>(v % 100));

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -17,34 +18,30 @@ namespace {
 // Shell-sort increments h(1)..h(8).
 constexpr std::array<int, 8> INCREMENTS{1, 4, 13, 40, 121, 364, 1093, 3280};
 
-// Eight characters of text from `from` on as a big-endian word, zeros past its end.
-uint64_t big_endian_word(std::string_view text, std::size_t from) {
-  unsigned char bytes[8] = {};
-  if (from < text.size()) std::memcpy(bytes, text.data() + from, std::min<std::size_t>(8, text.size() - from));
-  uint64_t word = 0;
-  for (const unsigned char byte : bytes) word = word << 8 | byte;
-  return word;
-}
-
-// A sort key of up to 16 characters as two big-endian words and its length: compared
-// as integers they order as the texts do (characters as unsigned bytes, a text before
+// A sort key of up to 15 characters as one 128-bit integer: the characters big-endian
+// (unsigned bytes), zeros after them, and the length in the last byte, which no
+// character reaches. Compared as integers they order as the texts do (a text before
 // every longer one that starts with it), so the sort moves no strings.
 struct PackedKey {
-  static constexpr std::size_t MAX_LENGTH = 16;
+  static constexpr std::size_t MAX_LENGTH = 15;
 
-  uint64_t high;
-  uint64_t low;
-  std::size_t length;
+  unsigned __int128 packed;
 
   static PackedKey of(std::string_view key) {
-    return {big_endian_word(key, 0), big_endian_word(key, 8), key.size()};
+    unsigned char bytes[16] = {};
+    std::memcpy(bytes, key.data(), std::min(key.size(), MAX_LENGTH));
+    uint64_t high = 0;
+    uint64_t low = 0;
+    std::memcpy(&high, bytes, 8);
+    std::memcpy(&low, bytes + 8, 8);
+    if constexpr (std::endian::native == std::endian::little) {
+      high = __builtin_bswap64(high);
+      low = __builtin_bswap64(low);
+    }
+    return {static_cast<unsigned __int128>(high) << 64 | low | key.size()};
   }
 
-  friend bool operator<(const PackedKey& a, const PackedKey& b) {
-    if (a.high != b.high) return a.high < b.high;
-    if (a.low != b.low) return a.low < b.low;
-    return a.length < b.length;
-  }
+  friend bool operator<(const PackedKey& a, const PackedKey& b) { return a.packed < b.packed; }
   friend bool operator>(const PackedKey& a, const PackedKey& b) { return b < a; }
 };
 

@@ -364,6 +364,27 @@ TEST(Layout, FieldsOfAnyWidthMatchPrintfOnRandomReals) {
   }
 }
 
+// Gw.d and Ew.d of reals widened from single precision take a 64-bit rounding of their
+// 24-bit mantissa where it is exact (up to eleven decimal places of scaling) and the
+// general rounding beyond: both against the printf reference, on every magnitude from
+// below 2^-40 (where the short form stops) to above 2^23, for every number of digits
+// around that limit, in fields with and without room for the zero before the point.
+TEST(Layout, ExponentAndGeneralFormsOfSinglePrecisionRealsMatchPrintf) {
+  std::mt19937_64 random(24);
+  for (int k = 0; k < 200000; ++k) {
+    const uint32_t mantissa = (1u << 23) | static_cast<uint32_t>(random() % (1u << 23));
+    float f = static_cast<float>(std::ldexp(static_cast<double>(mantissa), static_cast<int>(random() % 74) - 70));
+    if (k % 3 == 0) f = -f;
+    const double v = f;
+    const int decimals = 1 + static_cast<int>(random() % 13);
+    const int width = decimals + 5 + static_cast<int>(random() % 4);
+    ASSERT_EQ(layout::G(v, width, decimals), reference_G(v, width, decimals))
+        << std::hexfloat << v << " G" << width << "." << decimals;
+    ASSERT_EQ(layout::E(v, width, decimals), reference_E(v, width, decimals))
+        << std::hexfloat << v << " E" << width << "." << decimals;
+  }
+}
+
 // A Line holds its fields side by side and cuts what would pass its capacity.
 TEST(Layout, LineWritesFieldsInPlaceAndCutsAtCapacity) {
   layout::Line line;

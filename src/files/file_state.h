@@ -81,6 +81,9 @@ struct FileState {
   FieldSource field_source = KEYBOARD_SOURCE;
   // Set when the file source has reached its end; every later new line is end of file.
   bool field_at_end = false;
+  // Node and pipe record lines in the usual form are read in one pass along the line;
+  // cleared, every record is read item by item (tests compare the two).
+  bool records_in_one_pass = true;
 
   // The system description file read last.
   SystemFile system_file;

@@ -133,7 +133,8 @@ class FieldLookahead {
   Real plain_real(float& value) {
     if (!item_follows()) return NO_ITEM;
     const char* const at = start_of_next();
-    const PlainDecimalScan scan = scan_plain_decimal(at, after_used_);
+    // The line is blank after its last used column (and null after its 120 columns).
+    const PlainDecimalScan scan = scan_plain_decimal_to_stop(at);
     if (!scan.converted || (scan.stop != after_used_ && *scan.stop != ' ')) return OTHER;
     look_at(at, scan.stop);
     value = scan.value;
@@ -184,8 +185,8 @@ inline bool read_field_real(FileContext& session, LinePolicy policy, float& valu
   if (!item_follows_in_line(f)) return no_more_items(f);
   // The item is found and, when it is a plain decimal, converted in one pass.
   const char* const at = next_item_start(f);
-  const char* const after_used = f.field_line.data() + f.field_line_used;
-  const PlainDecimalScan scan = scan_plain_decimal(at, after_used);
+  // The line is blank after its last used column (and null after its 120 columns).
+  const PlainDecimalScan scan = scan_plain_decimal_to_stop(at);
   const char* const end = item_end(f, scan.stop);
   set_item(f, at - f.field_line.data(), end - at);
   if (!scan.converted || scan.stop != end) return convert_current_real(session, value);

@@ -68,6 +68,7 @@ struct FileState {
   // Field reader. Columns are 1-based, as in the line layouts.
   std::string field_line = std::string(FIELD_LINE_LENGTH, ' ');
   int field_line_used = 0;        // columns of field_line up to its last non-blank
+  int field_line_written = 0;     // columns of field_line filled from the line; the rest blank
   int field_start = 1;
   int field_end = 1;   // column after the current item; the next search starts here
   int field_length = 0;

@@ -24,7 +24,10 @@ constexpr const char* SEEKING_INTEGER = " KORVAN SEEKING AN INTEGER.  MUST BE LE
 // counting as a blank.
 void finish_line(FileState& f, std::size_t n) {
   char* column = f.field_line.data();
-  std::memset(column + n, ' ', FIELD_LINE_LENGTH - n);
+  // Beyond the columns the line before was given, the columns are blank still.
+  const std::size_t written = static_cast<std::size_t>(f.field_line_written);
+  if (written > n) std::memset(column + n, ' ', written - n);
+  f.field_line_written = static_cast<int>(n);
   for (char* tab = static_cast<char*>(std::memchr(column, '\t', n)); tab != nullptr;
        tab = static_cast<char*>(std::memchr(tab + 1, '\t', column + n - (tab + 1))))
     *tab = ' ';
@@ -47,6 +50,7 @@ bool next_line(FileContext& s) {
     if (n < 0) {
       f.field_line.assign(FIELD_LINE_LENGTH, ' ');
       f.field_line_used = 0;
+      f.field_line_written = 0;
       f.field_at_end = true;
       return false;
     }
@@ -149,7 +153,8 @@ int SystemFile::read_line(char* columns) {
   if (!any) return -1;
   // A line end written as CR LF; a last line without its line end still counts. A CR
   // beyond the kept columns is cut off with them.
-  if (whole == kept && kept > 0 && columns[kept - 1] == '\r') --kept;
+  // The CR's column is made blank: the columns after a line's length are blank.
+  if (whole == kept && kept > 0 && columns[kept - 1] == '\r') columns[--kept] = ' ';
   return static_cast<int>(kept);
 }
 
@@ -280,6 +285,17 @@ bool read_field_integer(FileContext& s, LinePolicy policy, int16_t& number) {
   if (policy == THIS_LINE && !f.field_new_line && !f.field_pending && !item_follows_in_line(f))
     return field_reading::no_more_items(f);
   if (locate_item(s, policy) != Located::ITEM) return false;
+  // The usual item, up to four digits, is taken here; it is always in range.
+  const std::string_view item = current_item(f);
+  if (item.size() <= 4) {
+    int small = 0;
+    std::size_t k = 0;
+    for (; k < item.size() && is_digit(item[k]); ++k) small = small * 10 + (item[k] - '0');
+    if (k == item.size()) {
+      number = static_cast<int16_t>(small);
+      return accept(f, FIELD_INTEGER);
+    }
+  }
   bool too_large = false;
   int16_t converted = 0;
   if (convert_field_integer(current_item(f), converted, too_large)) {

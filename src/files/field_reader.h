@@ -106,6 +106,77 @@ bool convert_current_real(FileContext& session, float& value);
 
 }  // namespace field_reading
 
+// A look along the current line at the items that THIS_LINE reads would take next, without
+// taking them. A record reader that finds its whole record in the usual form (texts and
+// plain decimals) takes it in one pass with take(); otherwise it reads the line item by
+// item from where it stood, as if nothing had been looked at.
+class FieldLookahead {
+ public:
+  explicit FieldLookahead(const FileState& f)
+      : line_(f.field_line.data()), after_used_(f.field_line.data() + f.field_line_used),
+        end_(f.field_end), may_follow_(!f.field_new_line && !f.field_pending) {}
+
+  // The next item as a text; false where a THIS_LINE read finds no item.
+  bool text(std::string_view& item) {
+    if (!item_follows()) return false;
+    const char* const at = start_of_next();
+    const char* end = at;
+    while (end != after_used_ && *end != ' ') ++end;
+    look_at(at, end);
+    item = std::string_view(at, static_cast<std::size_t>(end - at));
+    return true;
+  }
+
+  enum Real { NO_ITEM, PLAIN, OTHER };
+  // The next item as a real: PLAIN when it is a plain decimal (read_field_real would give
+  // `value`), OTHER when it is any other item (which is then not looked at).
+  Real plain_real(float& value) {
+    if (!item_follows()) return NO_ITEM;
+    const char* const at = start_of_next();
+    // The line is blank after its last used column (and null after its 120 columns).
+    const PlainDecimalScan scan = scan_plain_decimal_to_stop(at);
+    if (!scan.converted || (scan.stop != after_used_ && *scan.stop != ' ')) return OTHER;
+    look_at(at, scan.stop);
+    value = scan.value;
+    return PLAIN;
+  }
+
+  // Whether a THIS_LINE read would find no more items.
+  bool line_ends() const { return !item_follows(); }
+
+  // Leaves the field reader as the reads of the items looked at would have: the last of
+  // them current and accepted, and `status` that of the last read made.
+  void take(FileState& f, int status) const {
+    f.field_start = start_;
+    f.field_end = end_;
+    f.field_length = end_ - start_;
+    f.field_pending = false;
+    f.field_status = status;
+  }
+
+ private:
+  // As item_follows_in_line: after an item ending in column 100 or later the line ends.
+  bool item_follows() const {
+    return may_follow_ && end_ <= 100 && line_ + (end_ - 1) < after_used_;
+  }
+  const char* start_of_next() const {
+    const char* at = line_ + (end_ - 1);
+    while (*at == ' ') ++at;
+    return at;
+  }
+  void look_at(const char* at, const char* end) {
+    start_ = static_cast<int>(at - line_) + 1;
+    end_ = static_cast<int>(end - line_) + 1;
+    may_follow_ = true;
+  }
+
+  const char* line_;
+  const char* after_used_;
+  int start_ = 0;
+  int end_;
+  bool may_follow_;
+};
+
 inline bool read_field_real(FileContext& session, LinePolicy policy, float& value) {
   using namespace field_reading;
   FileState& f = session.files;
@@ -114,8 +185,8 @@ inline bool read_field_real(FileContext& session, LinePolicy policy, float& valu
   if (!item_follows_in_line(f)) return no_more_items(f);
   // The item is found and, when it is a plain decimal, converted in one pass.
   const char* const at = next_item_start(f);
-  const char* const after_used = f.field_line.data() + f.field_line_used;
-  const PlainDecimalScan scan = scan_plain_decimal(at, after_used);
+  // The line is blank after its last used column (and null after its 120 columns).
+  const PlainDecimalScan scan = scan_plain_decimal_to_stop(at);
   const char* const end = item_end(f, scan.stop);
   set_item(f, at - f.field_line.data(), end - at);
   if (!scan.converted || scan.stop != end) return convert_current_real(session, value);

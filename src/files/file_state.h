@@ -68,6 +68,7 @@ struct FileState {
   // Field reader. Columns are 1-based, as in the line layouts.
   std::string field_line = std::string(FIELD_LINE_LENGTH, ' ');
   int field_line_used = 0;        // columns of field_line up to its last non-blank
+  int field_line_written = 0;     // columns of field_line filled from the line; the rest blank
   int field_start = 1;
   int field_end = 1;   // column after the current item; the next search starts here
   int field_length = 0;
@@ -81,6 +82,9 @@ struct FileState {
   FieldSource field_source = KEYBOARD_SOURCE;
   // Set when the file source has reached its end; every later new line is end of file.
   bool field_at_end = false;
+  // Node and pipe record lines in the usual form are read in one pass along the line;
+  // cleared, every record is read item by item (tests compare the two).
+  bool records_in_one_pass = true;
 
   // The system description file read last.
   SystemFile system_file;

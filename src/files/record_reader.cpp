@@ -226,6 +226,31 @@ class RecordReader {
     return real(THIS_LINE, v.y);
   }
 
+  // The rest of a node record's line (name, elevation, demands, coordinates) when it is
+  // in the usual form: as many plain decimals as node_values would read and accept, the
+  // line ending after them. The field reader is then left as those reads leave it; in any
+  // other case nothing is taken and the record is read item by item.
+  bool node_line_in_one_pass(std::string_view& name, NodeValues& v) {
+    if (!f_.records_in_one_pass) return false;
+    FieldLookahead ahead(f_);
+    if (!ahead.text(name)) return false;
+    std::array<float, 7> values{};
+    int n = 0;
+    FieldLookahead::Real got = FieldLookahead::NO_ITEM;
+    while (n < 7 && (got = ahead.plain_real(values[n])) == FieldLookahead::PLAIN) ++n;
+    // No elevation, or x without y, is bad data, told by the item reads.
+    if (got == FieldLookahead::OTHER || n == 0 || n == 6) return false;
+    // Seven values end with one accepted; fewer with a read that found no item.
+    ahead.take(f_, n == 7 ? FIELD_REAL : FIELD_NONE);
+    v.elevation = values[0];
+    for (int d = 0; d < 4 && d + 1 < n; ++d) v.demand[d] = values[d + 1];
+    if (n == 7) {
+      v.x = values[5];
+      v.y = values[6];
+    }
+    return true;
+  }
+
   SectionEnd node_section() {
     record_number_ = 0;
     int16_t previous_record_node = 0;  // node stored by the record just before, for PRES
@@ -233,8 +258,7 @@ class RecordReader {
     int name_length = 0;
     // The text item just read as the record's name: its first eight characters
     // right-justified, and its first 20 columns when it is longer than a name.
-    auto take_name = [&] {
-      const std::string_view written = item();
+    auto take_name = [&](std::string_view written) {
       name = name_field(written);
       name_length = static_cast<int>(written.size());
       if (name_length > NAME_LENGTH) {
@@ -253,9 +277,15 @@ class RecordReader {
       if (integer(LINE_START, node_class)) {
         if (node_class < 0) {
           kind = 1;
-        } else if (node_class <= MAX_CLASSES && text(THIS_LINE)) {
-          take_name();
-          read = node_values(v);
+        } else if (node_class <= MAX_CLASSES) {
+          std::string_view written;
+          if (node_line_in_one_pass(written, v)) {
+            take_name(written);
+            read = true;
+          } else if (text(THIS_LINE)) {
+            take_name(item());
+            read = node_values(v);
+          }
         }
       } else if (end_of_file()) {
         return END_OF_FILE;
@@ -267,7 +297,7 @@ class RecordReader {
         v = NodeValues{};
         // The line has an item: the class was looked for in it.
         text(THIS_LINE);
-        take_name();
+        take_name(item());
         const std::string_view four = item().substr(0, 4);
         if (four == "PRES") {
           pressure_record(previous_record_node);
@@ -381,19 +411,47 @@ class RecordReader {
     }
   }
 
+  // The rest of a pipe record's line in the usual form: two names, diameter, roughness and
+  // an optional length as plain decimals, and no pseudo-node count. The field reader is
+  // then left as the item reads leave it (the last, of the count, finding no item); in
+  // any other case nothing is taken.
+  bool pipe_line_in_one_pass(std::string_view& from, std::string_view& to, float& diameter,
+                             float& rc, float& length) {
+    if (!f_.records_in_one_pass) return false;
+    FieldLookahead ahead(f_);
+    if (!ahead.text(from) || !ahead.text(to)) return false;
+    if (ahead.plain_real(diameter) != FieldLookahead::PLAIN ||
+        ahead.plain_real(rc) != FieldLookahead::PLAIN)
+      return false;
+    float read_length = 0.0f;
+    const FieldLookahead::Real got = ahead.plain_real(read_length);
+    if (got == FieldLookahead::OTHER || (got == FieldLookahead::PLAIN && !ahead.line_ends()))
+      return false;
+    length = read_length;
+    ahead.take(f_, FIELD_NONE);
+    return true;
+  }
+
   SectionEnd pipe_record(int16_t number) {
     std::string from_name, to_name;
     float diameter = 0.0f, rc = 0.0f, length = 0.0f;
     int16_t pseudo_count = 0;
-    bool good = text(THIS_LINE);
-    if (good) from_name = name_field(item());
-    good = good && text(THIS_LINE);
-    if (good) to_name = name_field(item());
-    good = good && real(THIS_LINE, diameter) && real(THIS_LINE, rc);
+    std::string_view from_item, to_item;
+    bool good = pipe_line_in_one_pass(from_item, to_item, diameter, rc, length);
     if (good) {
-      // A length that is missing or not a number is taken from the map.
-      if (!real(THIS_LINE, length)) length = 0.0f;
-      if (!integer(THIS_LINE, pseudo_count)) pseudo_count = 0;
+      from_name = name_field(from_item);
+      to_name = name_field(to_item);
+    } else {
+      good = text(THIS_LINE);
+      if (good) from_name = name_field(item());
+      good = good && text(THIS_LINE);
+      if (good) to_name = name_field(item());
+      good = good && real(THIS_LINE, diameter) && real(THIS_LINE, rc);
+      if (good) {
+        // A length that is missing or not a number is taken from the map.
+        if (!real(THIS_LINE, length)) length = 0.0f;
+        if (!integer(THIS_LINE, pseudo_count)) pseudo_count = 0;
+      }
     }
     // A pipe must join two different nodes.
     if (!good || number < 1 || number > m_.limits.max_pipes || pseudo_count < 0 ||

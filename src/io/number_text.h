@@ -44,13 +44,18 @@ struct PlainDecimalScan {
   float value;
 };
 
-inline PlainDecimalScan scan_plain_decimal(const char* at, const char* const end) {
+namespace plain_decimal {
+
+// The scan, up to `end` (BOUNDED) or up to the first character that is neither a digit
+// nor a point, which must come (a blank-padded line's items end so).
+template <bool BOUNDED>
+inline PlainDecimalScan scan(const char* at, const char* const end) {
   bool negative = false;
-  if (at != end && is_sign(*at)) negative = *at++ == '-';
+  if ((!BOUNDED || at != end) && is_sign(*at)) negative = *at++ == '-';
   const char* const first = at;
   uint64_t mantissa = 0;  // may wrap past 19 digits, which are not taken the short way
   const char* point = nullptr;
-  for (; at != end; ++at) {
+  for (; !BOUNDED || at != end; ++at) {
     const uint32_t d = static_cast<uint32_t>(static_cast<unsigned char>(*at)) - '0';
     if (d <= 9) {
       mantissa = mantissa * 10 + d;
@@ -75,6 +80,19 @@ inline PlainDecimalScan scan_plain_decimal(const char* at, const char* const end
   scan.converted = true;
   scan.value = negative ? -f : f;
   return scan;
+}
+
+}  // namespace plain_decimal
+
+inline PlainDecimalScan scan_plain_decimal(const char* at, const char* const end) {
+  return plain_decimal::scan<true>(at, end);
+}
+
+// The same where the text is known to be followed by a character that is neither a digit
+// nor a point (a blank, or the null after the characters of a std::string): the scan
+// needs no bound.
+inline PlainDecimalScan scan_plain_decimal_to_stop(const char* at) {
+  return plain_decimal::scan<false>(at, nullptr);
 }
 
 // The whole text as such a decimal; false for any other text, which convert_real32 then

@@ -125,7 +125,12 @@ NameResult enter(Model& model, const NameLookup& s, int16_t node) {
   for (int i = 0; i < budget; ++i, p = next_slot(p, hash.step)) {
     const int16_t x = table[p];
     if (x < 1 || x > NODE_CAPACITY) continue;
-    const int x_step = name_hash(model.nodes[x].node_name).step;
+    const std::string& x_name = model.nodes[x].node_name;
+    // Names in the table are name fields already: hashed as they stand.
+    const int x_step = (x_name.size() == static_cast<std::size_t>(NAME_LENGTH)
+                            ? columns_hash(x_name.data())
+                            : name_hash(x_name))
+                           .step;
     int q = p;
     for (int j = 1; j <= budget - i; ++j) {
       q = next_slot(q, x_step);
@@ -314,9 +319,14 @@ NameResult set_node_name(Model& model, int16_t node, const NameLookup& name) {
     entry.node_sort_key = make_sort_key(field);
     return NameResult{false, node};
   }
-  const std::string old_name = entry.node_name;
-  const bool had_name = !is_blank(old_name);
-  if (had_name) delete_node(model, old_name);
+  // A new node has no name yet, so most often there is no old name to keep.
+  const bool had_name = !is_blank(entry.node_name);
+  const std::size_t blank_length = entry.node_name.size();
+  std::string old_name;
+  if (had_name) {
+    old_name = entry.node_name;
+    delete_node(model, old_name);
+  }
   ++model.name_revision;
   entry.node_name.assign(field);
   // The search already made still tells where the name goes, unless the table changed
@@ -326,7 +336,8 @@ NameResult set_node_name(Model& model, int16_t node, const NameLookup& name) {
                                                               : enter(model, name, node);
   if (inserted.node != node) {
     // No room: the node keeps its old name (its deleted slot takes it back).
-    entry.node_name = old_name;
+    if (had_name) entry.node_name = old_name;
+    else entry.node_name.assign(blank_length, ' ');
     if (had_name) insert_node(model, old_name, node);
     return inserted;
   }

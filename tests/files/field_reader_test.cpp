@@ -181,6 +181,22 @@ TEST_F(FieldReaderTest, CrLfLineEndsTabsAndVeryLongLines) {
   EXPECT_EQ(h.session.files.field_status, FIELD_END_OF_FILE);
 }
 
+// Each line is kept blank-padded, whatever the longer line before it left in the columns
+// and whatever line end it had.
+TEST_F(FieldReaderTest, ALineKeepsNothingOfTheLongerLineBefore) {
+  Harness h;
+  const std::string long_line = "L" + std::string(130, 'Q');
+  write_bytes("f.dat", "ABCDEFGHIJ KLMNOP\r\nA\r\n" + long_line + "\nB\tC\nD\r\n");
+  ASSERT_TRUE(h.session.files.system_file.open("f.dat"));
+  use_field_source(h.session.files, FILE_SOURCE);
+  for (std::string expected : std::vector<std::string>{"ABCDEFGHIJ KLMNOP", "A", long_line.substr(0, 75), "B C", "D"}) {
+    ASSERT_TRUE(field(h, TEXT, FRESH_LINE));
+    expected.resize(75, ' ');
+    EXPECT_EQ(field_line_75(h.session.files), expected);
+    EXPECT_EQ(h.session.files.field_line.substr(75), std::string(45, expected[0] == 'L' ? 'Q' : ' '));
+  }
+}
+
 TEST_F(FieldReaderTest, AByteOrderMarkAtTheStartIsSkippedAndAPartOfOneIsKept) {
   Harness h;
   write_bytes("f.dat", "\xEF\xBB\xBFKORVAN\nX\n");

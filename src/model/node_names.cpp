@@ -44,12 +44,22 @@ std::array<char, NAME_LENGTH> name_columns(std::string_view name8) {
 // code, wrapping in 16 bits. The absolute value is taken in wider integers: -32768
 // (reachable only with character codes above 127) gives 32768 instead of overflowing.
 NameHash columns_hash(const char* name) {
-  uint16_t sum = 0;
-  for (int i = 0; i < NAME_LENGTH; ++i)
-    sum = static_cast<uint16_t>(sum + (static_cast<unsigned char>(name[i]) << i));
+  // Written out column by column: the sum needs no loop.
+  const auto* c = reinterpret_cast<const unsigned char*>(name);
+  const auto sum = static_cast<uint16_t>(c[0] + (c[1] << 1) + (c[2] << 2) + (c[3] << 3) +
+                                         (c[4] << 4) + (c[5] << 5) + (c[6] << 6) + (c[7] << 7));
   const long a = std::labs(static_cast<long>(static_cast<int16_t>(sum)));
   return NameHash{static_cast<int>(a % HASH_TABLE_SIZE) + 1,
                   static_cast<int>(a % HASH_STEP_MODULUS) + 1};
+}
+
+// The probe step of the name node `node` has now: the one kept when the name was entered
+// while the name is unchanged, else the name hashed as it stands.
+int probe_step(const Node& node) {
+  const std::string& name = node.node_name;
+  if (name.size() != static_cast<std::size_t>(NAME_LENGTH)) return name_hash(name).step;
+  if (word_of(name.data()) == node.node_hashed_word) return node.node_hash_step;
+  return columns_hash(name.data()).step;
 }
 
 // The search shared by finding, entering and deleting a name. A slot names the node it
@@ -125,12 +135,7 @@ NameResult enter(Model& model, const NameLookup& s, int16_t node) {
   for (int i = 0; i < budget; ++i, p = next_slot(p, hash.step)) {
     const int16_t x = table[p];
     if (x < 1 || x > NODE_CAPACITY) continue;
-    const std::string& x_name = model.nodes[x].node_name;
-    // Names in the table are name fields already: hashed as they stand.
-    const int x_step = (x_name.size() == static_cast<std::size_t>(NAME_LENGTH)
-                            ? columns_hash(x_name.data())
-                            : name_hash(x_name))
-                           .step;
+    const int x_step = probe_step(model.nodes[x]);
     int q = p;
     for (int j = 1; j <= budget - i; ++j) {
       q = next_slot(q, x_step);
@@ -342,6 +347,8 @@ NameResult set_node_name(Model& model, int16_t node, const NameLookup& name) {
     return inserted;
   }
   entry.node_sort_key = make_sort_key(field);
+  entry.node_hashed_word = word_of(field.data());
+  entry.node_hash_step = static_cast<int16_t>(name.hash.step);
   return NameResult{false, node};
 }
 

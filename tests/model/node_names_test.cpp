@@ -326,6 +326,12 @@ TEST(NameTable, EnteringAfterOneSearchPlacesNamesAsSearchingAgainDid) {
     const std::string name = random_name();
     const int16_t node = static_cast<int16_t>(1 + random() % NODE_CAPACITY);
     Model expected = model;
+    // The expected table hashes every name it passes as the name stands, without the
+    // probe steps kept at entry.
+    for (Node& n : expected.nodes) {
+      n.node_hashed_word = Node{}.node_hashed_word;
+      n.node_hash_step = Node{}.node_hash_step;
+    }
     if (!node_is_live(model, node)) {
       if (model.node_count >= NODE_CAPACITY) continue;
       // Search, give the name, search again on entering.

@@ -158,31 +158,85 @@ NameResult enter(Model& model, const NameLookup& s, int16_t node) {
   return NameResult{false, node};
 }
 
-bool all_digits(std::string_view text) {
-  for (char c : text) {
-    if (!is_digit(c)) return false;
-  }
+// Whether the characters from..to-1 of a name are all digits (an empty part is).
+bool digits_only(const char* name, int from, int to) {
+  for (int i = from; i < to; ++i)
+    if (!is_digit(name[i])) return false;
   return true;
 }
 
-// The nine columns of a sort key being laid out.
-struct KeyColumns {
-  char column[SORT_KEY_LENGTH];
+// Lays out the nine key columns of eight name columns. The proper name (from its first
+// character to the blank after it) is read once for its digits and its first hyphen;
+// then each part is copied to its columns: a numeric part right-justified to the end of
+// columns 1-4 or 5-8, any other part left-justified, and a name that fits no form keeps
+// the default layout (the proper name from column 1).
+void lay_out_sort_key(const char* name, char* key) {
+  std::memset(key, ' ', SORT_KEY_LENGTH);
+  int first = 0;
+  while (first < NAME_LENGTH && name[first] == ' ') ++first;
+  if (first == NAME_LENGTH) return;  // a blank name has a blank key
+  int end = first + 1;
+  while (end < NAME_LENGTH && name[end] != ' ') ++end;
+  const char* proper = name + first;
+  const int length = end - first;
+  int digits = 0;        // digits in the proper name
+  int first_digit = -1;  // where the first digit is, -1 = none
+  int hyphen = -1;       // where the first hyphen is, -1 = none
+  for (int i = 0; i < length; ++i) {
+    if (is_digit(proper[i])) {
+      ++digits;
+      if (first_digit < 0) first_digit = i;
+    } else if (proper[i] == '-' && hyphen < 0) {
+      hyphen = i;
+    }
+  }
+  auto put = [key](int at, const char* part, int count) { std::memcpy(key + at, part, count); };
+  auto default_layout = [&] { put(0, proper, length); };
 
-  KeyColumns() {
-    for (char& c : column) c = ' ';
+  if (digits == length) {
+    if (length > 3) return default_layout();
+    return put(4 - length, proper, length);
   }
-  void put(std::size_t at, std::string_view part) {
-    for (std::size_t i = 0; i < part.size(); ++i) column[at + i] = part[i];
+
+  if (hyphen >= 0) {
+    const int length1 = hyphen;
+    const int length2 = length - hyphen - 1;
+    if (length1 > 3 || length2 > 3 || first + hyphen == 0 || length2 == 0) return default_layout();
+    const char* part2 = proper + hyphen + 1;
+    put(digits_only(proper, 0, hyphen) ? 4 - length1 : 0, proper, length1);
+    put(digits_only(part2, 0, length2) ? 8 - length2 : 4, part2, length2);
+    key[8] = '-';
+    return;
   }
-  // A key part into columns 1-4 (first) or 5-8 (second): a numeric part right-justified
-  // to the end of its columns, any other part left-justified.
-  void place_part(std::string_view part, bool second, bool numeric) {
-    const std::size_t start = second ? 4 : 0;
-    put(numeric ? start + 4 - part.size() : start, part);
+
+  if (first_digit < 0) return default_layout();  // no digit at all
+
+  if (first_digit == 0) {
+    // Digits first, then other characters, with no digit after them.
+    int leading = 0;
+    while (is_digit(proper[leading])) ++leading;
+    const int rest = length - leading;
+    if (digits != leading) return default_layout();
+    // A number too long for columns 1-4 or a rest too long for columns 5-9 would leave
+    // the key: such names keep the default layout.
+    if (leading > 4 || rest > 5) return default_layout();
+    put(4 - leading, proper, leading);
+    return put(4, proper + leading, rest);
   }
-  std::string text() const { return std::string(column, SORT_KEY_LENGTH); }
-};
+
+  // Other characters first, then only digits.
+  const int trailing = length - first_digit;
+  if (digits != trailing) return default_layout();
+  put(0, proper, first_digit);
+  put(8 - trailing, proper + first_digit, trailing);
+}
+
+// The sort key of a node's name field, written over the key the node holds.
+void set_sort_key(Node& node, std::string_view field) {
+  std::string& key = node.node_sort_key;
+  key.resize(SORT_KEY_LENGTH);  // a key of nine columns already: nothing to do
+  lay_out_sort_key(field.data(), key.data());
+}
 
 }  // namespace
 
@@ -247,66 +301,9 @@ void clear_name_table(Model& model) { model.node_hash_table.fill(EMPTY_SLOT); }
 
 std::string make_sort_key(std::string_view name8) {
   const std::array<char, NAME_LENGTH> columns = name_columns(name8);
-  const std::string_view name(columns.data(), columns.size());
-  KeyColumns key;
-  const std::size_t first = name.find_first_not_of(' ');
-  if (first == std::string_view::npos) return key.text();  // a blank name has a blank key
-  std::size_t end = name.find(' ', first);
-  if (end == std::string_view::npos) end = NAME_LENGTH;
-  const std::string_view proper = name.substr(first, end - first);
-
-  auto default_layout = [&] {
-    KeyColumns k;
-    k.put(0, proper);
-    return k.text();
-  };
-
-  if (all_digits(proper)) {
-    if (proper.size() > 3) return default_layout();
-    key.place_part(proper, false, true);
-    return key.text();
-  }
-
-  const std::size_t hyphen = proper.find('-');
-  if (hyphen != std::string_view::npos) {
-    const std::string_view part1 = proper.substr(0, hyphen);
-    const std::string_view part2 = proper.substr(hyphen + 1);
-    if (part1.size() > 3 || part2.size() > 3 || first + hyphen == 0 || part2.empty()) {
-      return default_layout();
-    }
-    key.place_part(part1, false, all_digits(part1));
-    key.place_part(part2, true, all_digits(part2));
-    key.column[8] = '-';
-    return key.text();
-  }
-
-  std::size_t first_digit = 0;
-  while (first_digit < proper.size() && !is_digit(proper[first_digit])) ++first_digit;
-  if (first_digit == proper.size()) return default_layout();  // no digit at all
-
-  if (first_digit == 0) {
-    // Digits first, then other characters, with no digit after them.
-    std::size_t digits = 0;
-    while (is_digit(proper[digits])) ++digits;
-    const std::string_view rest = proper.substr(digits);
-    for (char c : rest) {
-      if (is_digit(c)) return default_layout();
-    }
-    // A number too long for columns 1-4 or a rest too long for columns 5-9 would leave
-    // the key: such names keep the default layout.
-    if (digits > 4 || rest.size() > 5) return default_layout();
-    key.place_part(proper.substr(0, digits), false, true);
-    key.put(4, rest);
-    return key.text();
-  }
-
-  // Other characters first, then only digits.
-  const std::string_view lead = proper.substr(0, first_digit);
-  const std::string_view digits = proper.substr(first_digit);
-  if (!all_digits(digits)) return default_layout();
-  key.place_part(lead, false, false);
-  key.place_part(digits, true, true);
-  return key.text();
+  std::string key(SORT_KEY_LENGTH, ' ');
+  lay_out_sort_key(columns.data(), key.data());
+  return key;
 }
 
 NameResult set_node_name(Model& model, int16_t node, std::string_view name8) {
@@ -321,7 +318,7 @@ NameResult set_node_name(Model& model, int16_t node, const NameLookup& name) {
   Node& entry = model.nodes[node];
   if (name.found) {
     if (name.node != node) return NameResult{true, name.node};  // the name belongs to another node
-    entry.node_sort_key = make_sort_key(field);
+    set_sort_key(entry, field);
     return NameResult{false, node};
   }
   // A new node has no name yet, so most often there is no old name to keep.
@@ -346,7 +343,7 @@ NameResult set_node_name(Model& model, int16_t node, const NameLookup& name) {
     if (had_name) insert_node(model, old_name, node);
     return inserted;
   }
-  entry.node_sort_key = make_sort_key(field);
+  set_sort_key(entry, field);
   entry.node_hashed_word = word_of(field.data());
   entry.node_hash_step = static_cast<int16_t>(name.hash.step);
   return NameResult{false, node};

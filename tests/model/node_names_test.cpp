@@ -309,6 +309,115 @@ TEST(SortKey, AgreesWithTheKeyLaidOutOnStrings) {
   }
 }
 
+// The sort key as laid out in a buffer of key columns before the layout in one pass:
+// the reference for the key laid out directly.
+bool previous_all_digits(std::string_view text) {
+  for (char c : text) {
+    if (!is_digit(c)) return false;
+  }
+  return true;
+}
+
+// The nine columns of a sort key being laid out.
+struct PreviousKeyColumns {
+  char column[SORT_KEY_LENGTH];
+
+  PreviousKeyColumns() {
+    for (char& c : column) c = ' ';
+  }
+  void put(std::size_t at, std::string_view part) {
+    for (std::size_t i = 0; i < part.size(); ++i) column[at + i] = part[i];
+  }
+  // A key part into columns 1-4 (first) or 5-8 (second): a numeric part right-justified
+  // to the end of its columns, any other part left-justified.
+  void place_part(std::string_view part, bool second, bool numeric) {
+    const std::size_t start = second ? 4 : 0;
+    put(numeric ? start + 4 - part.size() : start, part);
+  }
+  std::string text() const { return std::string(column, SORT_KEY_LENGTH); }
+};
+
+std::string previous_sort_key(std::string_view name8) {
+  const std::string columns = name_field(name8);
+  const std::string_view name(columns);
+  PreviousKeyColumns key;
+  const std::size_t first = name.find_first_not_of(' ');
+  if (first == std::string_view::npos) return key.text();  // a blank name has a blank key
+  std::size_t end = name.find(' ', first);
+  if (end == std::string_view::npos) end = NAME_LENGTH;
+  const std::string_view proper = name.substr(first, end - first);
+
+  auto default_layout = [&] {
+    PreviousKeyColumns k;
+    k.put(0, proper);
+    return k.text();
+  };
+
+  if (previous_all_digits(proper)) {
+    if (proper.size() > 3) return default_layout();
+    key.place_part(proper, false, true);
+    return key.text();
+  }
+
+  const std::size_t hyphen = proper.find('-');
+  if (hyphen != std::string_view::npos) {
+    const std::string_view part1 = proper.substr(0, hyphen);
+    const std::string_view part2 = proper.substr(hyphen + 1);
+    if (part1.size() > 3 || part2.size() > 3 || first + hyphen == 0 || part2.empty()) {
+      return default_layout();
+    }
+    key.place_part(part1, false, previous_all_digits(part1));
+    key.place_part(part2, true, previous_all_digits(part2));
+    key.column[8] = '-';
+    return key.text();
+  }
+
+  std::size_t first_digit = 0;
+  while (first_digit < proper.size() && !is_digit(proper[first_digit])) ++first_digit;
+  if (first_digit == proper.size()) return default_layout();  // no digit at all
+
+  if (first_digit == 0) {
+    // Digits first, then other characters, with no digit after them.
+    std::size_t digits = 0;
+    while (is_digit(proper[digits])) ++digits;
+    const std::string_view rest = proper.substr(digits);
+    for (char c : rest) {
+      if (is_digit(c)) return default_layout();
+    }
+    // A number too long for columns 1-4 or a rest too long for columns 5-9 would leave
+    // the key: such names keep the default layout.
+    if (digits > 4 || rest.size() > 5) return default_layout();
+    key.place_part(proper.substr(0, digits), false, true);
+    key.put(4, rest);
+    return key.text();
+  }
+
+  // Other characters first, then only digits.
+  const std::string_view lead = proper.substr(0, first_digit);
+  const std::string_view digits = proper.substr(first_digit);
+  if (!previous_all_digits(digits)) return default_layout();
+  key.place_part(lead, false, false);
+  key.place_part(digits, true, true);
+  return key.text();
+}
+
+// Names of every form, their characters drawn from digits, letters, hyphens and blanks
+// (and any other code now and then), shorter and longer than eight columns.
+TEST(SortKey, AgreesWithTheKeyLaidOutInKeyColumns) {
+  std::mt19937_64 random(17);
+  const std::string alphabet = "0123456789AZ-- ";
+  for (int k = 0; k < 300000; ++k) {
+    std::string name;
+    const int length = static_cast<int>(random() % 11);
+    for (int c = 0; c < length; ++c) {
+      name.push_back(random() % 16 == 0 ? static_cast<char>(1 + random() % 255)
+                                        : alphabet[random() % alphabet.size()]);
+    }
+    ASSERT_EQ(make_sort_key(name), previous_sort_key(name)) << "[" << name << "]";
+    ASSERT_EQ(make_sort_key(name_field(name)), previous_sort_key(name)) << "[" << name << "]";
+  }
+}
+
 // A name is entered where its one search ended. Before, a node was given its name and
 // the table was searched again; on random additions, renamings and removals (removed
 // nodes leave their slots behind, which the searches pass) every table stays what that

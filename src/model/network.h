@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "base/table.h"
@@ -40,9 +41,9 @@ struct NetworkLimits {
   int32_t matrix_capacity = 8800;
 };
 
-struct Node {
-  std::string node_name = blank_name();       // right-justified; blank = free slot
-  std::string node_sort_key = std::string(SORT_KEY_LENGTH, ' ');
+// The plain values of a node: all but its name and sort key, so that they are copied
+// and cleared at once.
+struct NodeFields {
   int16_t node_class = 0;                     // 1..10
   float node_elevation = 0.0f;
   std::array<float, 4> node_demand{};         // demands A..D
@@ -58,6 +59,22 @@ struct Node {
   uint64_t node_hashed_word = 0;
   int16_t node_hash_step = 1;
 };
+
+struct Node : NodeFields {
+  std::string node_name = blank_name();       // right-justified; blank = free slot
+  std::string node_sort_key = std::string(SORT_KEY_LENGTH, ' ');
+};
+
+// Makes a node what Node{} is while keeping its strings: the name and the sort key are
+// blanked where they stand instead of being built anew (emptying a model does this for
+// every slot, entering a node for its slot).
+inline void clear_node(Node& node) {
+  static_cast<NodeFields&>(node) = NodeFields{};
+  node.node_name.resize(NAME_LENGTH);
+  std::memset(node.node_name.data(), ' ', NAME_LENGTH);
+  node.node_sort_key.resize(SORT_KEY_LENGTH);
+  std::memset(node.node_sort_key.data(), ' ', SORT_KEY_LENGTH);
+}
 
 struct Pipe {
   int16_t pipe_from_node = 0;                 // 0 = free pipe number

@@ -69,10 +69,10 @@ bool valid_pipe_values(const Pipe& values) {
 // A new node in a free slot, its name looked up in the table already.
 EditOutcome store_node(Model& model, int16_t slot, const NameLookup& name, const NodeValues& values) {
   Node& node = model.nodes[slot];
-  node = Node{};
+  clear_node(node);
   const NameResult named = set_node_name(model, slot, name);
   if (named.node != slot) {
-    node = Node{};
+    clear_node(node);
     return {named.found ? EditResult::NAME_IN_USE : EditResult::NAME_TABLE_FULL, 0};
   }
   node.node_class = values.node_class;

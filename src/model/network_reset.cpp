@@ -6,7 +6,7 @@
 namespace korvan {
 
 void empty_network(Model& model) {
-  model.nodes.fill(Node{});
+  for (Node& node : model.nodes) clear_node(node);
   model.pipes.fill(Pipe{});
   clear_name_table(model);
 

@@ -49,6 +49,40 @@ struct EditFixture : ::testing::Test {
   }
 };
 
+// A slot cleared in place (as a new node's slot and an emptied model are) holds what a
+// new Node holds, whatever was left in it, names of any length included.
+TEST(ClearNode, LeavesWhatANewNodeHolds) {
+  for (const char* left : {"", "      N3", "A NAME LONGER THAN EIGHT"}) {
+    Node node;
+    node.node_name = left;
+    node.node_sort_key = left;
+    node.node_class = 7;
+    node.node_elevation = 12.5f;
+    node.node_demand = {1.0f, 2.0f, 3.0f, 4.0f};
+    node.node_x = 3.0f;
+    node.node_y = 4.0f;
+    node.node_has_pressure = true;
+    node.node_supply_fraction = 0.5f;
+    node.node_pipe_count = 3;
+    node.node_hashed_word = 99;
+    node.node_hash_step = 42;
+    clear_node(node);
+    const Node fresh;
+    EXPECT_EQ(node.node_name, fresh.node_name);
+    EXPECT_EQ(node.node_sort_key, fresh.node_sort_key);
+    EXPECT_EQ(node.node_class, fresh.node_class);
+    EXPECT_EQ(node.node_elevation, fresh.node_elevation);
+    EXPECT_EQ(node.node_demand, fresh.node_demand);
+    EXPECT_EQ(node.node_x, fresh.node_x);
+    EXPECT_EQ(node.node_y, fresh.node_y);
+    EXPECT_EQ(node.node_has_pressure, fresh.node_has_pressure);
+    EXPECT_EQ(node.node_supply_fraction, fresh.node_supply_fraction);
+    EXPECT_EQ(node.node_pipe_count, fresh.node_pipe_count);
+    EXPECT_EQ(node.node_hashed_word, fresh.node_hashed_word);
+    EXPECT_EQ(node.node_hash_step, fresh.node_hash_step);
+  }
+}
+
 TEST_F(EditFixture, NodesTakeFreeSlotsAndNamesAndKeepCountsAndMarks) {
   const int16_t a = node("A");
   const int16_t b = node("B");

@@ -88,10 +88,6 @@ EditOutcome store_node(Model& model, int16_t slot, const NameLookup& name, const
 }  // namespace
 
 // --- lookups --------------------------------------------------------------------
-bool node_is_live(const Model& model, int node) {
-  return node >= 1 && node <= NODE_CAPACITY && !is_blank(model.nodes[node].node_name);
-}
-
 bool pipe_is_live(const Model& model, int pipe) {
   return pipe >= 1 && pipe <= pipe_limit(model) && model.pipes[pipe].pipe_from_node != 0;
 }

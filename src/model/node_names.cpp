@@ -2,6 +2,8 @@
 // insertion that shortens long probe paths, and the sort keys of names.
 #include "model/node_names.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -158,77 +160,129 @@ NameResult enter(Model& model, const NameLookup& s, int16_t node) {
   return NameResult{false, node};
 }
 
-// Whether the characters from..to-1 of a name are all digits (an empty part is).
-bool digits_only(const char* name, int from, int to) {
-  for (int i = from; i < to; ++i)
-    if (!is_digit(name[i])) return false;
-  return true;
+// Sort keys are laid out on the eight name columns as one word: column k in bits
+// 8k..8k+7, read and written column by column so that no byte order is assumed (the
+// compiler makes one load of them, and one store where the byte order allows). The tests of columns below mark a
+// column by its top bit and never carry from one column into the next.
+constexpr uint64_t EACH_COLUMN = 0x0101010101010101ull;
+constexpr uint64_t LOW_SEVEN_BITS = 0x7F7F7F7F7F7F7F7Full;
+constexpr uint64_t TOP_BITS = 0x8080808080808080ull;
+
+uint64_t columns_word(const char* c) {
+  const auto b = [c](int k) { return uint64_t{static_cast<unsigned char>(c[k])} << (8 * k); };
+  return b(0) | b(1) | b(2) | b(3) | b(4) | b(5) | b(6) | b(7);
 }
 
-// Lays out the nine key columns of eight name columns. The proper name (from its first
-// character to the blank after it) is read once for its digits and its first hyphen;
-// then each part is copied to its columns: a numeric part right-justified to the end of
-// columns 1-4 or 5-8, any other part left-justified, and a name that fits no form keeps
-// the default layout (the proper name from column 1).
-void lay_out_sort_key(const char* name, char* key) {
-  std::memset(key, ' ', SORT_KEY_LENGTH);
-  int first = 0;
-  while (first < NAME_LENGTH && name[first] == ' ') ++first;
-  if (first == NAME_LENGTH) return;  // a blank name has a blank key
-  int end = first + 1;
-  while (end < NAME_LENGTH && name[end] != ' ') ++end;
-  const char* proper = name + first;
-  const int length = end - first;
-  int digits = 0;        // digits in the proper name
-  int first_digit = -1;  // where the first digit is, -1 = none
-  int hyphen = -1;       // where the first hyphen is, -1 = none
-  for (int i = 0; i < length; ++i) {
-    if (is_digit(proper[i])) {
-      ++digits;
-      if (first_digit < 0) first_digit = i;
-    } else if (proper[i] == '-' && hyphen < 0) {
-      hyphen = i;
-    }
+void write_columns(uint64_t word, char* c) {
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(c, &word, sizeof word);
+  } else {
+    for (int k = 0; k < 8; ++k) c[k] = static_cast<char>(word >> (8 * k));
   }
-  auto put = [key](int at, const char* part, int count) { std::memcpy(key + at, part, count); };
-  auto default_layout = [&] { put(0, proper, length); };
+}
+
+// The top bit of each column of x that is zero.
+uint64_t zero_columns(uint64_t x) { return ~(((x & LOW_SEVEN_BITS) + LOW_SEVEN_BITS) | x | LOW_SEVEN_BITS); }
+
+// The top bit of each column that holds a digit: the column minus '0' is below 10.
+uint64_t digit_columns(uint64_t word) {
+  const uint64_t d = word ^ (EACH_COLUMN * '0');
+  return ~(((d & LOW_SEVEN_BITS) + EACH_COLUMN * (128 - 10)) | d) & TOP_BITS;
+}
+
+// The bits of `count` columns from column `at` (at + count <= 8).
+uint64_t columns_mask(int at, int count) {
+  if (count == 0) return 0;
+  const uint64_t low = count >= 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * count)) - 1;
+  return low << (8 * at);
+}
+
+int first_column(uint64_t marks) { return std::countr_zero(marks) / 8; }
+
+// How many columns are marked: the marks moved to the columns' low bits, summed into
+// the top column by one multiplication.
+int marked_columns(uint64_t marks) { return static_cast<int>(((marks >> 7) * EACH_COLUMN) >> 56); }
+
+// Lays out the nine key columns of eight name columns. The proper name (from its first
+// character to the blank after it) is examined once for its digits and its first
+// hyphen; then each part is put in its columns: a numeric part right-justified to the
+// end of columns 1-4 or 5-8, any other part left-justified, and a name that fits no
+// form keeps the default layout (the proper name from column 1).
+void lay_out_sort_key(const char* name, char* key) {
+  const uint64_t word = columns_word(name);
+  const uint64_t blanks = zero_columns(word ^ EIGHT_BLANKS);
+  uint64_t columns = EIGHT_BLANKS;  // key columns 1-8
+  char last = ' ';                  // key column 9
+  const auto finish = [&] {
+    write_columns(columns, key);
+    key[8] = last;
+  };
+  const uint64_t named = ~blanks & TOP_BITS;
+  if (named == 0) return finish();  // a blank name has a blank key
+  const int first = first_column(named);
+  const uint64_t blank_after = blanks & (~uint64_t{0} << (8 * first));
+  const int length = (blank_after != 0 ? first_column(blank_after) : 8) - first;
+  const uint64_t proper = (word >> (8 * first)) & columns_mask(0, length);
+  const uint64_t in_proper = columns_mask(0, length) & TOP_BITS;
+  const uint64_t digit_marks = digit_columns(proper) & in_proper;
+  const uint64_t hyphen_marks = zero_columns(proper ^ (EACH_COLUMN * '-')) & in_proper;
+  const int digits = marked_columns(digit_marks);
+  // Columns `at`.. of the key take `count` columns of `part` (from its first).
+  const auto put = [&](int at, uint64_t part, int count) {
+    const uint64_t mask = columns_mask(at, count);
+    columns = (columns & ~mask) | ((part << (8 * at)) & mask);
+  };
+  // Whether `count` columns of the proper name from column `from` are digits.
+  const auto digits_only = [&](int from, int count) {
+    const uint64_t wanted = columns_mask(from, count) & TOP_BITS;
+    return (digit_marks & wanted) == wanted;
+  };
+  const auto default_layout = [&] {
+    put(0, proper, length);
+    finish();
+  };
 
   if (digits == length) {
     if (length > 3) return default_layout();
-    return put(4 - length, proper, length);
+    put(4 - length, proper, length);
+    return finish();
   }
 
-  if (hyphen >= 0) {
+  if (hyphen_marks != 0) {
+    const int hyphen = first_column(hyphen_marks);
     const int length1 = hyphen;
     const int length2 = length - hyphen - 1;
     if (length1 > 3 || length2 > 3 || first + hyphen == 0 || length2 == 0) return default_layout();
-    const char* part2 = proper + hyphen + 1;
-    put(digits_only(proper, 0, hyphen) ? 4 - length1 : 0, proper, length1);
-    put(digits_only(part2, 0, length2) ? 8 - length2 : 4, part2, length2);
-    key[8] = '-';
-    return;
+    put(digits_only(0, length1) ? 4 - length1 : 0, proper, length1);
+    put(digits_only(hyphen + 1, length2) ? 8 - length2 : 4, proper >> (8 * (hyphen + 1)), length2);
+    last = '-';
+    return finish();
   }
 
-  if (first_digit < 0) return default_layout();  // no digit at all
+  if (digits == 0) return default_layout();  // no digit at all
+  const int first_digit = first_column(digit_marks);
 
   if (first_digit == 0) {
     // Digits first, then other characters, with no digit after them.
-    int leading = 0;
-    while (is_digit(proper[leading])) ++leading;
+    const int leading = first_column(~digit_marks & TOP_BITS);
     const int rest = length - leading;
     if (digits != leading) return default_layout();
     // A number too long for columns 1-4 or a rest too long for columns 5-9 would leave
     // the key: such names keep the default layout.
     if (leading > 4 || rest > 5) return default_layout();
     put(4 - leading, proper, leading);
-    return put(4, proper + leading, rest);
+    const uint64_t rest_columns = proper >> (8 * leading);
+    put(4, rest_columns, std::min(rest, 4));
+    if (rest == 5) last = static_cast<char>(rest_columns >> 32);
+    return finish();
   }
 
   // Other characters first, then only digits.
   const int trailing = length - first_digit;
   if (digits != trailing) return default_layout();
   put(0, proper, first_digit);
-  put(8 - trailing, proper + first_digit, trailing);
+  put(8 - trailing, proper >> (8 * first_digit), trailing);
+  finish();
 }
 
 // The sort key of a node's name field, written over the key the node holds.
@@ -330,7 +384,9 @@ NameResult set_node_name(Model& model, int16_t node, const NameLookup& name) {
     delete_node(model, old_name);
   }
   ++model.name_revision;
-  entry.node_name.assign(field);
+  // Over a name of eight columns (every name and blank a node holds): one copy of the field.
+  entry.node_name.resize(NAME_LENGTH);
+  std::memcpy(entry.node_name.data(), field.data(), NAME_LENGTH);
   // The search already made still tells where the name goes, unless the table changed
   // since (the old name left it) or the search passed a slot of a node without a name:
   // that slot may be this node's own, which now has the name.

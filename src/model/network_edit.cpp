@@ -182,10 +182,14 @@ EditOutcome add_pipe(Model& model, int16_t number, const Pipe& values) {
   if (!node_is_live(model, values.pipe_from_node) || !node_is_live(model, values.pipe_to_node))
     return {EditResult::NOT_FOUND, 0};
   if (!valid_pipe_values(values)) return {EditResult::INVALID, 0};
-  Pipe pipe = values;
+  // The resistance of the values as they are to be stored (its own field and the PRV
+  // flag do not enter it), so that the record is copied once, into its place.
+  const float resistance = pipe_resistance(model, values);
+  if (!std::isfinite(resistance)) return {EditResult::INVALID, 0};
+  Pipe& pipe = model.pipes[number];
+  pipe = values;
+  pipe.pipe_resistance = resistance;
   pipe.pipe_has_prv = false;
-  if (!finish_pipe(model, pipe)) return {EditResult::INVALID, 0};
-  model.pipes[number] = pipe;
   ++model.pipe_count;
   ++model.nodes[pipe.pipe_from_node].node_pipe_count;
   ++model.nodes[pipe.pipe_to_node].node_pipe_count;

@@ -28,6 +28,39 @@ uint64_t word_of(const char* eight) {
   return word;
 }
 
+// Names are hashed and sort keys laid out on the eight name columns as one word: column
+// k in bits 8k..8k+7, read column by column so that no byte order is assumed (the
+// compiler makes one load of them) and written in one store where the byte order
+// allows. The tests of columns mark a column by its top bit and never carry from one
+// column into the next.
+constexpr uint64_t EACH_COLUMN = 0x0101010101010101ull;
+constexpr uint64_t LOW_SEVEN_BITS = 0x7F7F7F7F7F7F7F7Full;
+constexpr uint64_t TOP_BITS = 0x8080808080808080ull;
+
+uint64_t columns_word(const char* c) {
+  const auto b = [c](int k) { return uint64_t{static_cast<unsigned char>(c[k])} << (8 * k); };
+  return b(0) | b(1) | b(2) | b(3) | b(4) | b(5) | b(6) | b(7);
+}
+
+void write_columns(uint64_t word, char* c) {
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(c, &word, sizeof word);
+  } else {
+    for (int k = 0; k < 8; ++k) c[k] = static_cast<char>(word >> (8 * k));
+  }
+}
+
+// The sum of 2^k times column k of a columns word (at most 255 x 255, so it never
+// wraps): the columns paired into four 16-bit lanes (column 2k plus twice column 2k+1),
+// and the lanes, weighted 1, 4, 16 and 64, summed into the top lane by one
+// multiplication. No lane's sum reaches 2^16, so none carries into the next.
+uint16_t weighted_column_sum(uint64_t word) {
+  constexpr uint64_t EVEN_COLUMNS = 0x00FF00FF00FF00FFull;
+  constexpr uint64_t LANE_WEIGHTS = 64 + (uint64_t{16} << 16) + (uint64_t{4} << 32) + (uint64_t{1} << 48);
+  const uint64_t pairs = (word & EVEN_COLUMNS) + 2 * ((word >> 8) & EVEN_COLUMNS);
+  return static_cast<uint16_t>((pairs * LANE_WEIGHTS) >> 48);
+}
+
 // The name field (eight columns, right-justified) of a name, as the table holds names.
 // Most names given are name fields already.
 std::array<char, NAME_LENGTH> name_columns(std::string_view name8) {
@@ -46,10 +79,7 @@ std::array<char, NAME_LENGTH> name_columns(std::string_view name8) {
 // code, wrapping in 16 bits. The absolute value is taken in wider integers: -32768
 // (reachable only with character codes above 127) gives 32768 instead of overflowing.
 NameHash columns_hash(const char* name) {
-  // Written out column by column: the sum needs no loop.
-  const auto* c = reinterpret_cast<const unsigned char*>(name);
-  const auto sum = static_cast<uint16_t>(c[0] + (c[1] << 1) + (c[2] << 2) + (c[3] << 3) +
-                                         (c[4] << 4) + (c[5] << 5) + (c[6] << 6) + (c[7] << 7));
+  const uint16_t sum = weighted_column_sum(columns_word(name));
   const long a = std::labs(static_cast<long>(static_cast<int16_t>(sum)));
   return NameHash{static_cast<int>(a % HASH_TABLE_SIZE) + 1,
                   static_cast<int>(a % HASH_STEP_MODULUS) + 1};
@@ -138,8 +168,9 @@ NameResult enter(Model& model, const NameLookup& s, int16_t node) {
     const int16_t x = table[p];
     if (x < 1 || x > NODE_CAPACITY) continue;
     const int x_step = probe_step(model.nodes[x]);
+    const int steps = budget - i;  // the most x may move and still shorten the path
     int q = p;
-    for (int j = 1; j <= budget - i; ++j) {
+    for (int j = 1; j <= steps; ++j) {
       q = next_slot(q, x_step);
       const int16_t value = table[q];
       if (value != EMPTY_SLOT && value != DELETED_SLOT) continue;
@@ -158,27 +189,6 @@ NameResult enter(Model& model, const NameLookup& s, int16_t node) {
     table[s.slot] = node;
   }
   return NameResult{false, node};
-}
-
-// Sort keys are laid out on the eight name columns as one word: column k in bits
-// 8k..8k+7, read and written column by column so that no byte order is assumed (the
-// compiler makes one load of them, and one store where the byte order allows). The tests of columns below mark a
-// column by its top bit and never carry from one column into the next.
-constexpr uint64_t EACH_COLUMN = 0x0101010101010101ull;
-constexpr uint64_t LOW_SEVEN_BITS = 0x7F7F7F7F7F7F7F7Full;
-constexpr uint64_t TOP_BITS = 0x8080808080808080ull;
-
-uint64_t columns_word(const char* c) {
-  const auto b = [c](int k) { return uint64_t{static_cast<unsigned char>(c[k])} << (8 * k); };
-  return b(0) | b(1) | b(2) | b(3) | b(4) | b(5) | b(6) | b(7);
-}
-
-void write_columns(uint64_t word, char* c) {
-  if constexpr (std::endian::native == std::endian::little) {
-    std::memcpy(c, &word, sizeof word);
-  } else {
-    for (int k = 0; k < 8; ++k) c[k] = static_cast<char>(word >> (8 * k));
-  }
 }
 
 // The top bit of each column of x that is zero.
@@ -292,6 +302,38 @@ void set_sort_key(Node& node, std::string_view field) {
   lay_out_sort_key(field.data(), key.data());
 }
 
+// Writes a name field over the eight columns a node's name has (every name and blank
+// a node holds has eight).
+void write_name(Node& node, std::string_view field) {
+  node.node_name.resize(NAME_LENGTH);
+  std::memcpy(node.node_name.data(), field.data(), NAME_LENGTH);
+}
+
+// What a node keeps of a name just entered: its sort key and its probe step.
+void finish_naming(Node& node, std::string_view field, int step) {
+  set_sort_key(node, field);
+  node.node_hashed_word = word_of(field.data());
+  node.node_hash_step = static_cast<int16_t>(step);
+}
+
+// A new name for a node that has one: the old name leaves the table first, and comes
+// back into its deleted slot when the new name finds no room.
+NameResult rename_named_node(Model& model, int16_t node, std::string_view field) {
+  Node& entry = model.nodes[node];
+  const std::string old_name = entry.node_name;
+  delete_node(model, old_name);
+  ++model.name_revision;
+  write_name(entry, field);
+  const NameResult inserted = insert_node(model, field, node);
+  if (inserted.node != node) {
+    entry.node_name = old_name;
+    insert_node(model, old_name, node);
+    return inserted;
+  }
+  finish_naming(entry, field, name_hash(field).step);
+  return NameResult{false, node};
+}
+
 }  // namespace
 
 NameHash name_hash(std::string_view name8) {
@@ -375,33 +417,20 @@ NameResult set_node_name(Model& model, int16_t node, const NameLookup& name) {
     set_sort_key(entry, field);
     return NameResult{false, node};
   }
-  // A new node has no name yet, so most often there is no old name to keep.
-  const bool had_name = !is_blank(entry.node_name);
+  if (!is_blank(entry.node_name)) return rename_named_node(model, node, field);
+  // A node without a name (most often a new node): there is no old name to keep.
   const std::size_t blank_length = entry.node_name.size();
-  std::string old_name;
-  if (had_name) {
-    old_name = entry.node_name;
-    delete_node(model, old_name);
-  }
   ++model.name_revision;
-  // Over a name of eight columns (every name and blank a node holds): one copy of the field.
-  entry.node_name.resize(NAME_LENGTH);
-  std::memcpy(entry.node_name.data(), field.data(), NAME_LENGTH);
-  // The search already made still tells where the name goes, unless the table changed
-  // since (the old name left it) or the search passed a slot of a node without a name:
-  // that slot may be this node's own, which now has the name.
-  const NameResult inserted = had_name || name.passed_unnamed ? insert_node(model, field, node)
-                                                              : enter(model, name, node);
+  write_name(entry, field);
+  // The search already made still tells where the name goes, unless it passed a slot of
+  // a node without a name: that slot may be this node's own, which now has the name.
+  const NameResult inserted =
+      name.passed_unnamed ? insert_node(model, field, node) : enter(model, name, node);
   if (inserted.node != node) {
-    // No room: the node keeps its old name (its deleted slot takes it back).
-    if (had_name) entry.node_name = old_name;
-    else entry.node_name.assign(blank_length, ' ');
-    if (had_name) insert_node(model, old_name, node);
+    entry.node_name.assign(blank_length, ' ');  // no room: the node stays without a name
     return inserted;
   }
-  set_sort_key(entry, field);
-  entry.node_hashed_word = word_of(field.data());
-  entry.node_hash_step = static_cast<int16_t>(name.hash.step);
+  finish_naming(entry, field, name.hash.step);
   return NameResult{false, node};
 }
 

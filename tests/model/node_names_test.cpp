@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <set>
 #include <string>
 #include <vector>
@@ -78,6 +79,23 @@ TEST(NameHash, HomeAndStepFollowTheWrappingSum) {
   f.model.nodes[1].node_name = wrapping;
   EXPECT_EQ(insert_node(f.model, wrapping, 1).node, 1);
   EXPECT_EQ(find_node(f.model, wrapping).node, 1);
+}
+
+// The sum taken over the columns at once agrees with the sum column by column, on
+// random columns of any code.
+TEST(NameHash, AgreesWithTheSumColumnByColumn) {
+  std::mt19937_64 random(5);
+  for (int k = 0; k < 100000; ++k) {
+    std::string name(8, ' ');
+    for (char& c : name) c = static_cast<char>(random() % 4 == 0 ? random() % 256 : 32 + random() % 60);
+    uint16_t sum = 0;
+    for (int i = 0; i < 8; ++i)
+      sum = static_cast<uint16_t>(sum + (static_cast<unsigned char>(name[i]) << i));
+    const long a = std::labs(static_cast<long>(static_cast<int16_t>(sum)));
+    const NameHash h = name_hash(name);
+    ASSERT_EQ(h.home, a % HASH_TABLE_SIZE + 1) << k;
+    ASSERT_EQ(h.step, a % HASH_STEP_MODULUS + 1) << k;
+  }
 }
 
 TEST(NameTable, FindInsertDeleteAndRename) {

@@ -65,6 +65,16 @@ struct Node : NodeFields {
   std::string node_sort_key = std::string(SORT_KEY_LENGTH, ' ');
 };
 
+// Whether a node has a name (a free slot's is blank). The eight columns every name a
+// node holds has are compared as one word.
+inline bool node_has_name(const Node& node) {
+  const std::string& name = node.node_name;
+  if (name.size() != static_cast<std::size_t>(NAME_LENGTH)) return !is_blank(name);
+  uint64_t word;
+  std::memcpy(&word, name.data(), sizeof word);
+  return word != 0x2020202020202020ull;  // eight blanks
+}
+
 // Makes a node what Node{} is while keeping its strings: the name and the sort key are
 // blanked where they stand instead of being built anew (emptying a model does this for
 // every slot, entering a node for its slot).
@@ -76,6 +86,8 @@ inline void clear_node(Node& node) {
   std::memset(node.node_sort_key.data(), ' ', SORT_KEY_LENGTH);
 }
 
+// (The PRV flag sits beside the pseudo-node count, where the record has room for it:
+// 48 bytes, three 16-byte moves to copy.)
 struct Pipe {
   int16_t pipe_from_node = 0;                 // 0 = free pipe number
   int16_t pipe_to_node = 0;
@@ -83,10 +95,10 @@ struct Pipe {
   float pipe_rc = 0.0f;
   float pipe_length = 0.0f;
   int16_t pipe_pseudo_count = 0;
+  bool pipe_has_prv = false;
   std::array<float, MAX_PSEUDO_NODES> pseudo_x{};
   std::array<float, MAX_PSEUDO_NODES> pseudo_y{};
   float pipe_resistance = 0.0f;
-  bool pipe_has_prv = false;
 };
 
 struct Reservoir {

@@ -70,7 +70,7 @@ bool valid_pipe_values(const Pipe& values) {
 EditOutcome store_node(Model& model, int16_t slot, const NameLookup& name, const NodeValues& values) {
   Node& node = model.nodes[slot];
   clear_node(node);
-  const NameResult named = set_node_name(model, slot, name);
+  const NameResult named = name_unnamed_node(model, slot, name);
   if (named.node != slot) {
     clear_node(node);
     return {named.found ? EditResult::NAME_IN_USE : EditResult::NAME_TABLE_FULL, 0};
@@ -183,13 +183,13 @@ EditOutcome add_pipe(Model& model, int16_t number, const Pipe& values) {
     return {EditResult::NOT_FOUND, 0};
   if (!valid_pipe_values(values)) return {EditResult::INVALID, 0};
   // The resistance of the values as they are to be stored (its own field and the PRV
-  // flag do not enter it), so that the record is copied once, into its place.
+  // flag do not enter it): the record is checked before it is built.
   const float resistance = pipe_resistance(model, values);
   if (!std::isfinite(resistance)) return {EditResult::INVALID, 0};
-  Pipe& pipe = model.pipes[number];
-  pipe = values;
-  pipe.pipe_resistance = resistance;
-  pipe.pipe_has_prv = false;
+  Pipe record = values;
+  record.pipe_resistance = resistance;
+  record.pipe_has_prv = false;
+  const Pipe& pipe = model.pipes[number] = record;
   ++model.pipe_count;
   ++model.nodes[pipe.pipe_from_node].node_pipe_count;
   ++model.nodes[pipe.pipe_to_node].node_pipe_count;

@@ -417,8 +417,16 @@ NameResult set_node_name(Model& model, int16_t node, const NameLookup& name) {
     set_sort_key(entry, field);
     return NameResult{false, node};
   }
-  if (!is_blank(entry.node_name)) return rename_named_node(model, node, field);
-  // A node without a name (most often a new node): there is no old name to keep.
+  if (node_has_name(entry)) return rename_named_node(model, node, field);
+  return name_unnamed_node(model, node, name);
+}
+
+NameResult name_unnamed_node(Model& model, int16_t node, const NameLookup& name) {
+  const std::string_view field = name.name_field();
+  Node& entry = model.nodes[node];
+  // A name found belongs to another node: this one has none.
+  if (name.found) return NameResult{true, name.node};
+  // There is no old name to keep.
   const std::size_t blank_length = entry.node_name.size();
   ++model.name_revision;
   write_name(entry, field);

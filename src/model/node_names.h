@@ -80,5 +80,8 @@ void clear_name_table(Model& model);
 NameResult set_node_name(Model& model, int16_t node, std::string_view name8);
 // The same for a name just looked up, without searching for it again.
 NameResult set_node_name(Model& model, int16_t node, const NameLookup& name);
+// The same for a node that has no name (a slot just cleared for a new node), its number
+// within the table and the name looked up not blank, as set_node_name checks them.
+NameResult name_unnamed_node(Model& model, int16_t node, const NameLookup& name);
 
 }  // namespace korvan

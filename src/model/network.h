@@ -78,8 +78,9 @@ inline bool node_has_name(const Node& node) {
 // Makes a node what Node{} is while keeping its strings: the name and the sort key are
 // blanked where they stand instead of being built anew (emptying a model does this for
 // every slot, entering a node for its slot).
+inline constexpr NodeFields CLEARED_NODE_FIELDS{};
 inline void clear_node(Node& node) {
-  static_cast<NodeFields&>(node) = NodeFields{};
+  static_cast<NodeFields&>(node) = CLEARED_NODE_FIELDS;
   node.node_name.resize(NAME_LENGTH);
   std::memset(node.node_name.data(), ' ', NAME_LENGTH);
   node.node_sort_key.resize(SORT_KEY_LENGTH);

@@ -64,7 +64,8 @@ class NameIndex {
  private:
   static constexpr int SLOTS = 1024;  // a power of two, over twice NODE_CAPACITY
   static int home(uint64_t word);
-  std::array<uint64_t, SLOTS> words_{};
+  // A word is read only where build has put a node: the words need no clearing.
+  std::array<uint64_t, SLOTS> words_;
   std::array<int16_t, SLOTS> nodes_{};
 };
 

@@ -111,6 +111,15 @@ constexpr int NO_RECORD = -1;
 // The next element record is to be taken from a new line.
 constexpr int NEXT_LINE = 0;
 
+// The items of a pipe record line after the pipe number, in the usual form. The names
+// stand in the line until the next line is read.
+struct PipeItems {
+  std::string_view from, to;
+  float diameter = 0.0f;
+  float rc = 0.0f;
+  float length = 0.0f;
+};
+
 struct Curve {
   std::array<float, CURVE_CAPACITY> head{};
   std::array<float, CURVE_CAPACITY> flow{};
@@ -226,14 +235,11 @@ class RecordReader {
     return real(THIS_LINE, v.y);
   }
 
-  // The rest of a node record's line (name, elevation, demands, coordinates) when it is
-  // in the usual form: as many plain decimals as node_values would read and accept, the
-  // line ending after them. The field reader is then left as those reads leave it; in any
-  // other case nothing is taken and the record is read item by item.
-  bool node_line_in_one_pass(std::string_view& name, NodeValues& v) {
-    if (!f_.records_in_one_pass) return false;
-    FieldLookahead ahead(f_);
-    if (!ahead.text(name)) return false;
+  // A node record's values in the usual form, looked at with `ahead` (a FieldLookahead or
+  // a NextFileLine): as many plain decimals as node_values would read and accept, the line
+  // ending after them. False in any other case, with nothing taken.
+  template <class Look>
+  static bool node_values_ahead(Look& ahead, NodeValues& v, int& last_status) {
     std::array<float, 7> values{};
     int n = 0;
     FieldLookahead::Real got = FieldLookahead::NO_ITEM;
@@ -241,13 +247,41 @@ class RecordReader {
     // No elevation, or x without y, is bad data, told by the item reads.
     if (got == FieldLookahead::OTHER || n == 0 || n == 6) return false;
     // Seven values end with one accepted; fewer with a read that found no item.
-    ahead.take(f_, n == 7 ? FIELD_REAL : FIELD_NONE);
+    last_status = n == 7 ? FIELD_REAL : FIELD_NONE;
     v.elevation = values[0];
     for (int d = 0; d < 4 && d + 1 < n; ++d) v.demand[d] = values[d + 1];
     if (n == 7) {
       v.x = values[5];
       v.y = values[6];
     }
+    return true;
+  }
+
+  // The rest of a node record's line (name, elevation, demands, coordinates) when it is
+  // in the usual form. The field reader is then left as the item reads leave it; in any
+  // other case nothing is taken and the record is read item by item.
+  bool node_line_in_one_pass(std::string_view& name, NodeValues& v) {
+    if (!f_.records_in_one_pass) return false;
+    FieldLookahead ahead(f_);
+    int status = FIELD_NONE;
+    if (!ahead.text(name) || !node_values_ahead(ahead, v, status)) return false;
+    ahead.take(f_, status);
+    return true;
+  }
+
+  // The same for a whole node record line, its class first, taken straight from the
+  // file's block where a new line would be read (the usual case). Each look at the line
+  // stops where the line cannot be taken so, and nothing is read then.
+  bool node_record_in_one_pass(int16_t& node_class, std::string_view& name, NodeValues& v) {
+    NextFileLine next(f_);
+    int16_t read_class = 0;
+    int status = FIELD_NONE;
+    if (!next.small_integer(read_class) || read_class > MAX_CLASSES || !next.text(name)) return false;
+    NodeValues read;
+    if (!node_values_ahead(next, read, status) || !next.ends()) return false;
+    next.take(f_, status);
+    node_class = read_class;
+    v = read;
     return true;
   }
 
@@ -274,11 +308,14 @@ class RecordReader {
       bool read = false;
       name.clear();
       name_length = 0;
-      if (integer(LINE_START, node_class)) {
+      std::string_view written;
+      if (node_record_in_one_pass(node_class, written, v)) {
+        take_name(written);
+        read = true;
+      } else if (integer(LINE_START, node_class)) {
         if (node_class < 0) {
           kind = 1;
         } else if (node_class <= MAX_CLASSES) {
-          std::string_view written;
           if (node_line_in_one_pass(written, v)) {
             take_name(written);
             read = true;
@@ -397,6 +434,11 @@ class RecordReader {
       // A line handed back by a pseudo-node record is read again from its first item.
       const LinePolicy policy = reread_line_ ? THIS_LINE : LINE_START;
       reread_line_ = false;
+      PipeItems items;
+      if (policy == LINE_START && pipe_record_in_one_pass(number, items)) {
+        if (pipe_record(number, &items) == LIMIT_REACHED) return LIMIT_REACHED;
+        continue;
+      }
       if (!integer(policy, number)) {
         if (end_of_file()) return END_OF_FILE;
         int16_t k = 0;
@@ -411,36 +453,65 @@ class RecordReader {
     }
   }
 
-  // The rest of a pipe record's line in the usual form: two names, diameter, roughness and
-  // an optional length as plain decimals, and no pseudo-node count. The field reader is
-  // then left as the item reads leave it (the last, of the count, finding no item); in
-  // any other case nothing is taken.
-  bool pipe_line_in_one_pass(std::string_view& from, std::string_view& to, float& diameter,
-                             float& rc, float& length) {
-    if (!f_.records_in_one_pass) return false;
-    FieldLookahead ahead(f_);
-    if (!ahead.text(from) || !ahead.text(to)) return false;
-    if (ahead.plain_real(diameter) != FieldLookahead::PLAIN ||
-        ahead.plain_real(rc) != FieldLookahead::PLAIN)
+  // A pipe record's values in the usual form, looked at with `ahead` (a FieldLookahead or a
+  // NextFileLine): two names, diameter, roughness and an optional length as plain
+  // decimals, and no pseudo-node count. False in any other case, with nothing taken.
+  template <class Look>
+  static bool pipe_values_ahead(Look& ahead, PipeItems& items) {
+    if (!ahead.text(items.from) || !ahead.text(items.to)) return false;
+    if (ahead.plain_real(items.diameter) != FieldLookahead::PLAIN ||
+        ahead.plain_real(items.rc) != FieldLookahead::PLAIN)
       return false;
     float read_length = 0.0f;
     const FieldLookahead::Real got = ahead.plain_real(read_length);
     if (got == FieldLookahead::OTHER || (got == FieldLookahead::PLAIN && !ahead.line_ends()))
       return false;
-    length = read_length;
-    ahead.take(f_, FIELD_NONE);
+    items.length = read_length;
     return true;
   }
 
-  SectionEnd pipe_record(int16_t number) {
+  // The rest of a pipe record's line in the usual form. The field reader is then left as
+  // the item reads leave it (the last, of the count, finding no item); in any other case
+  // nothing is taken.
+  bool pipe_line_in_one_pass(PipeItems& items) {
+    if (!f_.records_in_one_pass) return false;
+    FieldLookahead ahead(f_);
+    PipeItems read;
+    if (!pipe_values_ahead(ahead, read)) return false;
+    ahead.take(f_, FIELD_NONE);
+    items = read;
+    return true;
+  }
+
+  // The same for a whole pipe record line, its number first, taken straight from the
+  // file's block where a new line would be read (the usual case).
+  bool pipe_record_in_one_pass(int16_t& number, PipeItems& items) {
+    NextFileLine next(f_);
+    int16_t read_number = 0;
+    PipeItems read;
+    if (!next.small_integer(read_number) || !pipe_values_ahead(next, read) || !next.ends())
+      return false;
+    next.take(f_, FIELD_NONE);
+    number = read_number;
+    items = read;
+    return true;
+  }
+
+  // A pipe record whose items after the number are all read (taken), or the rest of whose
+  // line is read item by item.
+  SectionEnd pipe_record(int16_t number, const PipeItems* taken = nullptr) {
     std::string from_name, to_name;
     float diameter = 0.0f, rc = 0.0f, length = 0.0f;
     int16_t pseudo_count = 0;
-    std::string_view from_item, to_item;
-    bool good = pipe_line_in_one_pass(from_item, to_item, diameter, rc, length);
+    PipeItems items;
+    if (taken == nullptr && pipe_line_in_one_pass(items)) taken = &items;
+    bool good = taken != nullptr;
     if (good) {
-      from_name = name_field(from_item);
-      to_name = name_field(to_item);
+      from_name = name_field(taken->from);
+      to_name = name_field(taken->to);
+      diameter = taken->diameter;
+      rc = taken->rc;
+      length = taken->length;
     } else {
       good = text(THIS_LINE);
       if (good) from_name = name_field(item());

@@ -189,17 +189,15 @@ class NextFileLine {
  public:
   using Real = FieldLookahead::Real;
 
-  // The look starts where a LINE_START read would take a new line from the file.
+  // The look starts where a LINE_START read would take a new line from the file. Where
+  // such a read would not, the look is at a line that no look takes.
   explicit NextFileLine(const FileState& f)
-      : line_(f.system_file.block_next()), block_end_(f.system_file.block_end()), at_(line_),
-        open_(f.records_in_one_pass && f.field_source == FILE_SOURCE && !f.field_at_end &&
-              (f.field_new_line ||
-               (!f.field_pending && (f.field_end > 100 || f.field_end > f.field_line_used)))) {}
+      : line_(takes_new_line(f) ? f.system_file.block_next() : NO_LINE),
+        block_end_(f.system_file.block_end()), at_(line_) {}
 
   // The line's first item as an unsigned integer of one to four digits, which
   // read_field_integer takes as it stands.
   bool small_integer(int16_t& number) {
-    if (!open_) return false;
     const char* const at = skip_blanks(at_);
     int value = 0;
     const char* end = at;
@@ -212,7 +210,6 @@ class NextFileLine {
 
   // The next item as a text; false where there is none or it is not one the look takes.
   bool text(std::string_view& item) {
-    if (!open_) return false;
     const char* const at = skip_blanks(at_);
     const char* end = at;
     // A blank, a tab, a control character or the line end stops the item.
@@ -225,9 +222,9 @@ class NextFileLine {
 
   // The next item as a real, as FieldLookahead::plain_real.
   Real plain_real(float& value) {
-    if (!open_) return Real::OTHER;
     const char* const at = skip_blanks(at_);
-    if (is_line_end(at)) return Real::NO_ITEM;
+    // The line end, or a tab or control character left to the item reads.
+    if (static_cast<unsigned char>(*at) < ' ') return is_line_end(at) ? Real::NO_ITEM : Real::OTHER;
     // The line end that follows the line stops the scan.
     const PlainDecimalScan scan = scan_plain_decimal_to_stop(at);
     if (!scan.converted || !ends_item(scan.stop)) return Real::OTHER;
@@ -237,12 +234,11 @@ class NextFileLine {
   }
 
   // Whether the line has no more items.
-  bool line_ends() const { return open_ && is_line_end(skip_blanks(at_)); }
+  bool line_ends() const { return is_line_end(skip_blanks(at_)); }
 
   // Whether the line ends after the items looked at, blanks aside, within the block and
   // before column 100: then it can be taken.
   bool ends() {
-    if (!open_) return false;
     const char* const at = skip_blanks(at_);
     if (!is_line_end(at)) return false;
     line_end_ = at;
@@ -256,6 +252,13 @@ class NextFileLine {
   void take(FileState& f, int status) const;
 
  private:
+  // A line whose first character is a control character: every look at it fails.
+  static constexpr const char* NO_LINE = "\x01";
+  static bool takes_new_line(const FileState& f) {
+    return f.records_in_one_pass && f.field_source == FILE_SOURCE && !f.field_at_end &&
+           (f.field_new_line ||
+            (!f.field_pending && (f.field_end > 100 || f.field_end > f.field_line_used)));
+  }
   static const char* skip_blanks(const char* at) {
     while (*at == ' ') ++at;
     return at;
@@ -274,7 +277,6 @@ class NextFileLine {
   const char* item_ = nullptr;  // the last item looked at
   const char* line_end_ = nullptr;   // the line's CR LF or LF
   const char* next_line_ = nullptr;  // after its LF
-  const bool open_;
 };
 
 inline bool read_field_real(FileContext& session, LinePolicy policy, float& value) {

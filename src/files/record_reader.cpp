@@ -120,6 +120,21 @@ struct PipeItems {
   float length = 0.0f;
 };
 
+// A name item's first eight characters right-justified in eight columns, as name_field
+// gives them, without a string of their own.
+class NameColumns {
+ public:
+  NameColumns() { columns_.fill(' '); }
+  explicit NameColumns(std::string_view item) : NameColumns() {
+    const std::size_t n = std::min<std::size_t>(item.size(), NAME_LENGTH);
+    for (std::size_t k = 0; k < n; ++k) columns_[NAME_LENGTH - n + k] = item[k];
+  }
+  std::string_view view() const { return std::string_view(columns_.data(), NAME_LENGTH); }
+
+ private:
+  std::array<char, NAME_LENGTH> columns_;
+};
+
 struct Curve {
   std::array<float, CURVE_CAPACITY> head{};
   std::array<float, CURVE_CAPACITY> flow{};
@@ -500,23 +515,23 @@ class RecordReader {
   // A pipe record whose items after the number are all read (taken), or the rest of whose
   // line is read item by item.
   SectionEnd pipe_record(int16_t number, const PipeItems* taken = nullptr) {
-    std::string from_name, to_name;
+    NameColumns from_name, to_name;
     float diameter = 0.0f, rc = 0.0f, length = 0.0f;
     int16_t pseudo_count = 0;
     PipeItems items;
     if (taken == nullptr && pipe_line_in_one_pass(items)) taken = &items;
     bool good = taken != nullptr;
     if (good) {
-      from_name = name_field(taken->from);
-      to_name = name_field(taken->to);
+      from_name = NameColumns(taken->from);
+      to_name = NameColumns(taken->to);
       diameter = taken->diameter;
       rc = taken->rc;
       length = taken->length;
     } else {
       good = text(THIS_LINE);
-      if (good) from_name = name_field(item());
+      if (good) from_name = NameColumns(item());
       good = good && text(THIS_LINE);
-      if (good) to_name = name_field(item());
+      if (good) to_name = NameColumns(item());
       good = good && real(THIS_LINE, diameter) && real(THIS_LINE, rc);
       if (good) {
         // A length that is missing or not a number is taken from the map.
@@ -526,7 +541,7 @@ class RecordReader {
     }
     // A pipe must join two different nodes.
     if (!good || number < 1 || number > m_.limits.max_pipes || pseudo_count < 0 ||
-        pseudo_count > MAX_PSEUDO_NODES || length < 0.0f || from_name == to_name) {
+        pseudo_count > MAX_PSEUDO_NODES || length < 0.0f || from_name.view() == to_name.view()) {
       reject_pipe(1, "");
       return SECTION_DONE;
     }
@@ -539,10 +554,10 @@ class RecordReader {
       reject_pipe(3, "");
       return SECTION_DONE;
     }
-    NameResult from = node_named(from_name);
-    NameResult to = node_named(to_name);
+    NameResult from = node_named(from_name.view());
+    NameResult to = node_named(to_name.view());
     if (!from.found || !to.found) {
-      reject_pipe(2, from.found ? to_name : from_name);
+      reject_pipe(2, from.found ? to_name.view() : from_name.view());
       return SECTION_DONE;
     }
     if (diameter > 2000.0f)
@@ -605,7 +620,7 @@ class RecordReader {
     return SECTION_DONE;
   }
 
-  void reject_pipe(int kind, const std::string& name) {
+  void reject_pipe(int kind, std::string_view name) {
     reread_line_ = false;  // the line is dropped with the record
     blank();
     line(NODE_RECORD + I(record_number_, 4) + PIPE_RECORD_TAIL);
@@ -998,7 +1013,7 @@ class RecordReader {
   }
 
   // The node of a name in the pipe and element records.
-  NameResult node_named(const std::string& name) {
+  NameResult node_named(std::string_view name) {
     if (!names_indexed_) return find_node(m_, name);
     const int16_t node = names_.find(name);
     return NameResult{node != 0, node};

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstring>
 #include <cstdlib>
 #include <cstdint>
 #include <string>
@@ -125,9 +127,20 @@ struct PipeItems {
 class NameColumns {
  public:
   NameColumns() { columns_.fill(' '); }
-  explicit NameColumns(std::string_view item) : NameColumns() {
+  // The eight columns are built in a word, each character shifted in after the ones
+  // before it, and stored at once.
+  explicit NameColumns(std::string_view item) {
+    static_assert(NAME_LENGTH == sizeof(uint64_t));
+    uint64_t word = 0x2020202020202020ULL;  // eight blanks
     const std::size_t n = std::min<std::size_t>(item.size(), NAME_LENGTH);
-    for (std::size_t k = 0; k < n; ++k) columns_[NAME_LENGTH - n + k] = item[k];
+    for (std::size_t k = 0; k < n; ++k) {
+      const uint64_t c = static_cast<unsigned char>(item[k]);
+      if constexpr (std::endian::native == std::endian::little)
+        word = word >> 8 | c << 56;
+      else
+        word = word << 8 | c;
+    }
+    std::memcpy(columns_.data(), &word, sizeof word);
   }
   std::string_view view() const { return std::string_view(columns_.data(), NAME_LENGTH); }
 
@@ -303,12 +316,13 @@ class RecordReader {
   SectionEnd node_section() {
     record_number_ = 0;
     int16_t previous_record_node = 0;  // node stored by the record just before, for PRES
-    std::string name, name_text;       // kept across records to reuse their storage
+    NameColumns name;
+    std::string name_text;  // kept across records to reuse its storage
     int name_length = 0;
     // The text item just read as the record's name: its first eight characters
     // right-justified, and its first 20 columns when it is longer than a name.
     auto take_name = [&](std::string_view written) {
-      name = name_field(written);
+      name = NameColumns(written);
       name_length = static_cast<int>(written.size());
       if (name_length > NAME_LENGTH) {
         name_text.assign(written.substr(0, 20));
@@ -321,7 +335,7 @@ class RecordReader {
       int16_t node_class = 0;
       int kind = 0;
       bool read = false;
-      name.clear();
+      name = NameColumns();
       name_length = 0;
       std::string_view written;
       if (node_record_in_one_pass(node_class, written, v)) {
@@ -367,7 +381,7 @@ class RecordReader {
       if (kind == 0) {
         if (name_length > NAME_LENGTH) line(NAME_TRUNCATED + name_text);
         if (node_class == 0) node_class = m_.node_count > 0 ? m_.nodes[m_.node_count].node_class : 1;
-        name_slot = look_up_name(m_, name);
+        name_slot = look_up_name(m_, name.view());
         if (name_slot.found) kind = 2;
       }
       if (kind != 0) {
@@ -388,7 +402,7 @@ class RecordReader {
         return LIMIT_REACHED;
       }
       previous_record_node = stored.index;
-      if (extra_items()) line(" WARNING -- EXTRA DATA ITEMS ON LINE FOR NODE " + A(name, 8));
+      if (extra_items()) line(" WARNING -- EXTRA DATA ITEMS ON LINE FOR NODE " + A(name.view(), 8));
     }
   }
 

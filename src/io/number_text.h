@@ -70,9 +70,9 @@ inline PlainDecimalScan scan(const char* at, const char* const end) {
     digits += decimals;
   }
   PlainDecimalScan scan{at, false, 0.0f};
-  // Within 19 digits the mantissa is exact, and below 10^7 it has at most seven
-  // significant digits (leading zeros add none).
-  if (digits == 0 || digits > 19 || mantissa >= 10000000) return scan;
+  // One to 19 digits (one unsigned comparison): the mantissa is exact, and below 10^7 it
+  // has at most seven significant digits (leading zeros add none).
+  if (static_cast<unsigned long>(digits - 1) >= 19 || mantissa >= 10000000) return scan;
   float f = static_cast<float>(mantissa);
   if (decimals > 10) {
     if (mantissa != 0) return scan;

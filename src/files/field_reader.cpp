@@ -172,21 +172,6 @@ bool SystemFile::read_line(std::string& line) {
   return true;
 }
 
-void NextFileLine::take(FileState& f, int status) const {
-  // As next_line would: the line's columns, the rest blank up to what the line before filled.
-  const std::size_t n = static_cast<std::size_t>(line_end_ - line_);
-  char* const column = f.field_line.data();
-  std::memcpy(column, line_, n);
-  const std::size_t written = static_cast<std::size_t>(f.field_line_written);
-  if (written > n) std::memset(column + n, ' ', written - n);
-  f.field_line_written = static_cast<int>(n);
-  f.field_line_used = static_cast<int>(at_ - line_);
-  f.system_file.read_block_to(next_line_);
-  f.field_new_line = false;
-  field_reading::set_item(f, item_ - line_, at_ - item_);
-  field_reading::accept(f, status);
-}
-
 bool convert_field_integer(std::string_view item, int16_t& number, bool& too_large) {
   const Integer16 n = convert_integer16(item);
   too_large = n.well_formed && !n.in_range;

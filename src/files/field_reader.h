@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -249,7 +250,7 @@ class NextFileLine {
   // Reads the line (ends() was true) and leaves the field reader as the reads of the
   // items looked at would: the last of them current and accepted, and `status` that of
   // the last read made.
-  void take(FileState& f, int status) const;
+  inline void take(FileState& f, int status) const;
 
  private:
   // A line whose first character is a control character: every look at it fails.
@@ -278,6 +279,21 @@ class NextFileLine {
   const char* line_end_ = nullptr;   // the line's CR LF or LF
   const char* next_line_ = nullptr;  // after its LF
 };
+
+inline void NextFileLine::take(FileState& f, int status) const {
+  // As next_line would: the line's columns, the rest blank up to what the line before filled.
+  const std::size_t n = static_cast<std::size_t>(line_end_ - line_);
+  char* const column = f.field_line.data();
+  std::memcpy(column, line_, n);
+  const std::size_t written = static_cast<std::size_t>(f.field_line_written);
+  if (written > n) std::memset(column + n, ' ', written - n);
+  f.field_line_written = static_cast<int>(n);
+  f.field_line_used = static_cast<int>(at_ - line_);
+  f.system_file.read_block_to(next_line_);
+  f.field_new_line = false;
+  field_reading::set_item(f, item_ - line_, at_ - item_);
+  field_reading::accept(f, status);
+}
 
 inline bool read_field_real(FileContext& session, LinePolicy policy, float& value) {
   using namespace field_reading;

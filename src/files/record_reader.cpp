@@ -307,7 +307,9 @@ class RecordReader {
     if (!next.small_integer(read_class) || read_class > MAX_CLASSES || !next.text(name)) return false;
     NodeValues read;
     if (!node_values_ahead(next, read, status) || !next.ends()) return false;
-    next.take(f_, status);
+    // The reads of the record end with the look for more items on the line, which finds
+    // none: the record reader makes no such look after this.
+    next.take(f_, FIELD_NONE);
     node_class = read_class;
     v = read;
     return true;
@@ -338,7 +340,9 @@ class RecordReader {
       name = NameColumns();
       name_length = 0;
       std::string_view written;
-      if (node_record_in_one_pass(node_class, written, v)) {
+      // A line taken in one pass has no more items.
+      const bool line_taken = node_record_in_one_pass(node_class, written, v);
+      if (line_taken) {
         take_name(written);
         read = true;
       } else if (integer(LINE_START, node_class)) {
@@ -402,7 +406,8 @@ class RecordReader {
         return LIMIT_REACHED;
       }
       previous_record_node = stored.index;
-      if (extra_items()) line(" WARNING -- EXTRA DATA ITEMS ON LINE FOR NODE " + A(name.view(), 8));
+      if (!line_taken && extra_items())
+        line(" WARNING -- EXTRA DATA ITEMS ON LINE FOR NODE " + A(name.view(), 8));
     }
   }
 
@@ -535,6 +540,8 @@ class RecordReader {
     PipeItems items;
     if (taken == nullptr && pipe_line_in_one_pass(items)) taken = &items;
     bool good = taken != nullptr;
+    // A line read in one pass has no more items.
+    const bool line_taken = good;
     if (good) {
       from_name = NameColumns(taken->from);
       to_name = NameColumns(taken->to);
@@ -588,7 +595,7 @@ class RecordReader {
       return SECTION_DONE;
     }
     auto extra_warning = [&] { return " WARNING -- EXTRA DATA ITEMS ON LINE FOR PIPE " + I(number, 4); };
-    if (extra_items()) line(extra_warning());
+    if (!line_taken && extra_items()) line(extra_warning());
 
     Pipe pipe;
     pipe.pipe_from_node = from.node;

@@ -265,24 +265,25 @@ class RecordReader {
 
   // A node record's values in the usual form, looked at with `ahead` (a FieldLookahead or
   // a NextFileLine): as many plain decimals as node_values would read and accept, the line
-  // ending after them. False in any other case, with nothing taken.
+  // ending after them. Gives how many there are, or 0 in any other case.
   template <class Look>
-  static bool node_values_ahead(Look& ahead, NodeValues& v, int& last_status) {
-    std::array<float, 7> values{};
+  static int node_values_ahead(Look& ahead, std::array<float, 7>& values) {
     int n = 0;
     FieldLookahead::Real got = FieldLookahead::NO_ITEM;
     while (n < 7 && (got = ahead.plain_real(values[n])) == FieldLookahead::PLAIN) ++n;
     // No elevation, or x without y, is bad data, told by the item reads.
-    if (got == FieldLookahead::OTHER || n == 0 || n == 6) return false;
-    // Seven values end with one accepted; fewer with a read that found no item.
-    last_status = n == 7 ? FIELD_REAL : FIELD_NONE;
+    if (got == FieldLookahead::OTHER || n == 6) return 0;
+    return n;
+  }
+
+  // The n values looked at, as node_values reads them.
+  static void store_node_values(const std::array<float, 7>& values, int n, NodeValues& v) {
     v.elevation = values[0];
     for (int d = 0; d < 4 && d + 1 < n; ++d) v.demand[d] = values[d + 1];
     if (n == 7) {
       v.x = values[5];
       v.y = values[6];
     }
-    return true;
   }
 
   // The rest of a node record's line (name, elevation, demands, coordinates) when it is
@@ -291,9 +292,12 @@ class RecordReader {
   bool node_line_in_one_pass(std::string_view& name, NodeValues& v) {
     if (!f_.records_in_one_pass) return false;
     FieldLookahead ahead(f_);
-    int status = FIELD_NONE;
-    if (!ahead.text(name) || !node_values_ahead(ahead, v, status)) return false;
-    ahead.take(f_, status);
+    std::array<float, 7> values;
+    int n = 0;
+    if (!ahead.text(name) || (n = node_values_ahead(ahead, values)) == 0) return false;
+    // Seven values end with one accepted; fewer with a read that found no item.
+    ahead.take(f_, n == 7 ? FIELD_REAL : FIELD_NONE);
+    store_node_values(values, n, v);
     return true;
   }
 
@@ -303,15 +307,15 @@ class RecordReader {
   bool node_record_in_one_pass(int16_t& node_class, std::string_view& name, NodeValues& v) {
     NextFileLine next(f_);
     int16_t read_class = 0;
-    int status = FIELD_NONE;
     if (!next.small_integer(read_class) || read_class > MAX_CLASSES || !next.text(name)) return false;
-    NodeValues read;
-    if (!node_values_ahead(next, read, status) || !next.ends()) return false;
+    std::array<float, 7> values;
+    const int n = node_values_ahead(next, values);
+    if (n == 0 || !next.ends()) return false;
     // The reads of the record end with the look for more items on the line, which finds
     // none: the record reader makes no such look after this.
     next.take(f_, FIELD_NONE);
     node_class = read_class;
-    v = read;
+    store_node_values(values, n, v);
     return true;
   }
 
@@ -489,7 +493,8 @@ class RecordReader {
 
   // A pipe record's values in the usual form, looked at with `ahead` (a FieldLookahead or a
   // NextFileLine): two names, diameter, roughness and an optional length as plain
-  // decimals, and no pseudo-node count. False in any other case, with nothing taken.
+  // decimals, and no pseudo-node count. False in any other case (`items` is then not to
+  // be used), with nothing taken.
   template <class Look>
   static bool pipe_values_ahead(Look& ahead, PipeItems& items) {
     if (!ahead.text(items.from) || !ahead.text(items.to)) return false;
@@ -506,14 +511,12 @@ class RecordReader {
 
   // The rest of a pipe record's line in the usual form. The field reader is then left as
   // the item reads leave it (the last, of the count, finding no item); in any other case
-  // nothing is taken.
+  // nothing is taken (and `items` is not to be used).
   bool pipe_line_in_one_pass(PipeItems& items) {
     if (!f_.records_in_one_pass) return false;
     FieldLookahead ahead(f_);
-    PipeItems read;
-    if (!pipe_values_ahead(ahead, read)) return false;
+    if (!pipe_values_ahead(ahead, items)) return false;
     ahead.take(f_, FIELD_NONE);
-    items = read;
     return true;
   }
 
@@ -522,12 +525,10 @@ class RecordReader {
   bool pipe_record_in_one_pass(int16_t& number, PipeItems& items) {
     NextFileLine next(f_);
     int16_t read_number = 0;
-    PipeItems read;
-    if (!next.small_integer(read_number) || !pipe_values_ahead(next, read) || !next.ends())
+    if (!next.small_integer(read_number) || !pipe_values_ahead(next, items) || !next.ends())
       return false;
     next.take(f_, FIELD_NONE);
     number = read_number;
-    items = read;
     return true;
   }
 

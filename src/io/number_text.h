@@ -60,10 +60,12 @@ inline PlainDecimalScan scan(const char* at, const char* const end) {
   if (more() && is_sign(*at)) negative = *at++ == '-';
   uint64_t mantissa = 0;  // may wrap past 19 digits, which are not taken the short way
   const char* const first = at;
-  for (uint32_t d; more() && (d = digit_value(*at)) <= 9; ++at) mantissa = mantissa * 10 + d;
+  uint32_t d = 0;
+  for (; more() && (d = digit_value(*at)) <= 9; ++at) mantissa = mantissa * 10 + d;
   long digits = at - first;
   long decimals = 0;
-  if (more() && *at == '.') {
+  // d is the value of the character that stopped the digits: a point's is '.' - '0'.
+  if (more() && d == static_cast<uint32_t>('.' - '0')) {
     const char* const after_point = ++at;
     for (uint32_t d; more() && (d = digit_value(*at)) <= 9; ++at) mantissa = mantissa * 10 + d;
     decimals = at - after_point;

@@ -44,6 +44,7 @@ constexpr int FIELD_LINE_LENGTH = 120;
 // long it is, so a damaged file cannot make a line grow without bound.
 class SystemFile {
  public:
+  SystemFile() { mark_block_end(); }
   // Opens the file for reading, past a UTF-8 byte-order mark at its start.
   bool open(const std::string& path);
   bool is_open() const { return file_.is_open(); }
@@ -70,7 +71,7 @@ class SystemFile {
 
   std::ifstream file_;
   // The file is read a block at a time and its lines found in the block.
-  std::array<char, BLOCK_SIZE + 1> buffer_{'\n'};
+  std::array<char, BLOCK_SIZE + 1> buffer_;
   std::size_t buffer_next_ = 0;
   std::size_t buffer_end_ = 0;
 };

@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
+#include "base/text.h"
 #include "files/file_state.h"
 #include "io/number_text.h"
-#include "base/text.h"
 #include "io/reader.h"
 
 namespace korvan {

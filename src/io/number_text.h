@@ -67,7 +67,7 @@ inline PlainDecimalScan scan(const char* at, const char* const end) {
   // d is the value of the character that stopped the digits: a point's is '.' - '0'.
   if (more() && d == static_cast<uint32_t>('.' - '0')) {
     const char* const after_point = ++at;
-    for (uint32_t d; more() && (d = digit_value(*at)) <= 9; ++at) mantissa = mantissa * 10 + d;
+    for (; more() && (d = digit_value(*at)) <= 9; ++at) mantissa = mantissa * 10 + d;
     decimals = at - after_point;
     digits += decimals;
   }

@@ -117,15 +117,18 @@ void SystemFile::close() {
   file_.clear();
   buffer_next_ = 0;
   buffer_end_ = 0;
+  mark_block_end();
 }
 
 bool SystemFile::refill() {
   buffer_next_ = 0;
   buffer_end_ = 0;
+  mark_block_end();
   if (!file_.is_open()) return false;
-  const std::streamsize got = file_.rdbuf()->sgetn(buffer_.data(), buffer_.size());
+  const std::streamsize got = file_.rdbuf()->sgetn(buffer_.data(), BLOCK_SIZE);
   if (got <= 0) return false;
   buffer_end_ = static_cast<std::size_t>(got);
+  mark_block_end();
   return true;
 }
 

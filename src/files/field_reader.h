@@ -4,9 +4,11 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
+#include "base/text.h"
 #include "files/file_state.h"
 #include "io/number_text.h"
 #include "io/reader.h"
@@ -176,6 +178,122 @@ class FieldLookahead {
   int end_;
   bool may_follow_;
 };
+
+// A look at the next line of the system description file while it is still in the file's
+// block, for a record that starts a line: when the line holds the whole record in the
+// usual form (a short unsigned integer, texts, plain decimals), the record reader takes it
+// in one pass along the block with take(), which leaves the field reader as reading the
+// line and then its items would. Otherwise the line stays unread and is read item by item.
+// A tab, a control character, a line of 100 columns or more, or one that goes on past the
+// block, is left to the item reads: any look at it fails.
+class NextFileLine {
+ public:
+  using Real = FieldLookahead::Real;
+
+  // The look starts where a LINE_START read would take a new line from the file. Where
+  // such a read would not, the look is at a line that no look takes.
+  explicit NextFileLine(const FileState& f)
+      : line_(takes_new_line(f) ? f.system_file.block_next() : NO_LINE),
+        block_end_(f.system_file.block_end()), at_(line_) {}
+
+  // The line's first item as an unsigned integer of one to four digits, which
+  // read_field_integer takes as it stands.
+  bool small_integer(int16_t& number) {
+    const char* const at = skip_blanks(at_);
+    int value = 0;
+    const char* end = at;
+    for (; end != at + 4 && is_digit(*end); ++end) value = value * 10 + (*end - '0');
+    if (end == at || !ends_item(end)) return false;
+    look_at(at, end);
+    number = static_cast<int16_t>(value);
+    return true;
+  }
+
+  // The next item as a text; false where there is none or it is not one the look takes.
+  bool text(std::string_view& item) {
+    const char* const at = skip_blanks(at_);
+    const char* end = at;
+    // A blank, a tab, a control character or the line end stops the item.
+    while (static_cast<unsigned char>(*end) > ' ') ++end;
+    if (end == at || !ends_item(end)) return false;
+    look_at(at, end);
+    item = std::string_view(at, static_cast<std::size_t>(end - at));
+    return true;
+  }
+
+  // The next item as a real, as FieldLookahead::plain_real.
+  Real plain_real(float& value) {
+    const char* const at = skip_blanks(at_);
+    // The line end, or a tab or control character left to the item reads.
+    if (static_cast<unsigned char>(*at) < ' ') return is_line_end(at) ? Real::NO_ITEM : Real::OTHER;
+    // The line end that follows the line stops the scan.
+    const PlainDecimalScan scan = scan_plain_decimal_to_stop(at);
+    if (!scan.converted || !ends_item(scan.stop)) return Real::OTHER;
+    look_at(at, scan.stop);
+    value = scan.value;
+    return Real::PLAIN;
+  }
+
+  // Whether the line has no more items.
+  bool line_ends() const { return is_line_end(skip_blanks(at_)); }
+
+  // Whether the line ends after the items looked at, blanks aside, within the block and
+  // before column 100: then it can be taken.
+  bool ends() {
+    const char* const at = skip_blanks(at_);
+    if (!is_line_end(at)) return false;
+    line_end_ = at;
+    next_line_ = (*at == '\r' ? at + 1 : at) + 1;
+    return next_line_ - 1 < block_end_ && at - line_ < 100;
+  }
+
+  // Reads the line (ends() was true) and leaves the field reader as the reads of the
+  // items looked at would: the last of them current and accepted, and `status` that of
+  // the last read made.
+  inline void take(FileState& f, int status) const;
+
+ private:
+  // A line whose first character is a control character: every look at it fails.
+  static constexpr const char* NO_LINE = "\x01";
+  static bool takes_new_line(const FileState& f) {
+    return f.records_in_one_pass && f.field_source == FILE_SOURCE && !f.field_at_end &&
+           (f.field_new_line ||
+            (!f.field_pending && (f.field_end > 100 || f.field_end > f.field_line_used)));
+  }
+  static const char* skip_blanks(const char* at) {
+    while (*at == ' ') ++at;
+    return at;
+  }
+  // A line ends at LF or at CR LF; a CR elsewhere is part of an item.
+  static bool is_line_end(const char* at) { return *at == '\n' || (*at == '\r' && at[1] == '\n'); }
+  static bool ends_item(const char* at) { return *at == ' ' || is_line_end(at); }
+  void look_at(const char* at, const char* end) {
+    item_ = at;
+    at_ = end;
+  }
+
+  const char* const line_;
+  const char* const block_end_;
+  const char* at_;              // after the last item looked at
+  const char* item_ = nullptr;  // the last item looked at
+  const char* line_end_ = nullptr;   // the line's CR LF or LF
+  const char* next_line_ = nullptr;  // after its LF
+};
+
+inline void NextFileLine::take(FileState& f, int status) const {
+  // As next_line would: the line's columns, the rest blank up to what the line before filled.
+  const std::size_t n = static_cast<std::size_t>(line_end_ - line_);
+  char* const column = f.field_line.data();
+  std::memcpy(column, line_, n);
+  const std::size_t written = static_cast<std::size_t>(f.field_line_written);
+  if (written > n) std::memset(column + n, ' ', written - n);
+  f.field_line_written = static_cast<int>(n);
+  f.field_line_used = static_cast<int>(at_ - line_);
+  f.system_file.read_block_to(next_line_);
+  f.field_new_line = false;
+  field_reading::set_item(f, item_ - line_, at_ - item_);
+  field_reading::accept(f, status);
+}
 
 inline bool read_field_real(FileContext& session, LinePolicy policy, float& value) {
   using namespace field_reading;

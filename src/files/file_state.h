@@ -44,6 +44,7 @@ constexpr int FIELD_LINE_LENGTH = 120;
 // long it is, so a damaged file cannot make a line grow without bound.
 class SystemFile {
  public:
+  SystemFile() { mark_block_end(); }
   // Opens the file for reading, past a UTF-8 byte-order mark at its start.
   bool open(const std::string& path);
   bool is_open() const { return file_.is_open(); }
@@ -53,13 +54,24 @@ class SystemFile {
   // The same into the 120 columns of `columns`: gives the line's length, -1 at the end.
   int read_line(char* columns);
 
+  // The part of the current block not read yet, from its next line on. The block is
+  // followed by a line end that is not part of the file, so a scan along a line stops at
+  // the block's end; a line that reaches it goes on in the next block (or is the file's
+  // last one) and is read with read_line.
+  const char* block_next() const { return buffer_.data() + buffer_next_; }
+  const char* block_end() const { return buffer_.data() + buffer_end_; }
+  // Takes the lines of the block before `next`, which were read from block_next() on.
+  void read_block_to(const char* next) { buffer_next_ = static_cast<std::size_t>(next - buffer_.data()); }
+
  private:
+  static constexpr std::size_t BLOCK_SIZE = 16384;
   // Takes the next block of the file into buffer_; false at its end.
   bool refill();
+  void mark_block_end() { buffer_[buffer_end_] = '\n'; }
 
   std::ifstream file_;
   // The file is read a block at a time and its lines found in the block.
-  std::array<char, 16384> buffer_;
+  std::array<char, BLOCK_SIZE + 1> buffer_;
   std::size_t buffer_next_ = 0;
   std::size_t buffer_end_ = 0;
 };

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstring>
 #include <cstdlib>
 #include <cstdint>
 #include <string>
@@ -110,6 +112,41 @@ enum SectionEnd { SECTION_DONE, END_OF_FILE, LIMIT_REACHED };
 constexpr int NO_RECORD = -1;
 // The next element record is to be taken from a new line.
 constexpr int NEXT_LINE = 0;
+
+// The items of a pipe record line after the pipe number, in the usual form. The names
+// stand in the line until the next line is read.
+struct PipeItems {
+  std::string_view from, to;
+  float diameter = 0.0f;
+  float rc = 0.0f;
+  float length = 0.0f;
+};
+
+// A name item's first eight characters right-justified in eight columns, as name_field
+// gives them, without a string of their own.
+class NameColumns {
+ public:
+  NameColumns() { columns_.fill(' '); }
+  // The eight columns are built in a word, each character shifted in after the ones
+  // before it, and stored at once.
+  explicit NameColumns(std::string_view item) {
+    static_assert(NAME_LENGTH == sizeof(uint64_t));
+    uint64_t word = 0x2020202020202020ULL;  // eight blanks
+    const std::size_t n = std::min<std::size_t>(item.size(), NAME_LENGTH);
+    for (std::size_t k = 0; k < n; ++k) {
+      const uint64_t c = static_cast<unsigned char>(item[k]);
+      if constexpr (std::endian::native == std::endian::little)
+        word = word >> 8 | c << 56;
+      else
+        word = word << 8 | c;
+    }
+    std::memcpy(columns_.data(), &word, sizeof word);
+  }
+  std::string_view view() const { return std::string_view(columns_.data(), NAME_LENGTH); }
+
+ private:
+  std::array<char, NAME_LENGTH> columns_;
+};
 
 struct Curve {
   std::array<float, CURVE_CAPACITY> head{};
@@ -226,40 +263,72 @@ class RecordReader {
     return real(THIS_LINE, v.y);
   }
 
-  // The rest of a node record's line (name, elevation, demands, coordinates) when it is
-  // in the usual form: as many plain decimals as node_values would read and accept, the
-  // line ending after them. The field reader is then left as those reads leave it; in any
-  // other case nothing is taken and the record is read item by item.
-  bool node_line_in_one_pass(std::string_view& name, NodeValues& v) {
-    if (!f_.records_in_one_pass) return false;
-    FieldLookahead ahead(f_);
-    if (!ahead.text(name)) return false;
-    std::array<float, 7> values{};
+  // A node record's values in the usual form, looked at with `ahead` (a FieldLookahead or
+  // a NextFileLine): as many plain decimals as node_values would read and accept, the line
+  // ending after them. Gives how many there are, or 0 in any other case.
+  template <class Look>
+  static int node_values_ahead(Look& ahead, std::array<float, 7>& values) {
     int n = 0;
     FieldLookahead::Real got = FieldLookahead::NO_ITEM;
     while (n < 7 && (got = ahead.plain_real(values[n])) == FieldLookahead::PLAIN) ++n;
     // No elevation, or x without y, is bad data, told by the item reads.
-    if (got == FieldLookahead::OTHER || n == 0 || n == 6) return false;
-    // Seven values end with one accepted; fewer with a read that found no item.
-    ahead.take(f_, n == 7 ? FIELD_REAL : FIELD_NONE);
+    if (got == FieldLookahead::OTHER || n == 6) return 0;
+    return n;
+  }
+
+  // The n values looked at, as node_values reads them.
+  static void store_node_values(const std::array<float, 7>& values, int n, NodeValues& v) {
     v.elevation = values[0];
     for (int d = 0; d < 4 && d + 1 < n; ++d) v.demand[d] = values[d + 1];
     if (n == 7) {
       v.x = values[5];
       v.y = values[6];
     }
+  }
+
+  // The rest of a node record's line (name, elevation, demands, coordinates) when it is
+  // in the usual form. The field reader is then left as the item reads leave it; in any
+  // other case nothing is taken and the record is read item by item.
+  bool node_line_in_one_pass(std::string_view& name, NodeValues& v) {
+    if (!f_.records_in_one_pass) return false;
+    FieldLookahead ahead(f_);
+    std::array<float, 7> values;
+    int n = 0;
+    if (!ahead.text(name) || (n = node_values_ahead(ahead, values)) == 0) return false;
+    // Seven values end with one accepted; fewer with a read that found no item.
+    ahead.take(f_, n == 7 ? FIELD_REAL : FIELD_NONE);
+    store_node_values(values, n, v);
+    return true;
+  }
+
+  // The same for a whole node record line, its class first, taken straight from the
+  // file's block where a new line would be read (the usual case). Each look at the line
+  // stops where the line cannot be taken so, and nothing is read then.
+  bool node_record_in_one_pass(int16_t& node_class, std::string_view& name, NodeValues& v) {
+    NextFileLine next(f_);
+    int16_t read_class = 0;
+    if (!next.small_integer(read_class) || read_class > MAX_CLASSES || !next.text(name)) return false;
+    std::array<float, 7> values;
+    const int n = node_values_ahead(next, values);
+    if (n == 0 || !next.ends()) return false;
+    // The reads of the record end with the look for more items on the line, which finds
+    // none: the record reader makes no such look after this.
+    next.take(f_, FIELD_NONE);
+    node_class = read_class;
+    store_node_values(values, n, v);
     return true;
   }
 
   SectionEnd node_section() {
     record_number_ = 0;
     int16_t previous_record_node = 0;  // node stored by the record just before, for PRES
-    std::string name, name_text;       // kept across records to reuse their storage
+    NameColumns name;
+    std::string name_text;  // kept across records to reuse its storage
     int name_length = 0;
     // The text item just read as the record's name: its first eight characters
     // right-justified, and its first 20 columns when it is longer than a name.
     auto take_name = [&](std::string_view written) {
-      name = name_field(written);
+      name = NameColumns(written);
       name_length = static_cast<int>(written.size());
       if (name_length > NAME_LENGTH) {
         name_text.assign(written.substr(0, 20));
@@ -272,13 +341,18 @@ class RecordReader {
       int16_t node_class = 0;
       int kind = 0;
       bool read = false;
-      name.clear();
+      name = NameColumns();
       name_length = 0;
-      if (integer(LINE_START, node_class)) {
+      std::string_view written;
+      // A line taken in one pass has no more items.
+      const bool line_taken = node_record_in_one_pass(node_class, written, v);
+      if (line_taken) {
+        take_name(written);
+        read = true;
+      } else if (integer(LINE_START, node_class)) {
         if (node_class < 0) {
           kind = 1;
         } else if (node_class <= MAX_CLASSES) {
-          std::string_view written;
           if (node_line_in_one_pass(written, v)) {
             take_name(written);
             read = true;
@@ -315,7 +389,7 @@ class RecordReader {
       if (kind == 0) {
         if (name_length > NAME_LENGTH) line(NAME_TRUNCATED + name_text);
         if (node_class == 0) node_class = m_.node_count > 0 ? m_.nodes[m_.node_count].node_class : 1;
-        name_slot = look_up_name(m_, name);
+        name_slot = look_up_name(m_, name.view());
         if (name_slot.found) kind = 2;
       }
       if (kind != 0) {
@@ -336,7 +410,8 @@ class RecordReader {
         return LIMIT_REACHED;
       }
       previous_record_node = stored.index;
-      if (extra_items()) line(" WARNING -- EXTRA DATA ITEMS ON LINE FOR NODE " + A(name, 8));
+      if (!line_taken && extra_items())
+        line(" WARNING -- EXTRA DATA ITEMS ON LINE FOR NODE " + A(name.view(), 8));
     }
   }
 
@@ -397,6 +472,11 @@ class RecordReader {
       // A line handed back by a pseudo-node record is read again from its first item.
       const LinePolicy policy = reread_line_ ? THIS_LINE : LINE_START;
       reread_line_ = false;
+      PipeItems items;
+      if (policy == LINE_START && pipe_record_in_one_pass(number, items)) {
+        if (pipe_record(number, &items) == LIMIT_REACHED) return LIMIT_REACHED;
+        continue;
+      }
       if (!integer(policy, number)) {
         if (end_of_file()) return END_OF_FILE;
         int16_t k = 0;
@@ -411,41 +491,69 @@ class RecordReader {
     }
   }
 
-  // The rest of a pipe record's line in the usual form: two names, diameter, roughness and
-  // an optional length as plain decimals, and no pseudo-node count. The field reader is
-  // then left as the item reads leave it (the last, of the count, finding no item); in
-  // any other case nothing is taken.
-  bool pipe_line_in_one_pass(std::string_view& from, std::string_view& to, float& diameter,
-                             float& rc, float& length) {
-    if (!f_.records_in_one_pass) return false;
-    FieldLookahead ahead(f_);
-    if (!ahead.text(from) || !ahead.text(to)) return false;
-    if (ahead.plain_real(diameter) != FieldLookahead::PLAIN ||
-        ahead.plain_real(rc) != FieldLookahead::PLAIN)
+  // A pipe record's values in the usual form, looked at with `ahead` (a FieldLookahead or a
+  // NextFileLine): two names, diameter, roughness and an optional length as plain
+  // decimals, and no pseudo-node count. False in any other case (`items` is then not to
+  // be used), with nothing taken.
+  template <class Look>
+  static bool pipe_values_ahead(Look& ahead, PipeItems& items) {
+    if (!ahead.text(items.from) || !ahead.text(items.to)) return false;
+    if (ahead.plain_real(items.diameter) != FieldLookahead::PLAIN ||
+        ahead.plain_real(items.rc) != FieldLookahead::PLAIN)
       return false;
     float read_length = 0.0f;
     const FieldLookahead::Real got = ahead.plain_real(read_length);
     if (got == FieldLookahead::OTHER || (got == FieldLookahead::PLAIN && !ahead.line_ends()))
       return false;
-    length = read_length;
+    items.length = read_length;
+    return true;
+  }
+
+  // The rest of a pipe record's line in the usual form. The field reader is then left as
+  // the item reads leave it (the last, of the count, finding no item); in any other case
+  // nothing is taken (and `items` is not to be used).
+  bool pipe_line_in_one_pass(PipeItems& items) {
+    if (!f_.records_in_one_pass) return false;
+    FieldLookahead ahead(f_);
+    if (!pipe_values_ahead(ahead, items)) return false;
     ahead.take(f_, FIELD_NONE);
     return true;
   }
 
-  SectionEnd pipe_record(int16_t number) {
-    std::string from_name, to_name;
+  // The same for a whole pipe record line, its number first, taken straight from the
+  // file's block where a new line would be read (the usual case).
+  bool pipe_record_in_one_pass(int16_t& number, PipeItems& items) {
+    NextFileLine next(f_);
+    int16_t read_number = 0;
+    if (!next.small_integer(read_number) || !pipe_values_ahead(next, items) || !next.ends())
+      return false;
+    next.take(f_, FIELD_NONE);
+    number = read_number;
+    return true;
+  }
+
+  // A pipe record whose items after the number are all read (taken), or the rest of whose
+  // line is read item by item.
+  SectionEnd pipe_record(int16_t number, const PipeItems* taken = nullptr) {
+    NameColumns from_name, to_name;
     float diameter = 0.0f, rc = 0.0f, length = 0.0f;
     int16_t pseudo_count = 0;
-    std::string_view from_item, to_item;
-    bool good = pipe_line_in_one_pass(from_item, to_item, diameter, rc, length);
+    PipeItems items;
+    if (taken == nullptr && pipe_line_in_one_pass(items)) taken = &items;
+    bool good = taken != nullptr;
+    // A line read in one pass has no more items.
+    const bool line_taken = good;
     if (good) {
-      from_name = name_field(from_item);
-      to_name = name_field(to_item);
+      from_name = NameColumns(taken->from);
+      to_name = NameColumns(taken->to);
+      diameter = taken->diameter;
+      rc = taken->rc;
+      length = taken->length;
     } else {
       good = text(THIS_LINE);
-      if (good) from_name = name_field(item());
+      if (good) from_name = NameColumns(item());
       good = good && text(THIS_LINE);
-      if (good) to_name = name_field(item());
+      if (good) to_name = NameColumns(item());
       good = good && real(THIS_LINE, diameter) && real(THIS_LINE, rc);
       if (good) {
         // A length that is missing or not a number is taken from the map.
@@ -455,7 +563,7 @@ class RecordReader {
     }
     // A pipe must join two different nodes.
     if (!good || number < 1 || number > m_.limits.max_pipes || pseudo_count < 0 ||
-        pseudo_count > MAX_PSEUDO_NODES || length < 0.0f || from_name == to_name) {
+        pseudo_count > MAX_PSEUDO_NODES || length < 0.0f || from_name.view() == to_name.view()) {
       reject_pipe(1, "");
       return SECTION_DONE;
     }
@@ -468,10 +576,10 @@ class RecordReader {
       reject_pipe(3, "");
       return SECTION_DONE;
     }
-    NameResult from = node_named(from_name);
-    NameResult to = node_named(to_name);
+    NameResult from = node_named(from_name.view());
+    NameResult to = node_named(to_name.view());
     if (!from.found || !to.found) {
-      reject_pipe(2, from.found ? to_name : from_name);
+      reject_pipe(2, from.found ? to_name.view() : from_name.view());
       return SECTION_DONE;
     }
     if (diameter > 2000.0f)
@@ -488,7 +596,7 @@ class RecordReader {
       return SECTION_DONE;
     }
     auto extra_warning = [&] { return " WARNING -- EXTRA DATA ITEMS ON LINE FOR PIPE " + I(number, 4); };
-    if (extra_items()) line(extra_warning());
+    if (!line_taken && extra_items()) line(extra_warning());
 
     Pipe pipe;
     pipe.pipe_from_node = from.node;
@@ -534,7 +642,7 @@ class RecordReader {
     return SECTION_DONE;
   }
 
-  void reject_pipe(int kind, const std::string& name) {
+  void reject_pipe(int kind, std::string_view name) {
     reread_line_ = false;  // the line is dropped with the record
     blank();
     line(NODE_RECORD + I(record_number_, 4) + PIPE_RECORD_TAIL);
@@ -927,7 +1035,7 @@ class RecordReader {
   }
 
   // The node of a name in the pipe and element records.
-  NameResult node_named(const std::string& name) {
+  NameResult node_named(std::string_view name) {
     if (!names_indexed_) return find_node(m_, name);
     const int16_t node = names_.find(name);
     return NameResult{node != 0, node};

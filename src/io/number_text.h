@@ -46,31 +46,35 @@ struct PlainDecimalScan {
 
 namespace plain_decimal {
 
+// The value of a digit, or a value above 9 for any other character.
+inline uint32_t digit_value(char c) { return static_cast<uint32_t>(static_cast<unsigned char>(c)) - '0'; }
+
 // The scan, up to `end` (BOUNDED) or up to the first character that is neither a digit
-// nor a point, which must come (a blank-padded line's items end so).
+// nor a point, which must come (a blank-padded line's items end so). The digits before
+// the point and those after it are taken by a loop each, a digit at a time into the
+// mantissa.
 template <bool BOUNDED>
 inline PlainDecimalScan scan(const char* at, const char* const end) {
+  auto more = [&] { return !BOUNDED || at != end; };
   bool negative = false;
-  if ((!BOUNDED || at != end) && is_sign(*at)) negative = *at++ == '-';
-  const char* const first = at;
+  if (more() && is_sign(*at)) negative = *at++ == '-';
   uint64_t mantissa = 0;  // may wrap past 19 digits, which are not taken the short way
-  const char* point = nullptr;
-  for (; !BOUNDED || at != end; ++at) {
-    const uint32_t d = static_cast<uint32_t>(static_cast<unsigned char>(*at)) - '0';
-    if (d <= 9) {
-      mantissa = mantissa * 10 + d;
-    } else if (*at == '.' && point == nullptr) {
-      point = at;
-    } else {
-      break;
-    }
+  const char* const first = at;
+  uint32_t d = 0;
+  for (; more() && (d = digit_value(*at)) <= 9; ++at) mantissa = mantissa * 10 + d;
+  long digits = at - first;
+  long decimals = 0;
+  // d is the value of the character that stopped the digits: a point's is '.' - '0'.
+  if (more() && d == static_cast<uint32_t>('.' - '0')) {
+    const char* const after_point = ++at;
+    for (; more() && (d = digit_value(*at)) <= 9; ++at) mantissa = mantissa * 10 + d;
+    decimals = at - after_point;
+    digits += decimals;
   }
   PlainDecimalScan scan{at, false, 0.0f};
-  const long digits = (at - first) - (point != nullptr ? 1 : 0);
-  // Within 19 digits the mantissa is exact, and below 10^7 it has at most seven
-  // significant digits (leading zeros add none).
-  if (digits == 0 || digits > 19 || mantissa >= 10000000) return scan;
-  const long decimals = point != nullptr ? at - point - 1 : 0;
+  // One to 19 digits (one unsigned comparison): the mantissa is exact, and below 10^7 it
+  // has at most seven significant digits (leading zeros add none).
+  if (static_cast<unsigned long>(digits - 1) >= 19 || mantissa >= 10000000) return scan;
   float f = static_cast<float>(mantissa);
   if (decimals > 10) {
     if (mantissa != 0) return scan;

@@ -3,6 +3,7 @@
 // two readings must leave the same network and write the same records.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <sstream>
@@ -57,18 +58,23 @@ std::string model_state(const Model& m) {
 
 class RandomRecords {
  public:
-  explicit RandomRecords(uint64_t seed) : random_(seed) {}
+  // Files of up to `most` node and pipe records each; long files have valid records only
+  // (in various layouts), so that their reading does not stop at too many errors.
+  explicit RandomRecords(uint64_t seed, int most = 25)
+      : random_(seed), most_(most), valid_only_(most > 25) {}
 
   std::vector<std::string> file() {
     names_.clear();
+    records_ = 0;
+    pipes_ = 0;
     std::vector<std::string> body = {"NODE " + std::to_string(pick(40))};
-    const int nodes = 1 + pick(25);
+    const int nodes = 1 + pick(most_);
     for (int k = 0; k < nodes; ++k) body.push_back(node_line());
     body.push_back(pick(6) == 0 ? "PIPE" : "PIPES " + std::to_string(pick(40)));
-    const int pipes = pick(25);
+    const int pipes = pick(most_);
     for (int k = 0; k < pipes; ++k) {
       body.push_back(pipe_line());
-      if (pick(8) == 0) body.push_back(join({number(), number(), number(), number()}));
+      if (!valid_only_ && pick(8) == 0) body.push_back(join({number(), number(), number(), number()}));
     }
     if (!names_.empty()) body.push_back("RESE " + names_[pick(names_.size())] + " 100");
     return with_fixed(body);
@@ -88,13 +94,17 @@ class RandomRecords {
     static const char* others[] = {"1E2", "-2.5e-1", "7D1", "1.5+1", "ABC", "-", ".", "1.2.3",
                                    "+.5", "12345678", "0.000000000001", "1,5", "00000000001.5",
                                    "-0", "99999999999999999999", "3.4E39"};
-    if (one_in(12)) return others[pick(sizeof others / sizeof others[0])];
-    std::string n = one_in(6) ? (one_in(2) ? "-" : "+") : "";
+    if (!valid_only_ && one_in(12)) return others[pick(sizeof others / sizeof others[0])];
+    std::string n = !valid_only_ && one_in(6) ? (one_in(2) ? "-" : "+") : "";
     n += digits(1 + pick(4));
     if (one_in(2)) n += "." + digits(pick(4));
     return n;
   }
   std::string name() {
+    if (valid_only_) {
+      names_.push_back("N" + std::to_string(++records_));
+      return names_.back();
+    }
     if (!names_.empty() && one_in(5)) return names_[pick(names_.size())];
     static const char* shapes[] = {"A", "B", "AB", "N", "X-", "12"};
     std::string n = shapes[pick(sizeof shapes / sizeof shapes[0])];
@@ -115,6 +125,11 @@ class RandomRecords {
     return line;
   }
   std::string node_line() {
+    if (valid_only_) {
+      std::vector<std::string> items = {"1", name()};
+      for (int k = 0; k < 7; ++k) items.push_back(number());
+      return join(items);
+    }
     if (one_in(12)) return "PRES " + number();
     if (one_in(30)) return "";
     static const char* classes[] = {"1", "2", "0", "10", "11", "-1", "+3", "40000", "A1"};
@@ -126,6 +141,12 @@ class RandomRecords {
     return join(items);
   }
   std::string pipe_line() {
+    if (valid_only_) {
+      std::vector<std::string> items = {std::to_string(++pipes_), names_[pick(names_.size())],
+                                        names_[pick(names_.size())], "1" + number(), "1" + number()};
+      if (one_in(2)) items.push_back(number());
+      return join(items);
+    }
     std::vector<std::string> items = {std::to_string(one_in(10) ? pick(500) : 1 + pick(30))};
     const int values = one_in(3) ? pick(9) : 5;
     for (int k = 0; k < 2; ++k) items.push_back(names_.empty() || one_in(15) ? "Q" : names_[pick(names_.size())]);
@@ -134,33 +155,56 @@ class RandomRecords {
   }
 
   std::mt19937_64 random_;
+  const int most_;
+  const bool valid_only_;
+  int records_ = 0;  // node records of the file so far, to name them
+  int pipes_ = 0;
   std::vector<std::string> names_;
 };
 
-class RecordLinesTest : public testing::WorkFolder {};
+class RecordLinesTest : public testing::WorkFolder {
+ protected:
+  // Reads `count` files of `files` both ways; gives the length of the longest.
+  std::size_t compare_readings(RandomRecords& files, int count) {
+    std::size_t longest = 0;
+    for (int k = 0; k < count; ++k) {
+      const std::vector<std::string> lines = files.file();
+      Harness one_pass, by_item;
+      by_item.session.files.records_in_one_pass = false;
+      const int a = read_network(one_pass, lines);
+      const int b = read_network(by_item, lines);
+      std::string text;
+      for (const auto& line : lines) text += line + "\n";
+      longest = std::max(longest, text.size());
+      EXPECT_EQ(a, b) << text;
+      EXPECT_EQ(one_pass.records(), by_item.records()) << text;
+      EXPECT_EQ(model_state(one_pass.session.model), model_state(by_item.session.model)) << text;
+      // The field reader stands where the item reads leave it.
+      const FileState& f = one_pass.session.files;
+      const FileState& g = by_item.session.files;
+      EXPECT_EQ(std::make_tuple(f.field_start, f.field_end, f.field_length, f.field_pending,
+                                f.field_new_line, f.field_status, f.field_line, f.field_line_used,
+                                f.field_line_written),
+                std::make_tuple(g.field_start, g.field_end, g.field_length, g.field_pending,
+                                g.field_new_line, g.field_status, g.field_line, g.field_line_used,
+                                g.field_line_written))
+          << text;
+      if (::testing::Test::HasFailure()) break;
+    }
+    return longest;
+  }
+};
 
 TEST_F(RecordLinesTest, OnePassReadingAgreesWithTheItemByItemReading) {
   RandomRecords files(18);
-  for (int k = 0; k < 400; ++k) {
-    const std::vector<std::string> lines = files.file();
-    Harness one_pass, by_item;
-    by_item.session.files.records_in_one_pass = false;
-    const int a = read_network(one_pass, lines);
-    const int b = read_network(by_item, lines);
-    std::string text;
-    for (const auto& line : lines) text += line + "\n";
-    ASSERT_EQ(a, b) << text;
-    ASSERT_EQ(one_pass.records(), by_item.records()) << text;
-    ASSERT_EQ(model_state(one_pass.session.model), model_state(by_item.session.model)) << text;
-    // The field reader stands where the item reads leave it.
-    const FileState& f = one_pass.session.files;
-    const FileState& g = by_item.session.files;
-    ASSERT_EQ(std::make_tuple(f.field_start, f.field_end, f.field_length, f.field_pending,
-                              f.field_new_line, f.field_status, f.field_line),
-              std::make_tuple(g.field_start, g.field_end, g.field_length, g.field_pending,
-                              g.field_new_line, g.field_status, g.field_line))
-        << text;
-  }
+  compare_readings(files, 400);
+}
+
+// Files longer than the block the file is read in: lines that go on into the next block,
+// and lines read from the next block, are read the same.
+TEST_F(RecordLinesTest, OnePassReadingAgreesAcrossTheBlocksOfALongFile) {
+  RandomRecords files(29, 390);
+  EXPECT_GT(compare_readings(files, 40), 2u * 16384u);
 }
 
 }  // namespace

@@ -15,7 +15,7 @@ trap 'rm -rf "$work"' EXIT
 
 # inclusive INSTRUCTIONS_FILE FUNCTION: the instructions of FUNCTION and all it calls.
 inclusive() {
-  callgrind_annotate --inclusive=yes "$1" 2>/dev/null |
+  callgrind_annotate --threshold=100 --inclusive=yes "$1" 2>/dev/null |
     awk -v f="$2" 'index($0, f "(") { gsub(",", "", $1); print $1; exit }'
 }
 
@@ -29,12 +29,19 @@ job() {
 "$build/korvan_bench_network" ladder "$work/ladder.dat"
 bytes=$(wc -c <"$work/ladder.dat")
 total=$(job ladder)
-reading=$(inclusive "$work/ladder.cg" "korvan::read_system_file")
+# Reading the system file: opening it (the model emptied first) and reading its records;
+# the start-up step around it also asks the job's questions and writes the banners.
+start_up=$(inclusive "$work/ladder.cg" "korvan::read_system_file")
+opening=$(inclusive "$work/ladder.cg" "korvan::(anonymous namespace)::open_system_file")
+records=$(inclusive "$work/ladder.cg" "korvan::(anonymous namespace)::read_fixed_records")
+reading=$((opening + records))
 run=$(inclusive "$work/ladder.cg" "korvan::run_command")
 report=$(inclusive "$work/ladder.cg" "korvan::batch_command")
 echo "Batch job of the benchmark ladder ($bytes bytes; $(grep -c . "$work/ladder.rpt") report lines)"
 printf '  whole process      %10d instructions\n' "$total"
-printf '  reading the file   %10d instructions, %d per byte\n' "$reading" $((reading / bytes))
+printf '  reading the file   %10d instructions, %s per byte\n' "$reading" \
+  "$(awk -v r="$reading" -v b="$bytes" 'BEGIN { printf "%.1f", r / b }')"
+printf '  (start-up step     %10d instructions, with the job questions and banners)\n' "$start_up"
 printf '  RUN                %10d instructions\n' "$run"
 printf '  report             %10d instructions\n' "$report"
 

@@ -6,21 +6,20 @@
 
 namespace korvan {
 
-std::string render_record(std::string_view record) {
-  std::string text;
-  if (record.empty()) return "\n";
-  switch (record[0]) {
-    case '0':
-      text = "\n";
-      break;
-    case '1':
-      text = "\f";
-      break;
-    default:
-      break;
+void append_rendered_record(std::string& text, std::string_view record) {
+  if (record.empty()) {
+    text.push_back('\n');
+    return;
   }
+  if (record[0] == '0') text.push_back('\n');
+  if (record[0] == '1') text.push_back('\f');
   text.append(record.substr(1));
   text.push_back('\n');
+}
+
+std::string render_record(std::string_view record) {
+  std::string text;
+  append_rendered_record(text, record);
   return text;
 }
 
@@ -38,19 +37,21 @@ std::optional<std::string> StdConsole::read_line() {
   return line;
 }
 
+// Each record reaches the stream in one write, built in text_, whose storage is reused.
 void StdConsole::write_record(std::string_view record) {
-  if (cursor_after_prompt_) {
-    out_ << '\n';
-    cursor_after_prompt_ = false;
-  }
-  out_ << render_record(record);
+  text_.clear();
+  if (cursor_after_prompt_) text_.push_back('\n');
+  cursor_after_prompt_ = false;
+  append_rendered_record(text_, record);
+  out_.write(text_.data(), static_cast<std::streamsize>(text_.size()));
 }
 
 void StdConsole::write_prompt(std::string_view prompt) {
-  if (cursor_after_prompt_) out_ << '\n';
-  std::string text = render_record(prompt);
-  text.pop_back();  // the cursor stays on the line
-  out_ << text;
+  text_.clear();
+  if (cursor_after_prompt_) text_.push_back('\n');
+  append_rendered_record(text_, prompt);
+  text_.pop_back();  // the cursor stays on the line
+  out_.write(text_.data(), static_cast<std::streamsize>(text_.size()));
   out_.flush();
   cursor_after_prompt_ = true;
 }

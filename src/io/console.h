@@ -24,6 +24,8 @@ class Console {
 // Renders records with the first-column control: ' ' the rest and a line end, '0' an
 // empty line first, '1' a form feed first. Used for the console and printer devices.
 std::string render_record(std::string_view record);
+// The same text appended to `text`.
+void append_rendered_record(std::string& text, std::string_view record);
 
 // The real console on standard input and output.
 class StdConsole : public Console {
@@ -40,6 +42,7 @@ class StdConsole : public Console {
   std::ostream& out_;
   bool input_is_terminal_;
   bool cursor_after_prompt_ = false;
+  std::string text_;  // the record being written
 };
 
 }  // namespace korvan

@@ -90,6 +90,10 @@ int main(int argc, char** argv) {
   // A file-size limit then makes a write fail, which is reported, instead of killing
   // the program half-way through a file.
   std::signal(SIGXFSZ, SIG_IGN);
+  // From here on standard input and output are used only through the console's streams,
+  // which then keep buffers of their own instead of passing every write to the C library.
+  // The console flushes its output before every read, and main at the end.
+  std::ios_base::sync_with_stdio(false);
   korvan::StdConsole console(std::cin, std::cout, isatty(STDIN_FILENO) != 0);
   korvan::Session session(console);
   session.digitizer_declared = digitizer;

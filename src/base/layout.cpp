@@ -518,54 +518,42 @@ Line& Line::blanks_cut(int count) {
   return *this;
 }
 
-Line& Line::A_cut(std::string_view text, int width) {
+// A field in the next `width` columns: written in place where they fit, else its text
+// cut at CAPACITY.
+template <class Put, class Text>
+Line& Line::put_or_cut(int width, Put put, Text text) {
   if (width <= 0) return *this;
   if (char* at = field(width)) {
-    put_A(at, width, text);
+    put(at);
   } else {
-    cut_in(layout::A(text, width));
+    cut_in(text());
   }
   return *this;
+}
+
+Line& Line::A_cut(std::string_view text, int width) {
+  return put_or_cut(width, [&](char* at) { put_A(at, width, text); },
+                    [&] { return layout::A(text, width); });
 }
 
 Line& Line::I_cut(long value, int width) {
-  if (width <= 0) return *this;
-  if (char* at = field(width)) {
-    put_I(at, width, value);
-  } else {
-    cut_in(layout::I(value, width));
-  }
-  return *this;
+  return put_or_cut(width, [&](char* at) { put_I(at, width, value); },
+                    [&] { return layout::I(value, width); });
 }
 
 Line& Line::F_cut(double value, int width, int decimals) {
-  if (width <= 0) return *this;
-  if (char* at = field(width)) {
-    put_fixed(at, width, value, decimals);
-  } else {
-    cut_in(layout::F(value, width, decimals));
-  }
-  return *this;
+  return put_or_cut(width, [&](char* at) { put_fixed(at, width, value, decimals); },
+                    [&] { return layout::F(value, width, decimals); });
 }
 
 Line& Line::E(double value, int width, int decimals) {
-  if (width <= 0) return *this;
-  if (char* at = field(width)) {
-    put_E(at, width, value, decimals);
-  } else {
-    cut_in(layout::E(value, width, decimals));
-  }
-  return *this;
+  return put_or_cut(width, [&](char* at) { put_E(at, width, value, decimals); },
+                    [&] { return layout::E(value, width, decimals); });
 }
 
 Line& Line::G_cut(double value, int width, int decimals) {
-  if (width <= 0) return *this;
-  if (char* at = field(width)) {
-    put_general(at, width, value, decimals);
-  } else {
-    cut_in(layout::G(value, width, decimals));
-  }
-  return *this;
+  return put_or_cut(width, [&](char* at) { put_general(at, width, value, decimals); },
+                    [&] { return layout::G(value, width, decimals); });
 }
 
 }  // namespace korvan::layout

@@ -109,6 +109,8 @@ class Line {
   Line& G_cut(double value, int width, int decimals);
   // A field that does not fit: its text, cut at CAPACITY.
   void cut_in(const std::string& field);
+  template <class Put, class Text>
+  Line& put_or_cut(int width, Put put, Text text);
 
   char chars_[CAPACITY + SLACK];
   int length_ = 0;

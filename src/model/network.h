@@ -53,9 +53,9 @@ struct NodeFields {
   float node_supply_fraction = 0.0f;
   int16_t node_pipe_count = 0;
   // The name as the name table last hashed it (its eight columns as one word) and the
-  // step of its probe sequence, so that shortening another name's probe path need not
-  // hash this name again. The step holds only while node_name is still that word; the
-  // defaults (eight zero columns, step 1) agree with each other as well.
+  // stride of its probe sequence, so that shortening another name's probe path need not
+  // hash this name again. The stride holds only while node_name is still that word; the
+  // initial values (a word of zero bytes, a stride of one) also belong together.
   uint64_t node_hashed_word = 0;
   int16_t node_hash_step = 1;
 };

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -62,8 +63,12 @@ struct RunJob {
 
 // A grid of rows x columns nodes in real units (each with some 20 US GPM of demand),
 // joined to their right and lower neighbours, fed by three reservoirs without pumps at
-// three corners, the first supplying everything at the start.
-inline void reservoir_grid(RunJob& t, int rows, int columns) {
+// three corners with the given supply fractions (by default the first supplies
+// everything at the start). Job: any fixture with a NetworkBuilder `net`, the model `m`
+// and source(node, hgl, fraction).
+template <class Job>
+void reservoir_grid(Job& t, int rows, int columns,
+                    const std::array<float, 3>& fractions = {1.0f, 0.0f, 0.0f}) {
   auto at = [columns](int r, int c) { return static_cast<int16_t>(r * columns + c + 1); };
   for (int r = 0; r < rows; ++r)
     for (int c = 0; c < columns; ++c) {
@@ -83,7 +88,6 @@ inline void reservoir_grid(RunJob& t, int rows, int columns) {
     for (int c = 0; c < columns; ++c) pipe(at(r, c), at(r + 1, c), 0.6f, c % 5 == 0 ? 12.0f : 6.0f);
   const int16_t corners[] = {at(0, 0), at(rows - 1, columns - 1), at(0, columns - 1)};
   const float grades[] = {250.0f, 240.0f, 245.0f};
-  const float fractions[] = {1.0f, 0.0f, 0.0f};
   for (int k = 0; k < 3; ++k) {
     t.m.nodes[corners[k]].node_demand[0] = 0.0f;
     t.source(corners[k], grades[k], fractions[k]);

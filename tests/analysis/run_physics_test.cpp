@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/hydraulic_checks.h"
 #include "analysis/network_fixture.h"
 #include "support/commands.h"
 #include "files/network_files.h"
@@ -475,32 +476,7 @@ TEST(RunPhysics, AGridWithThreeSourcesConverges) {
 TEST(RunPhysics, AGridFedByReservoirsWithoutPumpsKeepsContinuity) {
   for (const float epsi : {0.1f, 0.01f, 1e-3f, 1e-4f}) {
     RunFixture t;
-    constexpr int COLUMNS = 15;
-    constexpr int ROWS = 14;
-    auto at = [](int r, int c) { return static_cast<int16_t>(r * COLUMNS + c + 1); };
-    for (int r = 0; r < ROWS; ++r)
-      for (int c = 0; c < COLUMNS; ++c) {
-        const int n = at(r, c);
-        t.net.node(std::to_string(n), 20.0f + static_cast<float>(n % 9), static_cast<float>((r + c) % 7));
-      }
-    auto pipe = [&t](int16_t from, int16_t to, float length, float diameter) {
-      const int16_t p = t.net.pipe(from, to, 0.0f, 0, length, diameter);
-      Pipe& x = t.m.pipes[p];
-      x.pipe_rc = 100.0f + 5.0f * static_cast<float>(p % 5);
-      x.pipe_resistance = pipe_resistance(t.m, x);
-    };
-    for (int r = 0; r < ROWS; ++r)
-      for (int c = 0; c + 1 < COLUMNS; ++c)
-        pipe(at(r, c), at(r, c + 1), 0.5f + 0.1f * static_cast<float>(c % 3), r % 4 == 0 ? 12.0f : 8.0f);
-    for (int r = 0; r + 1 < ROWS; ++r)
-      for (int c = 0; c < COLUMNS; ++c) pipe(at(r, c), at(r + 1, c), 0.6f, c % 5 == 0 ? 12.0f : 6.0f);
-    const int16_t sources[] = {at(0, 0), at(ROWS - 1, COLUMNS - 1), at(0, COLUMNS - 1)};
-    const float grades[] = {250.0f, 240.0f, 245.0f};
-    const float fractions[] = {0.33f, 0.33f, 0.34f};
-    for (int k = 0; k < 3; ++k) {
-      t.m.nodes[sources[k]].node_demand[0] = 0.0f;
-      t.source(sources[k], grades[k], fractions[k]);
-    }
+    testing::reservoir_grid(t, 14, 15, {0.33f, 0.33f, 0.34f});
     t.m.epsi = epsi;
     t.run();
     // Single precision cannot always hold continuity to the tightest EPSI; such a run

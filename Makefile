@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all build program release test run bench callgrind asan fuzz clean
+.PHONY: all build program release test golden run bench callgrind asan fuzz clean
 
 all: build
 
@@ -16,6 +16,13 @@ test:
 	cmake -S . -B $(BUILD) >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+# Rewrites the golden outputs under tests/golden/ from the program as it now is; review
+# their diff before committing it.
+golden:
+	cmake -S . -B $(BUILD) >/dev/null
+	cmake --build $(BUILD) -j $(JOBS) --target korvan korvan_bench_network
+	scripts/golden-outputs.sh rewrite $(BUILD)/korvan $(BUILD)/korvan_bench_network
 
 # The program alone, without the tests and benchmarks.
 program:

@@ -6,6 +6,7 @@
 
 #include "base/layout.h"
 #include "base/text.h"
+#include "interchange/engine_laws.h"
 #include "model/elements.h"
 #include "model/laws.h"
 
@@ -16,7 +17,7 @@ namespace {
 // Points of the head curve that stands for a pump law: enough that straight lines between
 // them stay within a few parts in a hundred thousand of the law's head.
 constexpr int CURVE_SEGMENTS = 100;
-constexpr double PI = 3.14159265358979323846;
+using engine_law::PI;
 // Where an added junction sits on the last stretch of its pipe, from the stretch's start.
 constexpr double SPLIT_POSITION = 0.9;
 
@@ -170,15 +171,6 @@ const PumpCurve* stored_curve(const Model& m, int kind, int slot) {
   return c.curve_point_count > 0 ? &c : nullptr;
 }
 
-// The engine's head loss of a pipe of roughness 1 at flow q (engine units: ft, cfs).
-double engine_unit_loss(const Model& m, double length_ft, double diameter_ft, double q_cfs) {
-  if (m.friction_formula == MANNING) {
-    const double a = 4.0 / (1.49 * PI * diameter_ft * diameter_ft);
-    return a * a * std::pow(diameter_ft / 4.0, -1.333) * length_ft * q_cfs * q_cfs;
-  }
-  return 4.727 * length_ft / std::pow(diameter_ft, 4.871) * std::pow(q_cfs, 1.852);
-}
-
 }  // namespace
 
 std::string split_junction_id(int pipe, int which) {
@@ -189,12 +181,6 @@ std::string prv_valve_id(int pipe) { return "PRV_ON_PIPE_" + std::to_string(pipe
 std::string source_reservoir_id(const std::string& name) { return "SOURCE_OF_" + name; }
 std::string source_pump_id(const std::string& name) { return "PUMP_OF_" + name; }
 
-double korvan_friction_loss(const Model& m, const Pipe& pipe, double q) {
-  const double r = pipe_resistance(m, pipe);
-  const double n = m.friction_formula == MANNING ? 2.0 : 1.8518;
-  return r * std::pow(std::fabs(q), n);
-}
-
 double matching_roughness(const Model& m, const InpUnits& u, const Pipe& pipe, double q) {
   const double d_ft = pipe.pipe_diameter * u.diameter_factor * u.diameter_to_feet;
   const double l_ft = pipe.pipe_length * u.length_factor * u.length_to_feet;
@@ -203,12 +189,11 @@ double matching_roughness(const Model& m, const InpUnits& u, const Pipe& pipe, d
     q = PI * d_ft * d_ft / 4.0 / (u.flow_factor * u.flow_to_cfs);
   }
   const double q_cfs = std::fabs(q) * u.flow_factor * u.flow_to_cfs;
-  const double loss_ft = korvan_friction_loss(m, pipe, q) * u.head_factor * u.length_to_feet;
-  const double unit = engine_unit_loss(m, l_ft, d_ft, q_cfs);
+  const double loss_ft = pipe_friction_loss(m, pipe, q) * u.head_factor * u.length_to_feet;
+  const bool manning = m.friction_formula == MANNING;
+  const double unit = engine_law::unit_roughness_loss(manning, l_ft, d_ft, q_cfs);
   if (!(loss_ft > 0.0) || !(unit > 0.0)) return pipe.pipe_rc;
-  // Hazen-Williams: loss = unit / C^1.852; Manning: loss = unit * n^2.
-  const double rc = m.friction_formula == MANNING ? std::sqrt(loss_ft / unit)
-                                            : std::pow(unit / loss_ft, 1.0 / 1.852);
+  const double rc = engine_law::roughness_for_loss(manning, unit, loss_ft);
   return std::isfinite(rc) && rc > 0.0 ? rc : pipe.pipe_rc;
 }
 
@@ -347,13 +332,13 @@ std::vector<std::string> inp_file_lines(const Model& m, const InpExportOptions& 
       const double setting = (grade - b.node_elevation * u.elevation_factor) * u.pressure_per_head;
       double k = v.prv_loss_coef;
       if (options.match_korvan) {
-        // The engine's valve loss 0.02517 K Q^2 / d^4 (ft, cfs) made KORVAN's.
+        // The engine's valve loss made KORVAN's.
         const PrvInHeads h = prv_in_heads(m, v.prv_setting, v.prv_loss_coef, b.node_elevation,
                                           pipe.pipe_diameter);
         const double d_ft = pipe.pipe_diameter * u.diameter_factor * u.diameter_to_feet;
         const double per_cfs = 1.0 / (u.flow_factor * u.flow_to_cfs);
         const double loss_ft = h.q2_coefficient * per_cfs * per_cfs * u.head_factor * u.length_to_feet;
-        if (d_ft > 0.0) k = loss_ft * std::pow(d_ft, 4) / 0.02517;
+        if (d_ft > 0.0) k = loss_ft * std::pow(d_ft, 4) / engine_law::VALVE_LOSS_CONSTANT;
       }
       valves.push_back(columns({prv_valve_id(p), prv_from, to,
                                 num(pipe.pipe_diameter * u.diameter_factor), "PRV", num(setting),

@@ -37,10 +37,8 @@ std::string source_pump_id(const std::string& node_name);
 // The INP file's lines.
 std::vector<std::string> inp_file_lines(const Model& model, const InpExportOptions& options);
 
-// The head loss of KORVAN's friction law for a pipe at flow q (job units), and the
-// roughness (C or n) with which the engine's law gives that loss at that flow, in the
-// file's units of `units`.
-double korvan_friction_loss(const Model& model, const Pipe& pipe, double q);
+// The roughness (C or n) with which the engine's law gives the head loss of KORVAN's
+// friction law for a pipe at flow q (job units), in the file's units of `units`.
 double matching_roughness(const Model& model, const InpUnits& units, const Pipe& pipe, double q);
 
 }  // namespace korvan

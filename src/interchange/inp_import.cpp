@@ -11,6 +11,7 @@
 
 #include "base/layout.h"
 #include "base/text.h"
+#include "interchange/engine_laws.h"
 #include "interchange/inp_units.h"
 #include "model/laws.h"
 #include "model/network_edit.h"
@@ -497,10 +498,10 @@ class Importer {
     }
     if (n == 1 || (n == 3 && curve[0].first == 0.0)) {
       // The engine's power law through the design point, or through three points.
-      const double h0 = n == 1 ? 1.33334 * curve[0].second : curve[0].second;
+      const double h0 = n == 1 ? engine_law::DESIGN_POINT_SHUT_OFF * curve[0].second : curve[0].second;
       const double q1 = n == 1 ? curve[0].first : curve[1].first;
       const double h1 = n == 1 ? curve[0].second : curve[1].second;
-      const double q2 = n == 1 ? 2.0 * curve[0].first : curve[2].first;
+      const double q2 = n == 1 ? engine_law::DESIGN_POINT_RUN_OUT * curve[0].first : curve[2].first;
       const double h2 = n == 1 ? 0.0 : curve[2].second;
       const double c = std::log((h0 - h2) / (h0 - h1)) / std::log(q2 / q1);
       const double b = (h0 - h1) / std::pow(q1, c);

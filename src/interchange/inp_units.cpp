@@ -4,12 +4,13 @@
 #include <array>
 #include <cctype>
 
+#include "model/units.h"
+
 namespace korvan {
 
 namespace {
 
 constexpr double FEET_PER_METRE = 1.0 / 0.3048;
-constexpr double US_GALLONS_PER_IMPERIAL = 4.54609 / 3.785411784;
 
 struct FlowUnit {
   InpFlow flow;
@@ -73,25 +74,22 @@ double inp_flow_per_cfs(InpFlow flow) { return unit_of(flow).per_cfs; }
 
 InpUnits inp_units_for(const Model& m) {
   InpUnits u;
-  // Flow codes 1..6: IMP MGD, US MGD, CFS, IMP GPM, US GPM, L./SEC.
+  // Flow codes 1..6: IMP MGD, US MGD, CFS, IMP GPM, US GPM, L./SEC, and the code of the
+  // job's unit that each file unit is.
   constexpr std::array<InpFlow, 6> FLOW_OF_CODE = {InpFlow::IMGD, InpFlow::MGD, InpFlow::CFS,
                                                    InpFlow::GPM,  InpFlow::GPM, InpFlow::LPS};
+  constexpr std::array<int, 6> CODE_OF_FILE_FLOW = {1, 2, 3, 5, 5, 6};
   const int flow_code = code_within(m, FLOW, 6);
   u.flow = FLOW_OF_CODE[flow_code - 1];
-  u.flow_factor = flow_code == 4 ? US_GALLONS_PER_IMPERIAL : 1.0;
+  u.flow_factor = exact_unit_size(FLOW, flow_code) /
+                  exact_unit_size(FLOW, CODE_OF_FILE_FLOW[flow_code - 1]);
   set_engine_factors(u);
   const double ft = u.si ? 0.3048 : 1.0;  // file length or head units per foot
-  // LENGTH: 1000 FT, FEET, METERS.
-  constexpr std::array<double, 3> LENGTH_IN_FEET = {1000.0, 1.0, FEET_PER_METRE};
-  // DIAMETER: INCHES, FEET, CM, METERS, in inches.
-  constexpr std::array<double, 4> DIAMETER_IN_INCHES = {1.0, 12.0, 1.0 / 2.54, 100.0 / 2.54};
-  // ELEV: FEET, METERS; HEADLOSS: FEET, CM; in feet.
-  constexpr std::array<double, 2> ELEV_IN_FEET = {1.0, FEET_PER_METRE};
-  constexpr std::array<double, 2> HEAD_IN_FEET = {1.0, FEET_PER_METRE / 100.0};
-  u.length_factor = LENGTH_IN_FEET[code_within(m, LENGTH, 3) - 1] * ft;
-  u.diameter_factor = DIAMETER_IN_INCHES[code_within(m, DIAMETER, 4) - 1] * (u.si ? 25.4 : 1.0);
-  u.elevation_factor = ELEV_IN_FEET[code_within(m, ELEV, 2) - 1] * ft;
-  u.head_factor = HEAD_IN_FEET[code_within(m, HEADLOSS, 2) - 1] * ft;
+  const double inch = u.si ? 25.4 : 1.0;  // file diameter units per inch
+  u.length_factor = exact_unit_size(LENGTH, code_within(m, LENGTH, 3)) * ft;
+  u.diameter_factor = exact_unit_size(DIAMETER, code_within(m, DIAMETER, 4)) * inch;
+  u.elevation_factor = exact_unit_size(ELEV, code_within(m, ELEV, 2)) * ft;
+  u.head_factor = exact_unit_size(HEADLOSS, code_within(m, HEADLOSS, 2)) * ft;
   return u;
 }
 

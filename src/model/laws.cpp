@@ -48,6 +48,8 @@ float pump_count(float count) { return count > 0.0f ? count : 1.0f; }
 
 }  // namespace
 
+double manning_resistance_constant() { return MANNING_LAW.constant * std::pow(12.0, 16.0 / 3.0); }
+
 float pipe_resistance(const Model& model, const Pipe& pipe) {
   const double length = pipe.pipe_length;
   const double diameter = pipe.pipe_diameter;
@@ -56,12 +58,18 @@ float pipe_resistance(const Model& model, const Pipe& pipe) {
   double r;
   if (model.friction_formula == MANNING) {
     r = static_cast<double>(model.manning_constant) * model.friction_unit_factor * rc * rc *
-        length / std::pow(diameter, 5.3333);
+        length / std::pow(diameter, MANNING_LAW.diameter_power);
   } else {
-    r = model.friction_unit_factor * 10500.0 * length /
-        std::pow(rc * std::pow(diameter, 2.63), 1.8518);
+    const FrictionLaw& law = HAZEN_WILLIAMS_LAW;
+    r = model.friction_unit_factor * law.constant * length /
+        std::pow(rc * std::pow(diameter, law.diameter_power), law.exponent);
   }
   return std::isfinite(r) ? static_cast<float>(r) : 0.0f;
+}
+
+double pipe_friction_loss(const Model& model, const Pipe& pipe, double q) {
+  const double r = pipe_resistance(model, pipe);
+  return r * std::pow(std::fabs(q), friction_law(model).exponent);
 }
 
 SourcePumpHead source_pump_head(const Model& model, const Reservoir& source, float supply) {

@@ -17,9 +17,19 @@ struct HeadSlope {
   float slope = 0.0f;
 };
 
+// The friction law of the job's formula (Hazen-Williams for any formula but Manning).
+inline const FrictionLaw& friction_law(const Model& model) {
+  return model.friction_formula == MANNING ? MANNING_LAW : HAZEN_WILLIAMS_LAW;
+}
+// The constant of the Manning resistance, 16100 * 12^(16/3).
+double manning_resistance_constant();
+
 // R of the head-loss law for the job's friction formula and unit factors. A pipe with
 // a diameter, length or roughness coefficient that is not positive gives 0.0.
 float pipe_resistance(const Model& model, const Pipe& pipe);
+// The friction head loss of a pipe at flow q in double precision, without its sign:
+// R |q|^n, R as pipe_resistance gives it.
+double pipe_friction_loss(const Model& model, const Pipe& pipe, double q);
 
 // Friction head loss of flow q through resistance R: R |q|^(n-1) q, n the formula's
 // exponent; the slope is R |q|^(n-1), the derivative divided by n, as the loop

@@ -10,6 +10,7 @@
 
 #include "base/table.h"
 #include "base/text.h"
+#include "model/friction_law.h"
 
 namespace korvan {
 
@@ -182,8 +183,8 @@ struct Model {
   float head_to_feet = 1.0f;
   float pressure_factor = 1.0f;
   float psi_per_foot = 0.4329004f;
-  float friction_power_inverse = 0.5400151f;
-  float friction_power_less_one = 0.8518f;
+  float friction_power_inverse = HAZEN_WILLIAMS_LAW.power_inverse;
+  float friction_power_less_one = HAZEN_WILLIAMS_LAW.power_less_one;
 
   // The file read last had fatal errors: the network may not be analysed.
   bool input_has_fatal_errors = false;

@@ -2,6 +2,7 @@
 #include "model/units.h"
 
 #include "base/layout.h"
+#include "model/laws.h"
 
 #include <array>
 #include <cmath>
@@ -38,6 +39,31 @@ constexpr std::array<FactorRow, 3> COMMON_FACTORS = {{
     {1.0, 30.48},
     {1.0, 3.281},
     {1.0, 70.30814},
+}};
+
+// The exact sizes of the units: a foot is 0.3048 m, an inch 2.54 cm, a US gallon
+// 231 cubic inches (3.785411784 L), an imperial gallon 4.54609 L, a psi 6894.757293168 Pa
+// (a gram-force per square centimetre 98.0665 Pa).
+constexpr double FEET_PER_METRE = 1.0 / 0.3048;
+constexpr double US_GALLONS_PER_IMPERIAL = 4.54609 / 3.785411784;
+constexpr double US_GPM_PER_MGD = 1.0e6 / 1440.0;
+constexpr std::array<FactorRow, QUANTITY_COUNT> EXACT_SIZES = {{
+    // LENGTH: 1000 FT, FEET, METERS in feet.
+    {1000.0, 1.0, FEET_PER_METRE},
+    // DIAMETER: INCHES, FEET, CM, METERS in inches.
+    {1.0, 12.0, 1.0 / 2.54, 100.0 / 2.54},
+    // FLOW: IMP MGD, US MGD, CFS, IMP GPM, US GPM, L./SEC in US gallons per minute.
+    {US_GPM_PER_MGD * US_GALLONS_PER_IMPERIAL, US_GPM_PER_MGD,
+     0.3048 * 0.3048 * 0.3048 * 1000.0 / 3.785411784 * 60.0, US_GALLONS_PER_IMPERIAL, 1.0,
+     60.0 / 3.785411784},
+    // HEADLOSS: FEET, CM in feet.
+    {1.0, FEET_PER_METRE / 100.0},
+    // ELEV: FEET, METERS in feet.
+    {1.0, FEET_PER_METRE},
+    // PRESSURE: PSI, GM/CM**2 in psi.
+    {1.0, 98.0665 / 6894.757293168},
+    // VELOCITY: FT/SEC, M/SEC in feet per second.
+    {1.0, FEET_PER_METRE},
 }};
 
 // Diameter unit to feet, by diameter code.
@@ -81,6 +107,10 @@ double conversion_factor(int formula, Quantity q, int code) {
   return 0.0;
 }
 
+double exact_unit_size(Quantity q, int code) {
+  return valid_code(q, code) ? EXACT_SIZES[q][code - 1] : 0.0;
+}
+
 float default_epsi(int flow_code) {
   if (flow_code == 4 || flow_code == 5) return 0.01f;
   if (flow_code == 6) return 1.0E-4f;
@@ -96,7 +126,7 @@ void derive_unit_factors(Model& model) {
   const int flow_code = model.unit_codes[FLOW];
   model.epsi = default_epsi(valid_code(FLOW, flow_code) ? flow_code : 1);
   model.perc = 1.0f;
-  model.manning_constant = static_cast<float>(16100.0 * std::pow(12.0, 16.0 / 3.0));
+  model.manning_constant = static_cast<float>(manning_resistance_constant());
   const double headloss = factor(HEADLOSS);
   model.friction_unit_factor =
       static_cast<float>(1.0 * factor(LENGTH) * factor(DIAMETER) * factor(FLOW) * headloss);
@@ -104,8 +134,9 @@ void derive_unit_factors(Model& model) {
   model.head_to_feet = headloss == 1.0 ? 1.0f : 0.03281f;
   model.pressure_factor = static_cast<float>(factor(PRESSURE));
   model.psi_per_foot = 0.4329004f;
-  model.friction_power_inverse = formula == 1 ? 0.5400151f : 0.5f;
-  model.friction_power_less_one = formula == 1 ? 0.8518f : 1.0f;
+  const FrictionLaw& law = formula == 1 ? HAZEN_WILLIAMS_LAW : MANNING_LAW;
+  model.friction_power_inverse = law.power_inverse;
+  model.friction_power_less_one = law.power_less_one;
 }
 
 double diameter_to_feet(int diameter_code) {

@@ -17,6 +17,12 @@ int largest_unit_code(Quantity q);
 // The conversion factor of a unit for friction formula 1 or 2; 0.0 for a cell the
 // table does not have (VELOCITY, codes beyond the quantity's range, other formulas).
 double conversion_factor(int formula, Quantity q, int code);
+// The exact size of a unit, by its definition: lengths, elevations and heads in feet,
+// diameters in inches, flows in US gallons per minute, pressures in psi, velocities in
+// feet per second. 0.0 for a code the quantity lacks. (The conversion factors above are
+// the rounded ones the laws have always been evaluated with; these serve where a value
+// must be given exactly in another unit.)
+double exact_unit_size(Quantity q, int code);
 // The default EPSI of a FLOW code (1.0E-5 for a code outside 1..6).
 float default_epsi(int flow_code);
 // Sets epsi to its default, perc to 1.0, and the derived unit factors from

@@ -57,7 +57,7 @@ void check_command(EditContext& c) {
       c.out.line(" ");
       c.out.line(NEXT_COMMAND);
     }
-    if (c.read_token(WORD, "ERRO").accepted) continue;
+    if (c.last_answer_taken_back()) continue;
     add_check_valve(m, pipe);
     return;
   }
@@ -264,7 +264,7 @@ class Deletion {
       if (t.is("YES")) {
         c_.out.line(" ");
         c_.out.line(NEXT_COMMAND);
-        if (c_.read_token(WORD, "ERRO").accepted) continue;
+        if (c_.last_answer_taken_back()) continue;
         return true;
       }
       if (t.is("NO")) return false;

@@ -221,7 +221,7 @@ CoordinateOutcome node_coordinate_step(EditContext& s, NodeWorkCopy& work) {
 
 bool node_completion(EditContext& s) {
   if (verbose(s)) s.out.line(MAIN_PROMPT);
-  return !word(s, "ERRO");
+  return !s.last_answer_taken_back();
 }
 
 bool store_node(EditContext& s, NodeWorkCopy& work, EditMode mode) {

@@ -92,7 +92,7 @@ void cancel_pipe_command(EditContext& s, EditMode mode) {
 
 bool pipe_completion(EditContext& s) {
   if (verbose(s)) s.out.line(MAIN_PROMPT);
-  return !word(s, "ERRO");
+  return !s.last_answer_taken_back();
 }
 
 PipeStored storable_pipe(const Model& model, const PipeWorkCopy& work) {
@@ -219,7 +219,10 @@ PseudoOutcome pseudonode_entry(EditContext& s, PipeWorkCopy& work, EditMode mode
       s.out.line(MAIN_PROMPT);
     }
   }
-  if (word(s, "ERRO")) return error();
+  // In the entry sequence the pseudonodes are the pipe's last answers; in REVISE a
+  // label follows.
+  const bool taken_back = mode == EditMode::ENTRY ? s.last_answer_taken_back() : word(s, "ERRO");
+  if (taken_back) return error();
   work.work_pseudo_x = xs;
   work.work_pseudo_y = ys;
   work.work_pseudo_count = static_cast<int16_t>(count);

@@ -286,7 +286,7 @@ void ElementDialogue::booster() {
         break;
       case Step::CONFIRM:
         next_main_command();
-        if (word("ERRO")) {
+        if (s_.last_answer_taken_back()) {
           step = Step::PUMPS;
           break;
         }
@@ -501,7 +501,7 @@ void ElementDialogue::prv() {
       }
       case Step::CONFIRM:
         next_main_command();
-        if (word("ERRO")) {
+        if (s_.last_answer_taken_back()) {
           if (revise_) {
             first_time = true;
             step = Step::MENU;
@@ -622,7 +622,7 @@ void ElementDialogue::reservoir() {
         break;
       case Step::CONFIRM:
         next_main_command();
-        if (word("ERRO")) {
+        if (s_.last_answer_taken_back()) {
           step = Step::PUMPS;
           break;
         }

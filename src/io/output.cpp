@@ -96,7 +96,7 @@ void Output::line(std::string_view record) {
   } else if (destination_ != nullptr) {
     destination_->write_record(record);
   } else {
-    console_.write_record(record);
+    to_console(record);
   }
 }
 
@@ -104,7 +104,27 @@ void Output::console_line(std::string_view record) {
   if (held_ != nullptr)
     hold(true, record);
   else
-    console_.write_record(record);
+    to_console(record);
+}
+
+void Output::note_question(std::string_view record) {
+  if (record.size() < 2) return;
+  std::string_view text = record.substr(1);  // after the control column
+  const std::size_t start = text.find_first_not_of(' ');
+  if (start == std::string_view::npos) return;
+  const bool goes_on = start > 0 && !question_.empty();
+  text.remove_prefix(start);
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  if (!goes_on) {
+    question_.clear();
+  } else if (question_.size() < QUESTION_LENGTH) {
+    question_ += ' ';
+  } else {
+    return;  // indented rows of a table, not a question
+  }
+  // The alert character and other control characters are not part of the words.
+  for (char c : text)
+    if (static_cast<unsigned char>(c) >= ' ') question_ += c;
 }
 
 void Output::Hold::release() {

@@ -99,7 +99,16 @@ class Output {
   // A record to the console whatever the destination.
   void console_line(std::string_view record);
   // A prompt on the console, cursor left on the line.
-  void prompt(std::string_view text = " I>") { console_.write_prompt(text); }
+  void prompt(std::string_view text = " I>") {
+    if (text != " I>") note_question(text);
+    console_.write_prompt(text);
+  }
+
+  // The question last put on the console since forget_question(): its first record (one
+  // blank, then the text) and the indented records that go on with it, each without its
+  // leading blanks, joined by one blank. Empty when none was written.
+  const std::string& question() const { return question_; }
+  void forget_question() { question_.clear(); }
 
   // Sends all further output-destination records to sink (owned); nullptr: the console.
   void set_destination(std::unique_ptr<RecordSink> sink) { destination_ = std::move(sink); }
@@ -151,8 +160,17 @@ class Output {
 
  private:
   void hold(bool console, std::string_view record);
+  // Keeps track of the question a console record begins or goes on with.
+  void note_question(std::string_view record);
+  void to_console(std::string_view record) {
+    note_question(record);
+    console_.write_record(record);
+  }
+
+  static constexpr std::size_t QUESTION_LENGTH = 240;
 
   Console& console_;
+  std::string question_;
   std::vector<Hold::Record>* held_ = nullptr;
   std::unique_ptr<RecordSink> destination_;
   RecordSink* redirect_ = nullptr;

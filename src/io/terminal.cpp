@@ -8,18 +8,45 @@
 
 namespace korvan {
 
+namespace {
+
+// Thrown through the reader when the input ends after a command's last answer.
+struct InputEndedAfterAnswers {};
+
+}  // namespace
+
 std::string Terminal::read_console_line() {
   std::optional<std::string> line = console.read_line();
   if (!line) {
     if (awaiting_main_command) throw ProgramExit{EXIT_NORMAL};
+    if (answers_complete_) throw InputEndedAfterAnswers{};
+    const std::string where = dialogue_.empty() ? "a dialogue" : dialogue_;
+    if (out.question().empty())
+      input_end_notice_ = "korvan: input ended inside " + where + ", before its answers were complete.";
+    else
+      input_end_notice_ = "korvan: input ended inside " + where + "; the question waiting was: " + out.question();
     throw ProgramExit{EXIT_FATAL, "INPUT ENDED BEFORE THE QUESTIONS WERE ANSWERED"};
   }
+  prompt_written_ = false;
   return *line;
 }
 
 std::string Terminal::next_line_after_prompt() {
-  out.prompt(" I>");
+  if (!prompt_written_) out.prompt(" I>");
   return read_console_line();
+}
+
+bool Terminal::last_answer_taken_back() {
+  answers_complete_ = true;
+  bool error = false;
+  try {
+    error = read_token(WORD, "ERRO").accepted;
+  } catch (const InputEndedAfterAnswers&) {
+    // The prompt written for the next line stands for the main prompt's.
+    prompt_written_ = true;
+  }
+  answers_complete_ = false;
+  return error;
 }
 
 int Terminal::close_outputs(int status, std::ostream& errors) {

@@ -46,8 +46,26 @@ class Terminal : public LineSource {
   Reader reader;
   JobSettings job;
   // Set while the main command loop waits for a main command: end of input then ends
-  // the program normally; anywhere else it ends it with EXIT_FATAL.
+  // the program normally; anywhere else it ends it with EXIT_FATAL, except after the
+  // last answer of a command (see last_answer_taken_back).
   bool awaiting_main_command = false;
+
+  // The dialogue now under way, in the words of the line that tells where the input
+  // ended ("the NODE command"); the question written before it is forgotten.
+  void begin_dialogue(std::string_view name) {
+    dialogue_ = name;
+    out.forget_question();
+  }
+  // The line for standard error when the input ended inside a dialogue: the dialogue
+  // and the question that waited for its answer. Empty when the input has not ended so.
+  const std::string& input_end_notice() const { return input_end_notice_; }
+
+  // The look at the answer after a command's last one: true when it is ERROR, which
+  // takes the last answer back; anything else is left for the main command loop. The
+  // answers are complete here, so an input that ends now is an end at the main prompt:
+  // false is returned, the command is carried out, and the program then ends normally
+  // when the main loop reads its next command.
+  bool last_answer_taken_back();
 
   // read_token of the console reader.
   Token read_token(TokenClass expected, std::string_view expected_word = "") {
@@ -72,6 +90,15 @@ class Terminal : public LineSource {
   void mark_cancelled() { job.cancel_marker = true; }
   bool cancelled() const { return job.cancel_marker; }
   bool verbose() const { return job.verbose_mode; }
+
+ private:
+  // Set while last_answer_taken_back reads.
+  bool answers_complete_ = false;
+  // The input ended after the prompt for a line was written; the next read does not
+  // write it again.
+  bool prompt_written_ = false;
+  std::string dialogue_;
+  std::string input_end_notice_;
 };
 
 // What a subsystem's dialogues reach the terminal by: the terminal itself and the same
@@ -88,6 +115,7 @@ struct TerminalAccess {
     return term.read_token(expected, expected_word);
   }
   void discard_line() { term.discard_line(); }
+  bool last_answer_taken_back() { return term.last_answer_taken_back(); }
   std::string read_console_line() { return term.read_console_line(); }
   std::string alert() const { return term.alert(); }
   std::string alert2() const { return term.alert2(); }

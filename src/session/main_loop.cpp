@@ -29,6 +29,12 @@ constexpr const char* HELP_TEXT[] = {
     " USER MANUAL DETAILS EACH OF THESE.",
 };
 
+// The main commands by their codes, as the user knows them.
+constexpr const char* COMMAND_NAMES[] = {
+    "NODE",  "PIPE",  "RESERVOIR", "PRV",   "BOOSTER", "CHECK", "VERBOSE", "NOVERBOSE",
+    "STORE", "RUN",   "SCALE",     "REVISE", "DELETE", "HALT",  "BATCH",   "LIST",
+    "TITLE", "HELP",  "EPSI",      "PERC",  "MULT",    "READ"};
+
 enum MainCode : int {
   CMD_NODE = 1, CMD_PIPE, CMD_RESERVOIR, CMD_PRV, CMD_BOOSTER, CMD_CHECK, CMD_VERBOSE,
   CMD_NOVERBOSE, CMD_STORE, CMD_RUN, CMD_SCALE, CMD_REVISE, CMD_DELETE, CMD_HALT, CMD_BATCH,
@@ -131,6 +137,7 @@ bool run_main_command(Session& s, int code) {
 
 void main_command_loop(Session& s) {
   s.term.job.system_file_name = std::string(FILE_NAME_LENGTH, ' ');
+  s.term.begin_dialogue("the start-up questions");
   read_system_file(s);
   if (s.term.job.batch_job) {
     // A file with fatal errors has already ended a batch job while it was read; should
@@ -161,6 +168,7 @@ void command_loop(Session& s) {
       show_prompt = false;
       continue;
     }
+    s.term.begin_dialogue(std::string("the ") + COMMAND_NAMES[token.token_code - 1] + " command");
     bool editing = run_main_command(s, token.token_code);
     show_prompt = !editing || s.term.cancelled();
   }
@@ -171,7 +179,8 @@ void command_loop(Session& s) {
 namespace korvan {
 
 std::string batch_stop_notice(Session& s, const ProgramExit& stop) {
-  if (!s.term.job.batch_job || stop.status == EXIT_NORMAL) return "";
+  if (stop.status == EXIT_NORMAL) return "";
+  if (!s.term.job.batch_job) return s.term.input_end_notice();
   std::string notice = "KORVAN BATCH JOB STOPPED: ";
   notice += stop.reason != nullptr ? stop.reason : "EXIT STATUS " + std::to_string(stop.status);
   notice += ".";

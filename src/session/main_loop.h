@@ -23,8 +23,9 @@ void command_loop(Session& session);
 bool run_main_command(Session& session, int code);
 
 // The one line a batch job writes on standard error when it stops on a fatal condition:
-// the reason and the output file that holds the details. Empty for an interactive job
-// and for a normal end.
+// the reason and the output file that holds the details. For an interactive job, the
+// line that tells where the input ended inside a dialogue, when it did. Empty for a
+// normal end.
 std::string batch_stop_notice(Session& session, const ProgramExit& stop);
 
 }  // namespace korvan

@@ -81,27 +81,7 @@ bool booster_has_head(const BoosterStation& b) { return b.booster_curve[0] > 0.0
 
 // The head of a pump law of `pumps` identical pumps at total flow q (>= 0).
 double law_head(const float* c, int terms, double pumps, double q, bool reservoir) {
-  const double x = reservoir ? -q / pumps : q / pumps;
-  double h = 0.0;
-  for (int k = terms - 1; k >= 0; --k) h = h * x + c[k];
-  return h;
-}
-
-// The flow at which the law's head falls to zero, found outward from `start`.
-double run_out_flow(const float* c, int terms, double pumps, bool reservoir, double start) {
-  double low = 0.0, high = std::max(start, 1.0e-6);
-  int doublings = 0;
-  while (law_head(c, terms, pumps, high, reservoir) > 0.0 && doublings < 60) {
-    low = high;
-    high *= 2.0;
-    ++doublings;
-  }
-  if (doublings >= 60) return 0.0;
-  for (int i = 0; i < 100; ++i) {
-    const double mid = 0.5 * (low + high);
-    (law_head(c, terms, pumps, mid, reservoir) > 0.0 ? low : high) = mid;
-  }
-  return high;
+  return pump_law_head(c, terms, reservoir ? -q / pumps : q / pumps);
 }
 
 // The head curve of a pump law from zero flow to run-out, in the file's units. The heads
@@ -111,26 +91,7 @@ std::vector<std::pair<double, double>> law_curve(const float* c, int terms, doub
                                                  const InpUnits& u) {
   std::vector<std::pair<double, double>> points;
   const double start = std::max(largest_point_flow * pumps, 1.0e-3);
-  // The run-out flow of the law's first fall to zero: a scan up to a flow beyond which
-  // the head is gone, then halving of the step where it first reaches zero.
-  const auto head = [&](double q) { return law_head(c, terms, pumps, q, reservoir); };
-  const double reach = run_out_flow(c, terms, pumps, reservoir, start);
-  double q_max = 0.0;
-  constexpr int SCAN = 400;
-  double low = 0.0;
-  for (int i = 1; i <= SCAN && reach > 0.0; ++i) {
-    double high = reach * i / SCAN;
-    if (head(high) > 0.0) {
-      low = high;
-      continue;
-    }
-    for (int k = 0; k < 100; ++k) {
-      const double mid = 0.5 * (low + high);
-      (head(mid) > 0.0 ? low : high) = mid;
-    }
-    q_max = high;
-    break;
-  }
+  double q_max = pump_run_out_flow(c, terms, reservoir, pumps, start);
   if (!(q_max > 0.0)) q_max = 2.0 * start;
   double previous = 0.0;
   for (int i = 0; i <= CURVE_SEGMENTS; ++i) {

@@ -542,8 +542,7 @@ class Importer {
     for (const auto& [flow, head] : curve) {
       if (head <= 0.0) continue;
       const double x = (from_source ? -flow : flow) / measured.count;
-      double law = 0.0;
-      for (int k = kind - 1; k >= 0; --k) law = law * x + fit.coefficients[k];
+      const double law = pump_law_head(fit.coefficients.data(), kind, x);
       if (std::fabs(law - head) > 0.005 * shut_off) return false;
     }
     return true;

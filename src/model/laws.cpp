@@ -13,6 +13,10 @@ namespace {
 // g times pi squared, g in feet per second squared.
 constexpr double G_PI_SQUARED = 317.5066;
 
+// The coefficients of a source's cubic and of a booster's quartic.
+constexpr int RESERVOIR_TERMS = 4;
+constexpr int BOOSTER_TERMS = 5;
+
 // The largest flow among the entered points of curve `slot` of a kind; 0 without points.
 float largest_entered_flow(const Model& model, int kind, int16_t slot) {
   if (slot < 1 || slot > CURVE_SLOTS) return 0.0f;
@@ -21,6 +25,17 @@ float largest_entered_flow(const Model& model, int kind, int16_t slot) {
   for (int k = 0; k < std::min<int>(curve.curve_point_count, CURVE_CAPACITY); ++k)
     largest = std::max(largest, std::fabs(curve.curve_flow[k]));
   return largest;
+}
+
+// Halves [below, above] `steps` times, where beyond(below) is false and beyond(above)
+// true, and gives the end where it is true.
+template <typename Beyond>
+double bisect(double below, double above, int steps, Beyond beyond) {
+  for (int k = 0; k < steps; ++k) {
+    const double mid = 0.5 * (below + above);
+    (beyond(mid) ? above : below) = mid;
+  }
+  return above;
 }
 
 // The first flow per pump at or beyond `last` where head_slope(flow), dH/dq per pump,
@@ -37,11 +52,8 @@ float first_rising_flow(float last, Slope head_slope) {
     if (head_slope(above) >= 0.0) break;
     below = above;
   }
-  for (int k = 0; k < 40; ++k) {
-    const double mid = 0.5 * (below + above);
-    (head_slope(mid) >= 0.0 ? above : below) = mid;
-  }
-  return static_cast<float>(above);
+  return static_cast<float>(
+      bisect(below, above, 40, [&head_slope](double q) { return head_slope(q) >= 0.0; }));
 }
 
 float pump_count(float count) { return count > 0.0f ? count : 1.0f; }
@@ -78,10 +90,10 @@ SourcePumpHead source_pump_head(const Model& model, const Reservoir& source, flo
   const float x = supply / pumps;
   const auto& c = source.source_curve;
   const bool receiving = x > 0.0f;
-  float head = receiving ? c[0] : ((c[3] * x + c[2]) * x + c[1]) * x + c[0];
+  float head = receiving ? c[0] : pump_law_head(c.data(), RESERVOIR_TERMS, x);
   const bool flat = receiving || head <= 0.0f;
   if (head < 0.0f) head = 0.0f;
-  const float g = ((3.0f * c[3] * x + 2.0f * c[2]) * x + c[1]) * model.friction_power_inverse;
+  const float g = pump_law_slope(c.data(), RESERVOIR_TERMS, x) * model.friction_power_inverse;
   h.head = head;
   h.curve_slope = g;
   h.slope = flat || g < 0.0f ? 0.0f : g;
@@ -98,9 +110,9 @@ BoosterPumpHead booster_pump_head(const Model& model, const BoosterStation& boos
   h.per_pump = x;
   h.gain = c[0];
   if (x > 0.0f) {
-    h.gain = (((c[4] * x + c[3]) * x + c[2]) * x + c[1]) * x + c[0];
+    h.gain = pump_law_head(c.data(), BOOSTER_TERMS, x);
     if (h.gain > 0.0f) {
-      h.slope = ((4.0f * c[4] * x + 3.0f * c[3]) * x + 2.0f * c[2]) * x + c[1];
+      h.slope = pump_law_slope(c.data(), BOOSTER_TERMS, x);
       if (slope_form == BoosterSlope::SCALED) h.slope *= model.friction_power_inverse;
     }
   }
@@ -111,7 +123,7 @@ float booster_rising_flow(const Model& model, const BoosterStation& booster) {
   const auto& c = booster.booster_curve;
   const float last = largest_entered_flow(model, BOOSTER_CURVE, booster.booster_curve_slot);
   return pump_count(booster.booster_pump_count) * first_rising_flow(last, [&c](double x) {
-           return ((4.0 * c[4] * x + 3.0 * c[3]) * x + 2.0 * c[2]) * x + c[1];
+           return pump_law_slope(c.data(), BOOSTER_TERMS, x);
          });
 }
 
@@ -121,8 +133,36 @@ float source_rising_supply(const Model& model, const Reservoir& source) {
   // The cubic is fitted against x = -supply: its head rises with the supply u where
   // dH/dx < 0.
   return pump_count(source.source_pump_count) * first_rising_flow(last, [&c](double u) {
-           return -((3.0 * c[3] * -u + 2.0 * c[2]) * -u + c[1]);
+           return -pump_law_slope(c.data(), RESERVOIR_TERMS, -u);
          });
+}
+
+double pump_run_out_flow(const float* c, int terms, bool source, double pumps, double start) {
+  const auto head = [&](double q) {
+    return pump_law_head(c, terms, source ? -q / pumps : q / pumps);
+  };
+  const auto gone = [&head](double q) { return !(head(q) > 0.0); };
+  double low = 0.0, high = std::max(start, 1.0e-6);
+  int doublings = 0;
+  while (head(high) > 0.0 && doublings < 60) {
+    low = high;
+    high *= 2.0;
+    ++doublings;
+  }
+  if (doublings >= 60) return 0.0;
+  const double reach = bisect(low, high, 100, gone);
+  // The head may fall to zero before the flow found so far: the first fall is wanted.
+  constexpr int SCAN = 400;
+  low = 0.0;
+  for (int i = 1; i <= SCAN && reach > 0.0; ++i) {
+    const double step = reach * i / SCAN;
+    if (head(step) > 0.0) {
+      low = step;
+      continue;
+    }
+    return bisect(low, step, 100, gone);
+  }
+  return 0.0;
 }
 
 HeadSlope prv_minor_loss(float coefficient, float q) {

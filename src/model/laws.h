@@ -50,6 +50,29 @@ inline HeadSlope friction_loss(const Model& model, float resistance, float q) {
   return friction_from_power(resistance, friction_power(model, q), q);
 }
 
+// The head law of a pump: the polynomial of `terms` coefficients c (constant first) at
+// the flow per pump x, and its slope dH/dx, both evaluated from the highest term down.
+// T is float where the analysis takes them, double where a curve is searched or sampled.
+template <typename T>
+T pump_law_head(const float* c, int terms, T x) {
+  T h = c[terms - 1];
+  for (int k = terms - 2; k >= 0; --k) h = h * x + c[k];
+  return h;
+}
+template <typename T>
+T pump_law_slope(const float* c, int terms, T x) {
+  T g = static_cast<T>(terms - 1) * c[terms - 1];
+  for (int k = terms - 2; k >= 1; --k) g = g * x + static_cast<T>(k) * c[k];
+  return g;
+}
+
+// The flow at which the head of `pumps` identical pumps first falls to zero, the flow
+// per pump x being `flow / pumps` (a booster's law) or `-flow / pumps` (a source's law,
+// fitted against the negative supply). Searched outward from the flow `start` by
+// doubling, then in 400 steps up to where the head is gone, halved where it first
+// reaches zero; 0 when the head stays above zero up to 2^60 times `start`.
+double pump_run_out_flow(const float* c, int terms, bool source, double pumps, double start);
+
 // The head of a source's pumps at the node's supply. `supply` is the node's net demand,
 // negative while the source supplies the network; x is it per pump (a count that is not
 // positive counts as one pump).

@@ -623,15 +623,50 @@ class Importer {
     return element;
   }
 
+  // The one pipe that leaves the node a pump from a reservoir feeds, when the node joins
+  // nothing else and the pipe can take a check valve facing away from it (it carries no
+  // booster, and no check valve facing the node); -1 otherwise.
+  int only_pipe_fed(const InLink& pump, int self) {
+    const InNode& d = nodes_[pump.to];
+    if (d.links != 2) return -1;
+    for (int k = 0; k < static_cast<int>(links_.size()); ++k) {
+      const InLink& l = links_[k];
+      if (k == self || !l.live || (l.from != pump.to && l.to != pump.to)) continue;
+      if (l.kind != LinkKind::PIPE || l.has_booster || l.from == l.to) return -1;
+      if (l.check && l.from != pump.to) return -1;
+      return k;
+    }
+    return -1;
+  }
+
+  // A pump cannot run backwards: the engine closes it. The pumps of a source at the node
+  // they feed would let water back into the source at its shut-off grade, so the pipe
+  // that carries their water on gets a check valve. (A source KORVAN wrote, its
+  // reservoir marked SOURCE, comes back as it was.)
+  void hold_forward(InLink& pipe, int leaving, const InLink& pump) {
+    if (pipe.to == leaving) {
+      std::swap(pipe.from, pipe.to);
+      std::reverse(pipe.vertices.begin(), pipe.vertices.end());
+    }
+    if (!pipe.check)
+      say(" PIPE " + pipe.id + " GETS A CHECK VALVE, FROM " + nodes_[leaving].id + ", SO THAT PUMP " +
+          pump.id + " CANNOT RUN BACKWARDS.");
+    pipe.check = true;
+  }
+
   void merge_pumps() {
     for (int k = 0; k < static_cast<int>(links_.size()); ++k) {
       InLink& pump = links_[k];
       if (!pump.live || pump.kind != LinkKind::PUMP) continue;
       InNode& u = nodes_[pump.from];
       InNode& d = nodes_[pump.to];
-      if (u.kind != NodeKind::JUNCTION && u.links == 1 && d.kind == NodeKind::JUNCTION && !d.source &&
-          no_demand(d) && pump.from != pump.to) {
+      const bool from_reservoir = u.kind != NodeKind::JUNCTION && u.links == 1 && pump.from != pump.to;
+      const bool korvan_source = u.note.flags.count("SOURCE") != 0;
+      const int fed = from_reservoir && !korvan_source ? only_pipe_fed(pump, k) : -1;
+      if (from_reservoir && d.kind == NodeKind::JUNCTION && !d.source && no_demand(d) &&
+          (korvan_source || fed >= 0)) {
         // The pumps of a source at the node they feed.
+        if (fed >= 0) hold_forward(links_[fed], pump.to, pump);
         d.source = true;
         d.pumped = true;
         d.pump = pump.booster;
@@ -652,6 +687,7 @@ class Importer {
         continue;
       }
       own_pipe(pump, "PUMP");
+      if (u.kind != NodeKind::JUNCTION) hold_forward(pump, pump.from, pump);
     }
   }
 

@@ -212,6 +212,7 @@ class Importer {
     nodes();
     demands();
     links();
+    statuses();
     curves_and_patterns();
     if (!ok_) return false;
     map_coordinates();
@@ -275,6 +276,19 @@ class Importer {
       } else if (key == "DEMAND" && word == "MULTIPLIER" && line.items.size() > 2) {
         double v = 1.0;
         if (value(line, 2, v)) demand_multiplier_ = v;
+      } else if (key == "DEMAND" && word == "MODEL" && line.items.size() > 2) {
+        const std::string model = upper(line.items[2]);
+        if (model != "DDA")
+          refuse(" THE INP FILE USES THE DEMAND MODEL " + model +
+                 " (DEMANDS THAT DEPEND ON PRESSURE), WHICH KORVAN CANNOT REPRESENT.");
+      } else if (key == "SPECIFIC" && word == "GRAVITY" && line.items.size() > 2) {
+        if (!value(line, 2, specific_gravity_)) continue;
+        if (!(specific_gravity_ > 0.0)) {
+          refuse(" THE SPECIFIC GRAVITY OF THE INP FILE IS NOT POSITIVE.");
+        } else if (specific_gravity_ != 1.0) {
+          say(" WARNING--SPECIFIC GRAVITY " + trim_number(specific_gravity_) +
+              ": PRV SETTINGS ARE TAKEN AS THE GRADES THEY HOLD; KORVAN'S PRESSURES ARE THOSE OF WATER.");
+        }
       } else if (key == "PATTERN" && line.items.size() > 1) {
         default_pattern_ = line.items[1];
       }
@@ -445,6 +459,52 @@ class Importer {
     }
   }
 
+  // A link's status at the start: one closed is left out, as a closed pipe is; a PRV
+  // fixed open is a plain pipe; a pump's number is its relative speed. What else a status
+  // can say KORVAN cannot represent.
+  void statuses() {
+    for (const auto& line : section("[STATUS]")) {
+      const auto it = link_index_.find(line.items[0]);
+      if (it == link_index_.end()) {
+        refuse(" [STATUS] NAMES LINK " + line.items[0] + ", WHICH IS NOT IN THE INP FILE.");
+        return;
+      }
+      InLink& link = links_[it->second];
+      const std::string word = line.items.size() > 1 ? upper(line.items[1]) : "";
+      double speed = 1.0;
+      const bool pump_speed = link.kind == LinkKind::PUMP && number(word, speed) && speed >= 0.0;
+      if (pump_speed && speed > 0.0) {
+        link.speed = speed;
+      } else if (word == "CLOSED" || (pump_speed && speed == 0.0)) {
+        if (!link.live) continue;
+        link.live = false;
+        --nodes_[link.from].links;
+        --nodes_[link.to].links;
+        say(" WARNING--LINK " + link.id + " IS CLOSED IN [STATUS] AND IS LEFT OUT.");
+      } else if (word == "OPEN" && link.kind == LinkKind::PRV) {
+        link.kind = LinkKind::PIPE;
+        link.has_prv = false;
+        link.length = SHORT_PIPE_LENGTH;
+        link.roughness = manning_ ? SHORT_PIPE_MANNING : SHORT_PIPE_HAZEN;
+        say(" WARNING--VALVE " + link.id + " IS FIXED OPEN IN [STATUS]: IT BECOMES A PIPE OF LENGTH " +
+            trim_number(SHORT_PIPE_LENGTH) + ", WITHOUT MINOR LOSS.");
+      } else if (word != "OPEN" && word != "ACTIVE") {
+        refuse(" [STATUS] GIVES LINK " + link.id + " THE STATUS " + word + ", WHICH KORVAN CANNOT REPRESENT.");
+        return;
+      }
+    }
+    // A reservoir or tank that only closed links joined is left out with them.
+    std::vector<bool> joined(nodes_.size(), false);
+    for (const auto& l : links_) joined[l.from] = joined[l.to] = true;
+    for (std::size_t k = 0; k < nodes_.size(); ++k) {
+      InNode& n = nodes_[k];
+      if (n.kind == NodeKind::JUNCTION || !n.live || n.links != 0 || !joined[k]) continue;
+      n.live = false;
+      say(" WARNING--" + std::string(n.kind == NodeKind::TANK ? "TANK " : "RESERVOIR ") + n.id +
+          " JOINS ONLY CLOSED LINKS AND IS LEFT OUT.");
+    }
+  }
+
   void curves_and_patterns() {
     for (const auto& line : section("[CURVES]")) {
       double q = 0.0, h = 0.0;
@@ -452,11 +512,11 @@ class Importer {
       curves_[line.items[0]].emplace_back(q, h);
     }
     if (!section("[PATTERNS]").empty()) pattern_warning();
-    for (const char* ignored : {"[CONTROLS]", "[RULES]", "[EMITTERS]", "[STATUS]"})
+    for (const char* ignored : {"[CONTROLS]", "[RULES]", "[EMITTERS]"})
       if (!section(ignored).empty())
         say(std::string(" WARNING--THE SECTION ") + ignored + " IS IGNORED: KORVAN HAS NO PLACE FOR IT.");
     for (auto& link : links_) {
-      if (link.kind != LinkKind::PUMP) continue;
+      if (link.kind != LinkKind::PUMP || !link.live) continue;
       const auto it = curves_.find(link.curve);
       if (it == curves_.end()) {
         refuse(" THE HEAD CURVE " + link.curve + " OF PUMP " + link.id + " IS NOT IN THE INP FILE.");
@@ -920,7 +980,8 @@ class Importer {
       // The setting as the grade the engine holds at the TO node, given as KORVAN's
       // pressure there.
       const InNode& b = nodes_[l.to];
-      const double grade = (b.elevation + l.prv_setting / u_.pressure_per_head) / u_.head_factor;
+      const double grade =
+          (b.elevation + l.prv_setting / (u_.pressure_per_head * specific_gravity_)) / u_.head_factor;
       const float elevation = m_.nodes[slot[l.to]].node_elevation;
       PrvValues v;
       v.setting = pressure_from_grade(m_, elevation, static_cast<float>(grade));
@@ -948,6 +1009,7 @@ class Importer {
   InpFlow flow_ = InpFlow::GPM;
   bool manning_ = false;
   double demand_multiplier_ = 1.0;
+  double specific_gravity_ = 1.0;
   std::string default_pattern_;
   std::array<int16_t, QUANTITY_COUNT> codes_{};
   InpUnits u_;

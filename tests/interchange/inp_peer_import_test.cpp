@@ -4,6 +4,7 @@
 // still agree.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <memory>
@@ -78,6 +79,77 @@ TEST_F(InpPeerImport, APumpFromAReservoirNeverRunsBackwards) {
     } else {
       EXPECT_GT(r->korvan.flow.at(1), 100.0);
     }
+  }
+}
+
+// Settings that change results are applied: a specific gravity in the grade a PRV holds,
+// a PRV fixed open as a plain pipe, a pump and a pipe closed at the start left out. Each
+// network's grades and pipe flows agree with the engine's.
+TEST_F(InpPeerImport, SpecificGravityAndStartingStatusesAreApplied) {
+  // A reservoir feeds B and C through pipe 1, whose end carries a 40 psi PRV.
+  const Lines valve_network = {"[JUNCTIONS]", "A 100 0", "B 0 100", "C 0 50", "[RESERVOIRS]",
+                               "R 300", "[PIPES]", "1 R A 1000 12 120", "2 B C 1000 8 120",
+                               "[VALVES]", "V A B 12 PRV 40 0"};
+  struct Case {
+    const char* what;
+    Lines inp;
+    std::string said;
+    std::string node;
+    double engine_grade;  // what the engine holds there, for the record
+  };
+  const std::vector<Case> cases = {
+      {"specific gravity", {"[OPTIONS]", "Specific Gravity 1.5"}, " WARNING--SPECIFIC GRAVITY 1.5", "B", 61.54},
+      {"valve fixed open", {"[STATUS]", "V OPEN"}, " WARNING--VALVE V IS FIXED OPEN IN [STATUS]", "B", 0.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Lines inp = valve_network;
+    inp.insert(inp.end(), c.inp.begin(), c.inp.end());
+    inp.push_back("[END]");
+    const auto r = import_and_solve(inp);
+    if (HasFailure()) return;
+    EXPECT_TRUE(r->says_part(c.said)) << testing::dump(r->messages);
+    EXPECT_NEAR(r->korvan_head(c.node), r->engine_head(c.node), 0.05);
+    if (c.engine_grade > 0.0) {
+      EXPECT_NEAR(r->engine_head(c.node), c.engine_grade, 0.01);
+    }
+    for (int pipe : {1, 2})
+      EXPECT_NEAR(r->korvan.flow.at(pipe), r->engine.flow.at(std::to_string(pipe)), 0.5) << pipe;
+  }
+
+  // A well pump and a pipe from the reservoir to its outlet, both closed at the start:
+  // J takes all its water from R through pipe 1, and the well is left out.
+  const auto r = import_and_solve({"[JUNCTIONS]", "J 0 100", "J2 0 0", "[RESERVOIRS]", "R 200",
+                                   "W 150", "[PIPES]", "1 R J 1000 12 120", "2 J2 J 1000 12 120",
+                                   "3 R J2 500 12 120", "[PUMPS]", "P W J2 HEAD C", "[CURVES]",
+                                   "C 1000 80", "[STATUS]", "P CLOSED", "3 Closed", "[END]"});
+  if (HasFailure()) return;
+  EXPECT_TRUE(r->says_part(" WARNING--LINK P IS CLOSED IN [STATUS] AND IS LEFT OUT.")) << testing::dump(r->messages);
+  EXPECT_TRUE(r->says_part(" WARNING--RESERVOIR W JOINS ONLY CLOSED LINKS AND IS LEFT OUT."));
+  EXPECT_NEAR(r->korvan_head("J"), r->engine_head("J"), 0.05);
+  EXPECT_NEAR(r->korvan.flow.at(1), 100.0, 0.01);
+  EXPECT_NEAR(r->engine.flow.at("1"), 100.0, 0.01);
+}
+
+// What a starting status cannot make of a link is refused by name.
+TEST_F(InpPeerImport, DemandsThatDependOnPressureAndUnknownStatusesAreRefused) {
+  const Lines network = {"[JUNCTIONS]", "J 0 100", "[RESERVOIRS]", "R 200", "[PIPES]",
+                         "1 R J 1000 12 120"};
+  const std::vector<std::pair<Lines, std::string>> cases = {
+      {{"[OPTIONS]", "Demand Model PDA"},
+       " THE INP FILE USES THE DEMAND MODEL PDA (DEMANDS THAT DEPEND ON PRESSURE), WHICH KORVAN CANNOT REPRESENT."},
+      {{"[STATUS]", "9 CLOSED"}, " [STATUS] NAMES LINK 9, WHICH IS NOT IN THE INP FILE."},
+      {{"[STATUS]", "1 0.5"}, " [STATUS] GIVES LINK 1 THE STATUS 0.5, WHICH KORVAN CANNOT REPRESENT."},
+  };
+  for (const auto& [extra, said] : cases) {
+    Lines inp = network;
+    inp.insert(inp.end(), extra.begin(), extra.end());
+    std::string text;
+    for (const auto& line : inp) text += line + "\n";
+    Model model;
+    Lines messages;
+    EXPECT_FALSE(import_inp(text, model, messages)) << said;
+    EXPECT_NE(std::find(messages.begin(), messages.end(), said), messages.end()) << testing::dump(messages);
   }
 }
 

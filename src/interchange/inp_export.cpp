@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "base/layout.h"
 #include "base/text.h"
@@ -84,25 +85,40 @@ double law_head(const float* c, int terms, double pumps, double q, bool reservoi
   return pump_law_head(c, terms, reservoir ? -q / pumps : q / pumps);
 }
 
-// The head curve of a pump law from zero flow to run-out, in the file's units. The heads
-// are kept falling, as the engine requires of a head curve.
+// The head curve of a pump law from zero flow to where it ends, in the file's units: its
+// run-out, where the head falls to zero, or, when the law stops falling before that
+// beyond the entered points (`rising_flow`, 0 when it does not), the flow where it starts
+// to rise, from which the curve drops to zero within one step more. The heads are kept
+// falling, as the engine requires of a head curve; the import takes the same law back
+// from the entered points when the curve's heads are the law's, kept falling alike.
 std::vector<std::pair<double, double>> law_curve(const float* c, int terms, double pumps,
                                                  bool reservoir, double largest_point_flow,
-                                                 const InpUnits& u) {
+                                                 double rising_flow, const InpUnits& u) {
   std::vector<std::pair<double, double>> points;
   const double start = std::max(largest_point_flow * pumps, 1.0e-3);
   double q_max = pump_run_out_flow(c, terms, reservoir, pumps, start);
+  const bool rises = rising_flow > 0.0 && (!(q_max > 0.0) || rising_flow < q_max);
+  if (rises) q_max = rising_flow;
   if (!(q_max > 0.0)) q_max = 2.0 * start;
+  const int segments = rises ? CURVE_SEGMENTS + 1 : CURVE_SEGMENTS;
   double previous = 0.0;
-  for (int i = 0; i <= CURVE_SEGMENTS; ++i) {
+  for (int i = 0; i <= segments; ++i) {
     const double q = q_max * i / CURVE_SEGMENTS;
     double h = std::max(law_head(c, terms, pumps, q, reservoir), 0.0) * u.head_factor;
     if (i > 0) h = std::min(h, previous - 1.0e-6 * std::fabs(points.front().second) - 1.0e-9);
-    if (i == CURVE_SEGMENTS) h = std::min(h, 0.0);
+    if (i == segments) h = std::min(h, 0.0);
     points.emplace_back(q * u.flow_factor, h);
     previous = h;
   }
   return points;
+}
+
+// A value of a KORVAN note: as many digits as bring a real of the job back unchanged.
+std::string note_num(double value) {
+  if (value == 0.0 || !std::isfinite(value)) return "0";
+  char text[32];
+  std::snprintf(text, sizeof text, "%.9g", value);
+  return text;
 }
 
 // The measured points of a curve slot and the pump count, for the element's comment.
@@ -112,8 +128,8 @@ std::string pump_comment(const PumpCurve* curve, double pumps, const InpUnits& u
   const int n = std::min<int>(curve->curve_point_count, CURVE_CAPACITY);
   std::string h = " H=", q = " Q=";
   for (int k = 0; k < n; ++k) {
-    h += (k ? "," : "") + num(curve->curve_head[k] * u.head_factor);
-    q += (k ? "," : "") + num(curve->curve_flow[k] * u.flow_factor);
+    h += (k ? "," : "") + note_num(curve->curve_head[k] * u.head_factor);
+    q += (k ? "," : "") + note_num(curve->curve_flow[k] * u.flow_factor);
   }
   return c + h + q;
 }
@@ -217,8 +233,8 @@ std::vector<std::string> inp_file_lines(const Model& m, const InpExportOptions& 
     const std::string curve = "CURVE_OF_" + id;
     pumps.push_back(columns({source_pump_id(id), source, id, "HEAD", curve}) + " " +
                     pump_comment(points, count, u));
-    for (const auto& [q, h] :
-         law_curve(r.source_curve.data(), 4, count, true, largest_flow(points), u))
+    for (const auto& [q, h] : law_curve(r.source_curve.data(), 4, count, true, largest_flow(points),
+                                        source_rising_supply(m, r), u))
       curves.push_back(columns({curve, num(q), num(h)}));
   }
 
@@ -282,7 +298,7 @@ std::vector<std::string> inp_file_lines(const Model& m, const InpExportOptions& 
       pumps.push_back(columns({booster_pump_id(p), pump_from, pump_to, "HEAD", curve}) + " " +
                       pump_comment(points, count, u));
       for (const auto& [q, h] : law_curve(s.booster_curve.data(), 5, count, false,
-                                          largest_flow(points), u))
+                                          largest_flow(points), booster_rising_flow(m, s), u))
         curves.push_back(columns({curve, num(q), num(h)}));
     }
     if (has_prv) {

@@ -587,7 +587,7 @@ class Importer {
   }
 
   // The law fitted to measured points gives the head curve's heads within half a percent
-  // of its shut-off head wherever the curve has head.
+  // of its shut-off head wherever the curve has head, the law's heads kept from rising.
   bool agrees(const PumpPoints& measured, const std::vector<std::pair<double, double>>& curve,
               bool from_source) {
     const PumpKind kind = from_source ? RESERVOIR_PUMP : BOOSTER_PUMP;
@@ -598,12 +598,14 @@ class Importer {
     }
     const CurveFit fit = fit_pump_curve(kind, h.data(), q.data(), static_cast<int>(h.size()));
     if (!fit.computed) return false;
+    // The law's heads kept falling, as the export samples them.
     const double shut_off = curve.front().second;
+    double lowest = HUGE_VAL;
     for (const auto& [flow, head] : curve) {
-      if (head <= 0.0) continue;
       const double x = (from_source ? -flow : flow) / measured.count;
-      const double law = pump_law_head(fit.coefficients.data(), kind, x);
-      if (std::fabs(law - head) > 0.005 * shut_off) return false;
+      lowest = std::min(lowest, pump_law_head(fit.coefficients.data(), kind, x));
+      if (head <= 0.0) continue;
+      if (std::fabs(lowest - head) > 0.005 * shut_off) return false;
     }
     return true;
   }

@@ -171,5 +171,34 @@ TEST_F(InpRoundTrip, ElementsTheExportSplitsComeBackJoined) {
   EXPECT_FLOAT_EQ(m.pipes[1].pseudo_y[1], -50.0f);
 }
 
+// Pumps whose fitted laws flatten beyond their last points and turn upward before their
+// head is gone: a well's pumps and a booster behind a junction. Imported, exported and
+// imported twice more, they give the same system description file each time, so the
+// same report.
+TEST_F(InpRoundTrip, PumpedNetworksComeBackTheSameAfterTwoRoundTrips) {
+  const std::vector<std::string> file = {
+      "[JUNCTIONS]", "D 10 0", "A 20 1500", "S 20 0", "B 30 2000", "[RESERVOIRS]", "LAKE 10",
+      "T1 120", "[PIPES]", "1 D A 2000 16 120", "2 A S 2000 12 120", "3 B T1 1000 12 120",
+      "[PUMPS]", "WELL LAKE D HEAD C1", "BOOST S B HEAD C2", "[CURVES]", "C1 0 100", "C1 1000 95",
+      "C1 2000 80", "C1 3000 60", "C1 4000 52", "C2 0 60", "C2 500 57", "C2 1000 48", "C2 1500 36",
+      "C2 2000 33", "[END]"};
+  Model first;
+  std::vector<std::string> messages;
+  ASSERT_TRUE(import_inp(joined(file), first, messages)) << testing::dump(messages);
+  ASSERT_EQ(first.reservoir_count, 2);
+  ASSERT_EQ(first.booster_count, 1);
+  const std::vector<std::string> expected = system_description_lines(first);
+  Model trip = first;
+  for (int round = 1; round <= 2; ++round) {
+    SCOPED_TRACE(round);
+    const std::string inp = joined(inp_file_lines(trip, InpExportOptions{}));
+    Model back;
+    messages.clear();
+    ASSERT_TRUE(import_inp(inp, back, messages)) << testing::dump(messages);
+    EXPECT_EQ(system_description_lines(back), expected) << inp;
+    trip = back;
+  }
+}
+
 }  // namespace
 }  // namespace korvan

@@ -354,6 +354,10 @@ std::vector<std::string> inp_file_lines(const Model& m, const InpExportOptions& 
            columns({"Headloss", m.friction_formula == MANNING ? "C-M" : "H-W"}),
            columns({"Accuracy", "0.000001"}), columns({"Trials", "500"})});
   section("[TIMES]", nullptr, {columns({"Duration", "0"})});
+  section("[REPORT]",
+          ";Every node and link is reported: a list of IDs after Nodes or Links, or None, makes "
+          "the report shorter",
+          {columns({"Nodes", "All"}), columns({"Links", "All"})});
   section("[COORDINATES]", ";Node           X-Coord         Y-Coord", coordinates);
   section("[VERTICES]", ";Link           X-Coord         Y-Coord", vertices);
   lines.emplace_back("[END]");

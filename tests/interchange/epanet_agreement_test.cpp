@@ -171,5 +171,48 @@ TEST_F(EpanetAgreement, DemandsWithClassMultipliersAndPercAgree) {
   EXPECT_LE(matched.agreement.flow, MATCHED) << report("classes.dat", matched);
 }
 
+// The engine's own report of an exported file lists the results of every node and link:
+// the file's [REPORT] section asks for them.
+TEST_F(EpanetAgreement, TheEnginesReportOfAnExportedFileShowsEveryNodeAndLink) {
+  Harness h;
+  Session& s = h.session;
+  s.term.job.batch_job = true;
+  ASSERT_TRUE(read_named_system_file(s, example("pumped.dat")));
+  const std::vector<std::string> lines = inp_file_lines(s.model, InpExportOptions{});
+  {
+    std::ofstream out("net.inp");
+    for (const auto& line : lines) out << line << '\n';
+  }
+  const std::string script = std::string(KORVAN_SOURCE_DIR) + "/tools/epanet/report.mjs";
+  FILE* pipe = popen(("node '" + script + "' net.inp 2>&1").c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string report;
+  char buffer[4096];
+  while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) report += buffer;
+  ASSERT_EQ(pclose(pipe), 0) << report;
+  const std::size_t nodes = report.find("Node Results:");
+  const std::size_t links = report.find("Link Results:");
+  ASSERT_NE(nodes, std::string::npos) << report;
+  ASSERT_NE(links, std::string::npos) << report;
+  // Every ID of a node or link section begins a line of its results.
+  std::string section;
+  int listed = 0;
+  for (const auto& line : lines) {
+    if (line.empty() || line[0] == ';') continue;
+    if (line[0] == '[') {
+      section = line;
+      continue;
+    }
+    const bool node = section == "[JUNCTIONS]" || section == "[RESERVOIRS]";
+    const bool link = section == "[PIPES]" || section == "[PUMPS]" || section == "[VALVES]";
+    if (!node && !link) continue;
+    const std::string id = line.substr(0, line.find(' '));
+    const std::size_t at = report.find("\n  " + id + " ", node ? nodes : links);
+    EXPECT_TRUE(at != std::string::npos && (node ? at < links : at > links)) << id << "\n" << report;
+    ++listed;
+  }
+  EXPECT_GT(listed, 20);
+}
+
 }  // namespace
 }  // namespace korvan

@@ -44,6 +44,12 @@ bool next_line(FileContext& s) {
     const std::string line = s.read_console_line();
     const std::size_t n = std::min<std::size_t>(line.size(), FIELD_LINE_LENGTH);
     std::memcpy(f.field_line.data(), line.data(), n);
+    if (line.size() > FIELD_LINE_LENGTH) {
+      f.field_typed_line = line;
+      std::replace(f.field_typed_line.begin(), f.field_typed_line.end(), '\t', ' ');
+    } else {
+      f.field_typed_line.clear();
+    }
     finish_line(f, n);
   } else {
     const int n = f.field_at_end ? -1 : f.system_file.read_line(f.field_line.data());
@@ -349,6 +355,11 @@ bool read_field(FileContext& s, int16_t& number, float& value, TokenClass reques
       if (!read_field_text(s, policy)) return false;
       const std::string_view item = current_item(f);
       f.field_item.assign(item);
+      if (f.field_end > FIELD_LINE_LENGTH && !f.field_typed_line.empty()) {
+        const std::size_t start = static_cast<std::size_t>(f.field_start - 1);
+        const std::size_t end = f.field_typed_line.find(' ', start);
+        f.field_item = f.field_typed_line.substr(start, end == std::string::npos ? std::string::npos : end - start);
+      }
       f.field_text.assign(item.substr(0, 20));
       f.field_text.resize(20, ' ');
       f.field_name = name_field(item);

@@ -88,8 +88,12 @@ struct FileState {
   bool field_new_line = true;
   int field_status = FIELD_REFUSED;
   std::string field_text = std::string(20, ' ');
-  // The last TEXT item whole, as it stands in the line (a file name is used whole).
+  // The last TEXT item whole, as it stands in the line (a file name is used whole): a
+  // typed item that runs to the line's 120th column goes on to the next blank of the
+  // line as typed.
   std::string field_item;
+  // A keyboard line longer than the 120 columns, as typed; empty for a shorter one.
+  std::string field_typed_line;
   std::string field_name = std::string(8, ' ');
   FieldSource field_source = KEYBOARD_SOURCE;
   // Set when the file source has reached its end; every later new line is end of file.

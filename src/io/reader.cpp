@@ -108,14 +108,26 @@ TokenClass classify_token(std::string_view t) {
 
 void Reader::new_line(LineSource& source) {
   std::string line = source.next_line_after_prompt();
-  if (line.size() > LINE_LENGTH) line.resize(LINE_LENGTH);
   // A tab separates items as a blank does.
   std::replace(line.begin(), line.end(), '\t', ' ');
+  if (line.size() > LINE_LENGTH) {
+    typed_line_ = line;
+    line.resize(LINE_LENGTH);
+  } else {
+    typed_line_.clear();
+  }
   line.resize(LINE_LENGTH, ' ');
   input_line_ = line;
   token_pending_ = false;
   new_line_requested_ = false;
   scan_position_ = 0;
+}
+
+std::string Reader::token_whole() const {
+  const std::size_t stop = token_start_ + token_raw_.size();
+  if (stop < LINE_LENGTH || typed_line_.size() <= LINE_LENGTH) return token_raw_;
+  const std::size_t end = typed_line_.find(' ', token_start_);
+  return typed_line_.substr(token_start_, end == std::string::npos ? std::string::npos : end - token_start_);
 }
 
 Token Reader::read(LineSource& source, TokenClass expected, std::string_view expected_word) {
@@ -162,6 +174,7 @@ void Reader::scan_next(LineSource& source, TokenClass expected, std::string_view
     std::size_t stop = input_line_.find(' ', start);
     if (stop == std::string::npos) stop = LINE_LENGTH;
     token_raw_ = input_line_.substr(start, stop - start);
+    token_start_ = start;
     scan_position_ = static_cast<int>(stop);
     break;
   }

@@ -64,8 +64,10 @@ class Reader {
   bool token_pending() const { return token_pending_; }
   // The current token, left-justified in 20 columns.
   const std::string& token_text() const { return token_text_; }
-  // The current token whole, as typed (a file name is used whole, however long).
-  const std::string& token_whole() const { return token_raw_; }
+  // The current token whole, as typed (a file name is used whole, however long): a
+  // token that runs to the line's 120th column goes on to the next blank of the line as
+  // typed, beyond the columns the other answers are read from.
+  std::string token_whole() const;
   // The current token's first eight characters right-justified (the node-name form).
   const std::string& token_name_field() const { return token_name_field_; }
 
@@ -82,7 +84,9 @@ class Reader {
   bool new_line_requested_ = true;
   std::string token_text_ = std::string(20, ' ');
   std::string token_name_field_ = std::string(8, ' ');
-  std::string token_raw_;            // the whole token as typed
+  std::string token_raw_;            // the token within the line's 120 columns
+  std::size_t token_start_ = 0;      // its first column, 0-based
+  std::string typed_line_;           // the line as typed, tabs made blanks, before the cut
   TokenClass current_class_ = REFUSED;
   int16_t current_code_ = 0;
   float current_value_ = 0.0f;

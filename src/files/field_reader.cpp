@@ -206,7 +206,12 @@ std::string field_line_75(const FileState& f) { return f.field_line.substr(0, 75
 
 void discard_field_line(FileContext& s, LineEcho echo) {
   s.files.field_new_line = true;
-  if (echo == LineEcho::SHOWN) s.out.console_line(" " + field_line_75(s.files));
+  if (echo != LineEcho::SHOWN) return;
+  // The record is shown where its message went as well: a batch job's output file holds
+  // the message, and the record it names belongs under it.
+  const std::string record = " " + field_line_75(s.files);
+  s.out.console_line(record);
+  if (!s.out.destination_is_console()) s.out.line(record);
 }
 
 namespace {

@@ -31,8 +31,9 @@ inline bool read_field_real(FileContext& session, LinePolicy policy, float& valu
 inline bool read_field_text(FileContext& session, LinePolicy policy);
 std::string_view field_item_text(const FileState& files);
 
-// Drops the rest of the current line, showing it on the console first when asked; the
-// next item is then taken from a new line.
+// Drops the rest of the current line, showing it first when asked: on the console, and
+// in the output file as well while output goes to one (a batch job); the next item is
+// then taken from a new line.
 void discard_field_line(FileContext& session, LineEcho echo);
 
 // Makes the keyboard or the open system description file the source of new lines; the

@@ -165,6 +165,7 @@ struct InNode {
   std::vector<double> demands;
   bool demands_listed = false;  // [DEMANDS] has replaced the junction's own demand
   double x = 0.0, y = 0.0;
+  bool placed = false;  // listed in [COORDINATES]
   KorvanNote note;
   int links = 0;
   bool live = true;
@@ -201,14 +202,37 @@ struct InLink {
   int number = 0;
 };
 
+// The elements one message is about, said once for all: their count and the first IDs.
+struct Tally {
+  std::string what;
+  int count = 0;
+  std::vector<std::string> first;
+  std::string ids() const {
+    std::string list;
+    for (const auto& id : first) list += (list.empty() ? "" : ", ") + id;
+    return list + (count > static_cast<int>(first.size()) ? ", ..." : "");
+  }
+};
+constexpr std::size_t TALLY_NAMES = 5;
+
 class Importer {
  public:
   Importer(Model& model, std::vector<std::string>& messages) : m_(model), out_(messages) {}
 
   bool run(std::string_view text) {
+    const bool built = steps(text);
+    for (const Tally& t : warnings_)
+      say(" WARNING--" + t.what + " (" + std::to_string(t.count) + "): " + t.ids());
+    for (const Tally& t : unrepresentable_)
+      say(" THE INP FILE HAS " + std::to_string(t.count) + " " + t.what +
+          ", WHICH KORVAN CANNOT REPRESENT: " + t.ids());
+    return built && ok_;
+  }
+
+ private:
+  bool steps(std::string_view text) {
     sections_ = split_sections(text);
     options();
-    if (!ok_) return false;
     nodes();
     demands();
     links();
@@ -226,7 +250,21 @@ class Importer {
     return ok_;
   }
 
- private:
+  static void count_in(std::vector<Tally>& tallies, const std::string& what, const std::string& id) {
+    auto it = std::find_if(tallies.begin(), tallies.end(), [&](const Tally& t) { return t.what == what; });
+    if (it == tallies.end()) it = tallies.insert(tallies.end(), Tally{what, 0, {}});
+    ++it->count;
+    if (it->first.size() < TALLY_NAMES) it->first.push_back(id);
+  }
+  // A warning about many elements alike is one line, said at the end.
+  void warn_for(const std::string& what, const std::string& id) { count_in(warnings_, what, id); }
+  // An element KORVAN cannot represent: the file is refused, every kind named once at the end.
+  void cannot(const std::string& what, const std::string& id) {
+    count_in(unrepresentable_, what, id);
+    unrepresented_.insert(id);
+    ok_ = false;
+  }
+
   void say(const std::string& line) { out_.push_back(line); }
   void refuse(const std::string& line) {
     say(line);
@@ -253,8 +291,19 @@ class Importer {
     const auto it = node_index_.find(id);
     return it == node_index_.end() ? -1 : it->second;
   }
-  void pattern_warning() {
+  // A pattern used by an element is ignored: said once, when it is a pattern of the file
+  // whose multipliers are not all 1 (one that changes nothing, or is not there, is no loss).
+  void pattern_warning(const std::string& id) {
     if (patterns_warned_) return;
+    bool varies = false;
+    for (const auto& line : section("[PATTERNS]")) {
+      if (line.items[0] != id) continue;
+      for (std::size_t k = 1; k < line.items.size(); ++k) {
+        double v = 1.0;
+        varies = varies || !number(line.items[k], v) || v != 1.0;
+      }
+    }
+    if (!varies) return;
     patterns_warned_ = true;
     say(" WARNING--PATTERNS ARE IGNORED: DEMANDS AND HEADS ARE TAKEN AT THEIR BASE VALUES.");
   }
@@ -264,7 +313,12 @@ class Importer {
       const std::string key = upper(line.items[0]);
       const std::string word = line.items.size() > 1 ? upper(line.items[1]) : "";
       if (key == "UNITS") {
-        if (!inp_flow_from_name(word, flow_)) refuse(" THE FLOW UNIT " + word + " IS NOT AN INP FLOW UNIT.");
+        // The engine reads SI as litres per second.
+        if (word == "SI") {
+          flow_ = InpFlow::LPS;
+        } else if (!inp_flow_from_name(word, flow_)) {
+          refuse(" THE FLOW UNIT " + word + " IS NOT AN INP FLOW UNIT.");
+        }
       } else if (key == "HEADLOSS") {
         if (word == "H-W") {
           manning_ = false;
@@ -298,10 +352,10 @@ class Importer {
     u_ = k.units;
   }
 
-  void add_node(const std::string& id, NodeKind kind, const DataLine& line) {
+  bool add_node(const std::string& id, NodeKind kind, const DataLine& line) {
     if (node_of(id) >= 0) {
       refuse(" NODE ID " + id + " IS USED TWICE IN THE INP FILE.");
-      return;
+      return false;
     }
     InNode n;
     n.id = id;
@@ -310,37 +364,39 @@ class Importer {
     n.order = line.number;
     node_index_[id] = static_cast<int>(nodes_.size());
     nodes_.push_back(std::move(n));
+    return true;
   }
 
   void nodes() {
     for (const auto& line : section("[JUNCTIONS]")) {
-      add_node(line.items[0], NodeKind::JUNCTION, line);
-      if (!ok_) return;
+      if (!add_node(line.items[0], NodeKind::JUNCTION, line)) return;
       InNode& n = nodes_.back();
       if (!value(line, 1, n.elevation)) return;
       double demand = 0.0;
       if (line.items.size() > 2 && !value(line, 2, demand)) return;
       if (demand != 0.0) n.demands.push_back(demand);
-      const bool patterned = line.items.size() > 3 || (!default_pattern_.empty() && demand != 0.0);
-      if (patterned) pattern_warning();
+      if (demand != 0.0) pattern_warning(line.items.size() > 3 ? line.items[3] : default_pattern_);
     }
     for (const auto& line : section("[RESERVOIRS]")) {
-      add_node(line.items[0], NodeKind::RESERVOIR, line);
-      if (!ok_) return;
+      if (!add_node(line.items[0], NodeKind::RESERVOIR, line)) return;
       InNode& n = nodes_.back();
       if (!value(line, 1, n.head)) return;
       n.elevation = n.head;
-      if (line.items.size() > 2) pattern_warning();
+      if (line.items.size() > 2) pattern_warning(line.items[2]);
     }
     for (const auto& line : section("[TANKS]")) {
-      add_node(line.items[0], NodeKind::TANK, line);
-      if (!ok_) return;
+      if (!add_node(line.items[0], NodeKind::TANK, line)) return;
       InNode& n = nodes_.back();
       double level = 0.0;
       if (!value(line, 1, n.elevation) || !value(line, 2, level)) return;
       n.head = n.elevation + level;
+      double lowest = 0.0;
+      const bool at_minimum = line.items.size() > 3 && number(line.items[3], lowest) && level <= lowest;
       say(" WARNING--TANK " + n.id + " IS TAKEN AS A RESERVOIR AT ITS INITIAL LEVEL, HEAD " +
-          trim_number(n.head) + ".");
+          trim_number(n.head) + "." +
+          (at_minimum ? " THAT IS ITS MINIMUM LEVEL, FROM WHICH THE ENGINE LETS IT ONLY FILL;"
+                        " AS A RESERVOIR IT SUPPLIES THE NETWORK."
+                      : ""));
     }
   }
 
@@ -363,7 +419,7 @@ class Importer {
       n.demands_listed = true;
       double demand = 0.0;
       if (!value(line, 1, demand)) return;
-      if (line.items.size() > 2) pattern_warning();
+      if (demand != 0.0) pattern_warning(line.items.size() > 2 ? line.items[2] : default_pattern_);
       n.demands.push_back(demand);
     }
   }
@@ -403,10 +459,9 @@ class Importer {
       double minor = 0.0;
       if (line.items.size() > 6 && !value(line, 6, minor)) return;
       const std::string status = line.items.size() > 7 ? upper(line.items[7]) : "OPEN";
-      if (minor != 0.0)
-        say(" WARNING--THE MINOR LOSS OF PIPE " + p.id + " IS IGNORED: KORVAN PIPES HAVE NONE.");
+      if (minor != 0.0) warn_for("MINOR LOSSES ARE IGNORED, KORVAN PIPES HAVE NONE: PIPES", p.id);
       if (status == "CLOSED") {
-        say(" WARNING--PIPE " + p.id + " IS CLOSED AND IS LEFT OUT.");
+        warn_for("CLOSED PIPES ARE LEFT OUT", p.id);
         continue;
       }
       p.check = status == "CV";
@@ -421,25 +476,27 @@ class Importer {
       p.kind = LinkKind::PUMP;
       if (!ends(line, p)) return;
       p.note = korvan_note(line.comment);
+      bool power = false;
       for (std::size_t k = 3; k < line.items.size(); k += 2) {
         const std::string key = upper(line.items[k]);
         const std::string item = k + 1 < line.items.size() ? line.items[k + 1] : "";
         if (key == "HEAD") {
           p.curve = item;
         } else if (key == "POWER") {
-          refuse(" PUMP " + p.id + " IS GIVEN BY ITS POWER, WHICH KORVAN CANNOT REPRESENT.");
-          return;
+          power = true;
         } else if (key == "SPEED") {
           if (!value(line, k + 1, p.speed)) return;
         } else if (key == "PATTERN") {
-          pattern_warning();
+          pattern_warning(item);
         }
       }
-      if (p.curve.empty()) {
-        refuse(" PUMP " + p.id + " HAS NO HEAD CURVE, WHICH KORVAN NEEDS.");
-        return;
+      if (power) {
+        cannot("PUMP(S) GIVEN BY THEIR POWER", p.id);
+      } else if (p.curve.empty()) {
+        cannot("PUMP(S) WITHOUT A HEAD CURVE", p.id);
+      } else {
+        keep(std::move(p));
       }
-      keep(std::move(p));
     }
     for (const auto& line : section("[VALVES]")) {
       InLink v;
@@ -447,7 +504,7 @@ class Importer {
       if (!ends(line, v)) return;
       const std::string type = line.items.size() > 4 ? upper(line.items[4]) : "";
       if (type != "PRV") {
-        refuse(" VALVE " + v.id + " IS A " + type + ", WHICH KORVAN CANNOT REPRESENT.");
+        cannot((type.empty() ? std::string("UNTYPED") : type) + " VALVE(S)", v.id);
         continue;
       }
       if (!value(line, 3, v.diameter) || !value(line, 5, v.prv_setting)) return;
@@ -465,6 +522,7 @@ class Importer {
   void statuses() {
     for (const auto& line : section("[STATUS]")) {
       const auto it = link_index_.find(line.items[0]);
+      if (unrepresented_.count(line.items[0]) != 0) continue;
       if (it == link_index_.end()) {
         refuse(" [STATUS] NAMES LINK " + line.items[0] + ", WHICH IS NOT IN THE INP FILE.");
         return;
@@ -511,9 +569,14 @@ class Importer {
       if (!value(line, 1, q) || !value(line, 2, h)) return;
       curves_[line.items[0]].emplace_back(q, h);
     }
-    if (!section("[PATTERNS]").empty()) pattern_warning();
+    // Emitters of coefficient 0 discharge nothing.
+    bool emitting = false;
+    for (const auto& line : section("[EMITTERS]")) {
+      double c = 0.0;
+      emitting = emitting || !(line.items.size() > 1 && number(line.items[1], c) && c == 0.0);
+    }
     for (const char* ignored : {"[CONTROLS]", "[RULES]", "[EMITTERS]"})
-      if (!section(ignored).empty())
+      if (!section(ignored).empty() && (emitting || std::string(ignored) != "[EMITTERS]"))
         say(std::string(" WARNING--THE SECTION ") + ignored + " IS IGNORED: KORVAN HAS NO PLACE FOR IT.");
     for (auto& link : links_) {
       if (link.kind != LinkKind::PUMP || !link.live) continue;
@@ -619,6 +682,7 @@ class Importer {
         continue;
       nodes_[k].x = x;
       nodes_[k].y = y;
+      nodes_[k].placed = true;
     }
     for (const auto& line : section("[VERTICES]")) {
       const auto it = link_index_.find(line.items[0]);
@@ -628,6 +692,23 @@ class Importer {
         continue;
       links_[it->second].vertices.emplace_back(x, y);
     }
+    // KORVAN takes a node at (0, 0) as one without a position: the whole map is moved
+    // along X so that no placed node is there.
+    const auto origin = std::find_if(nodes_.begin(), nodes_.end(),
+                                     [](const InNode& n) { return n.placed && n.x == 0.0 && n.y == 0.0; });
+    if (origin == nodes_.end()) return;
+    double lowest = 0.0;
+    for (const auto& n : nodes_)
+      if (n.placed) lowest = std::min(lowest, n.x);
+    for (const auto& l : links_)
+      for (const auto& v : l.vertices) lowest = std::min(lowest, v.first);
+    const double shift = 1.0 - lowest;
+    for (auto& n : nodes_)
+      if (n.placed) n.x += shift;
+    for (auto& l : links_)
+      for (auto& v : l.vertices) v.first += shift;
+    say(" WARNING--NODE " + origin->id + " LIES AT (0, 0), WHICH KORVAN TAKES AS NO POSITION: EVERY X" +
+        " COORDINATE IS MOVED BY " + trim_number(shift) + ".");
   }
 
   bool no_demand(const InNode& n) const {
@@ -899,7 +980,7 @@ class Importer {
         v.demand[std::min<std::size_t>(j, 3)] += d;
       }
       if (n.demands.size() > 4)
-        say(" WARNING--JUNCTION " + n.id + " HAS MORE THAN FOUR DEMANDS: THE REST ARE ADDED TO DEMAND D.");
+        warn_for("JUNCTIONS WITH MORE THAN FOUR DEMANDS HAVE THE REST ADDED TO DEMAND D", n.id);
       v.x = static_cast<float>(n.x);
       v.y = static_cast<float>(n.y);
       if (!korvan::add_node(m_, next, name_field(n.name), v).done()) {
@@ -919,7 +1000,7 @@ class Importer {
       const int n = static_cast<int>(l.vertices.size());
       const int kept = std::min(n, MAX_PSEUDO_NODES);
       if (n > MAX_PSEUDO_NODES)
-        say(" WARNING--PIPE " + l.id + " HAS" + layout::I(n, 4) + " VERTICES: THREE OF THEM ARE KEPT.");
+        warn_for("PIPES WITH MORE THAN THREE VERTICES KEEP THREE OF THEM", l.id);
       for (int k = 0; k < kept; ++k) {
         const int from = kept == n ? k : static_cast<int>(std::lround((k + 1.0) * (n + 1) / (kept + 1))) - 1;
         p.pseudo_x[k] = static_cast<float>(l.vertices[std::clamp(from, 0, n - 1)].first);
@@ -1012,10 +1093,14 @@ class Importer {
   bool manning_ = false;
   double demand_multiplier_ = 1.0;
   double specific_gravity_ = 1.0;
-  std::string default_pattern_;
+  // The pattern of a demand that names none: the engine's default is pattern 1.
+  std::string default_pattern_ = "1";
   std::array<int16_t, QUANTITY_COUNT> codes_{};
   InpUnits u_;
   bool patterns_warned_ = false;
+  std::vector<Tally> warnings_;
+  std::vector<Tally> unrepresentable_;
+  std::set<std::string> unrepresented_;
   std::vector<InNode> nodes_;
   std::map<std::string, int> node_index_;
   std::vector<InLink> links_;

@@ -134,7 +134,7 @@ TEST_F(CommandLine, ImportWritesTheSystemFileOrNothing) {
                           "1 R J 100 6 100", "[VALVES]", "V R J 6 TCV 1 0"});
   const Result refused = korvan("--import-inp tcv.inp out.dat");
   EXPECT_EQ(refused.status, 1);
-  EXPECT_EQ(refused.out, "VALVE V IS A TCV, WHICH KORVAN CANNOT REPRESENT.\n"
+  EXPECT_EQ(refused.out, "THE INP FILE HAS 1 TCV VALVE(S), WHICH KORVAN CANNOT REPRESENT: V\n"
                          "NO SYSTEM DESCRIPTION FILE WAS WRITTEN.\n")
       << refused.out;
   EXPECT_FALSE(std::filesystem::exists("out.dat"));

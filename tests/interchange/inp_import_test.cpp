@@ -59,7 +59,7 @@ Lines foreign_network(bool with_tcv) {
 TEST(InpImport, AForeignFileIsRefusedForItsTcvAndOtherwiseTakenWithWarningsAndRenaming) {
   const auto refused = import(foreign_network(true));
   EXPECT_FALSE(refused->built);
-  EXPECT_TRUE(refused->says(" VALVE V9 IS A TCV, WHICH KORVAN CANNOT REPRESENT."))
+  EXPECT_TRUE(refused->says(" THE INP FILE HAS 1 TCV VALVE(S), WHICH KORVAN CANNOT REPRESENT: V9"))
       << testing::dump(refused->messages);
 
   const auto taken = import(foreign_network(false));
@@ -118,9 +118,18 @@ TEST(InpImport, WhatKorvanCannotRepresentIsRefusedByName) {
     std::string refusal;
   };
   const std::vector<Case> cases = {
-      {{"[PUMPS]", "PX R J POWER 20"}, " PUMP PX IS GIVEN BY ITS POWER, WHICH KORVAN CANNOT REPRESENT."},
-      {{"[PUMPS]", "PY R J SPEED 1"}, " PUMP PY HAS NO HEAD CURVE, WHICH KORVAN NEEDS."},
-      {{"[VALVES]", "FV R J 6 FCV 100 0"}, " VALVE FV IS A FCV, WHICH KORVAN CANNOT REPRESENT."},
+      {{"[PUMPS]", "PX R J POWER 20"}, " THE INP FILE HAS 1 PUMP(S) GIVEN BY THEIR POWER, WHICH KORVAN CANNOT REPRESENT: PX"},
+      {{"[PUMPS]", "PY R J SPEED 1"}, " THE INP FILE HAS 1 PUMP(S) WITHOUT A HEAD CURVE, WHICH KORVAN CANNOT REPRESENT: PY"},
+      {{"[VALVES]", "FV R J 6 FCV 100 0"}, " THE INP FILE HAS 1 FCV VALVE(S), WHICH KORVAN CANNOT REPRESENT: FV"},
+      // Every kind is named once, with its count and its first IDs.
+      {{"[PUMPS]", "P1 R J POWER 20", "P2 R J POWER 20", "[VALVES]", "V1 R J 6 TCV 1 0",
+        "V2 R J 6 FCV 1 0", "V3 R J 6 TCV 1 0", "V4 R J 6 TCV 1 0", "V5 R J 6 TCV 1 0",
+        "V6 R J 6 TCV 1 0", "V7 R J 6 TCV 1 0", "[STATUS]", "V1 CLOSED", "[OPTIONS]", "Headloss D-W"},
+       " THE INP FILE HAS 6 TCV VALVE(S), WHICH KORVAN CANNOT REPRESENT: V1, V3, V4, V5, V6, ..."},
+      {{"[PUMPS]", "P1 R J POWER 20", "P2 R J POWER 20", "[OPTIONS]", "Headloss D-W"},
+       " THE INP FILE HAS 2 PUMP(S) GIVEN BY THEIR POWER, WHICH KORVAN CANNOT REPRESENT: P1, P2"},
+      {{"[PUMPS]", "P1 R J POWER 20", "[OPTIONS]", "Headloss D-W"},
+       " THE INP FILE USES THE D-W HEAD-LOSS FORMULA, WHICH KORVAN CANNOT REPRESENT."},
       {{"[OPTIONS]", "Headloss D-W"}, " THE INP FILE USES THE D-W HEAD-LOSS FORMULA, WHICH KORVAN CANNOT REPRESENT."},
       {{"[PIPES]", "9 R NOWHERE 100 6 100"}, " LINK 9 JOINS A NODE THAT IS NOT IN THE INP FILE."},
       {{"[PIPES]", "9 R J 100 six 100"}, " LINE     8 OF THE INP FILE HAS A VALUE THAT IS NOT A NUMBER: six"},
@@ -212,6 +221,66 @@ TEST(InpImport, NamesKeepOrAreRenamedToUsableOnes) {
   EXPECT_TRUE(result->says(" NODE ID PUMPHOUSE_B IS RENAMED PUMPHO~2."));
   EXPECT_TRUE(result->says(" NODE ID CANCELLED IS RENAMED NCANCELL."));
   EXPECT_GT(node_named(result->model, "PUMPHOUS"), 0);
+}
+
+// Messages about what the import leaves aside: one line for many elements alike, and
+// none where nothing is lost (a pattern of ones, one not in the file, emitters of 0).
+TEST(InpImport, WhatIsLeftAsideIsSaidOnceAndOnlyWhereItMatters) {
+  struct Case {
+    const char* what;
+    Lines extra;
+    std::string said;    // a line that must be said, or empty
+    std::string absent;  // a part no line may hold, or empty
+  };
+  const std::vector<Case> cases = {
+      {"minor losses",
+       {"2 J K1 10 6 100 0.5", "3 J K2 10 6 100 0.5", "4 J K3 10 6 100 0.5", "5 J K4 10 6 100 0.5",
+        "6 J K5 10 6 100 0.5", "7 J K6 10 6 100 0.5"},
+       " WARNING--MINOR LOSSES ARE IGNORED, KORVAN PIPES HAVE NONE: PIPES (6): 2, 3, 4, 5, 6, ...",
+       "MINOR LOSS OF"},
+      {"a pattern of ones", {"[PATTERNS]", "1 1 1 1", "[OPTIONS]", "Pattern 1"}, "", "PATTERNS"},
+      {"a pattern not in the file", {"[JUNCTIONS]", "K9 0 5 NIGHT"}, "", "PATTERNS"},
+      {"the default pattern", {"[PATTERNS]", "1 0.5 1.5"},
+       " WARNING--PATTERNS ARE IGNORED: DEMANDS AND HEADS ARE TAKEN AT THEIR BASE VALUES.", ""},
+      {"emitters of 0", {"[EMITTERS]", "J 0"}, "", "EMITTERS"},
+      {"emitters", {"[EMITTERS]", "J 0.5"},
+       " WARNING--THE SECTION [EMITTERS] IS IGNORED: KORVAN HAS NO PLACE FOR IT.", ""},
+      {"a tank at its minimum", {"[TANKS]", "T 50 5 5 20 30 0", "[PIPES]", "8 T J 10 6 100"},
+       " WARNING--TANK T IS TAKEN AS A RESERVOIR AT ITS INITIAL LEVEL, HEAD 55.0000. THAT IS ITS "
+       "MINIMUM LEVEL, FROM WHICH THE ENGINE LETS IT ONLY FILL; AS A RESERVOIR IT SUPPLIES THE NETWORK.",
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Lines lines = {"[JUNCTIONS]", "J 0 10", "K1 0 1", "K2 0 1", "K3 0 1", "K4 0 1", "K5 0 1",
+                   "K6 0 1", "[RESERVOIRS]", "R 100", "[PIPES]", "1 R J 100 6 100"};
+    lines.insert(lines.end(), c.extra.begin(), c.extra.end());
+    const auto result = import(lines);
+    EXPECT_TRUE(result->built) << testing::dump(result->messages);
+    if (!c.said.empty()) {
+      EXPECT_TRUE(result->says(c.said)) << testing::dump(result->messages);
+    }
+    for (const auto& line : result->messages)
+      EXPECT_TRUE(c.absent.empty() || line.find(c.absent) == std::string::npos) << line;
+  }
+}
+
+// Units SI are litres per second to the engine; a node the file places at (0, 0) keeps
+// a position, the whole map moved along X so that none lies at KORVAN's "no position".
+TEST(InpImport, UnitsSiAndANodeAtTheOriginAreTakenAsTheEngineTakesThem) {
+  const auto result = import({"[JUNCTIONS]", "J 0 10", "K 0 5", "[RESERVOIRS]", "R 100", "[PIPES]",
+                              "1 R J 100 150 100", "2 J K 100 150 100", "[OPTIONS]", "Units SI",
+                              "[COORDINATES]", "J 0 0", "K -10 5", "R 20 0", "[VERTICES]", "2 -30 2"});
+  ASSERT_TRUE(result->built) << testing::dump(result->messages);
+  Model& m = result->model;
+  EXPECT_EQ(m.unit_codes[FLOW], 6);
+  EXPECT_TRUE(result->says(" WARNING--NODE J LIES AT (0, 0), WHICH KORVAN TAKES AS NO POSITION: EVERY X"
+                           " COORDINATE IS MOVED BY 31.0000."))
+      << testing::dump(result->messages);
+  EXPECT_FLOAT_EQ(m.nodes[node_named(m, "J")].node_x, 31.0f);
+  EXPECT_FLOAT_EQ(m.nodes[node_named(m, "K")].node_x, 21.0f);
+  EXPECT_FLOAT_EQ(m.nodes[node_named(m, "K")].node_y, 5.0f);
+  EXPECT_FLOAT_EQ(m.pipes[2].pseudo_x[0], 1.0f);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // STORE: asks for a file name, confirms it, and writes the network as a system
 // description file. The whole file is composed first and written so that a write that
-// fails half-way leaves the old file as it was (see whole_file.h); every failure is
-// reported.
+// fails half-way, or a folder that takes no new file, leaves the old file as it was (see
+// whole_file.h); every failure is reported.
 #include <algorithm>
 #include <cctype>
 #include <cstring>
@@ -26,28 +26,25 @@ constexpr const char* CONFIRM = " INDICATE YES TO CONFIRM, NO TO CANCEL STORE CO
 constexpr const char* CANCELLED = " STORE COMMAND CANCELLED.";
 constexpr const char* BAD_NAME = " BAD OR ILLEGAL FILE NAME.  STORE COMMAND CANCELLED.";
 constexpr const char* NOT_WRITTEN = "FILE COULD NOT BE WRITTEN: ";
-constexpr const char* INCOMPLETE = "  THE FILE IS NOW INCOMPLETE.  STORE THE NETWORK ON ANOTHER FILE.";
-
-std::string upper_case(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
-}
 
 // Writes the network to the file and reports what went wrong.
 void write_network(FileContext& s, const std::string& name) {
   std::string text;
   for (const std::string& line : system_description_lines(s.model)) text += line + '\n';
   const WholeFileResult result = write_whole_file(name, text);
-  switch (result.outcome) {
-    case WholeFileOutcome::WRITTEN:
+  switch (result.failure) {
+    case WriteFailure::NONE:
       return;
-    case WholeFileOutcome::REFUSED:
+    case WriteFailure::NOT_A_FILE:
+    case WriteFailure::FILE_NOT_WRITABLE:
+    case WriteFailure::NO_FOLDER:
       s.out.line(BAD_NAME);
       return;
-    case WholeFileOutcome::NOT_WRITTEN:
-    case WholeFileOutcome::INCOMPLETE:
-      s.out.line(" " + s.alert() + NOT_WRITTEN + upper_case(std::strerror(result.error)) + ".");
-      s.out.line(result.outcome == WholeFileOutcome::INCOMPLETE ? INCOMPLETE : CANCELLED);
+    case WriteFailure::FOLDER_NOT_WRITABLE:
+    case WriteFailure::WRITE_FAILED:
+      // The old file is as it was: a file is never rewritten where it stands.
+      s.out.line(" " + s.alert() + NOT_WRITTEN + failure_text(result) + ".");
+      s.out.line(CANCELLED);
       return;
   }
 }

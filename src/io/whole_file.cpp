@@ -1,12 +1,15 @@
-// Whole-file writes through a temporary file in the same folder, or in place.
+// Whole-file writes through a new file in the target's folder, unnamed until complete.
 #include "io/whole_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -16,11 +19,23 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// What is written is handed to the system in pieces of this size at least.
+constexpr std::size_t WRITE_PIECE = 64 * 1024;
+// Tries at a free name for a temporary link or file before giving up.
+constexpr int NAME_TRIES = 100;
+
+std::string upper_case(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+std::string error_text(int error) { return upper_case(std::strerror(error)); }
+
 // Writes all of text, resuming after partial writes and interruptions; errno on failure.
-int write_all(int fd, const std::string& text) {
+int write_all(int fd, std::string_view text) {
   std::size_t done = 0;
   while (done < text.size()) {
-    ssize_t n = write(fd, text.data() + done, text.size() - done);
+    ssize_t n = ::write(fd, text.data() + done, text.size() - done);
     if (n < 0) {
       if (errno == EINTR) continue;
       return errno;
@@ -31,129 +46,265 @@ int write_all(int fd, const std::string& text) {
   return 0;
 }
 
-// Writes, flushes to the disk and closes fd; errno of the first failure, or 0.
-int write_and_close(int fd, const std::string& text) {
-  int error = write_all(fd, text);
-  if (fsync(fd) != 0 && error == 0) error = errno;
-  if (close(fd) != 0 && error == 0) error = errno;
-  return error;
-}
-
-// The folder a file stands in ("." for a bare name).
-fs::path folder_of(const std::string& file) {
-  const fs::path folder = fs::path(file).parent_path();
-  return folder.empty() ? fs::path(".") : folder;
-}
-
-// The folder entry of a renamed file reaches the disk too; a folder that cannot be
-// synchronised still holds the file.
-void sync_folder(const fs::path& folder) {
-  int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  fsync(fd);
-  close(fd);
-}
-
 mode_t new_file_mode() {
   mode_t mask = umask(0);
   umask(mask);
   return 0666 & ~mask;
 }
 
+// The folder holds no new file for this reason, rather than the file system lacking
+// unnamed files.
+bool folder_refuses(int error) {
+  return error != EOPNOTSUPP && error != ENOTSUP && error != EISDIR && error != EINVAL && error != ENOSYS;
+}
+
+// A name for a temporary link or file beside the target: hidden, after the target, and
+// short enough for the folder whatever the target's length.
+std::string temporary_name(int folder_fd, const std::string& target, unsigned serial) {
+  static constexpr char DIGITS[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  long longest = fpathconf(folder_fd, _PC_NAME_MAX);
+  if (longest <= 0 || longest > 255) longest = 255;
+  const std::string suffix_mark = ".";
+  constexpr std::size_t SUFFIX = 6;
+  const std::size_t room = static_cast<std::size_t>(longest) - 1 - suffix_mark.size() - SUFFIX;
+  std::string name = "." + target.substr(0, std::min(target.size(), room)) + suffix_mark;
+  unsigned long long seed = static_cast<unsigned long long>(getpid()) * 0x9E3779B97F4A7C15ull ^
+                            static_cast<unsigned long long>(
+                                std::chrono::steady_clock::now().time_since_epoch().count()) ^
+                            (static_cast<unsigned long long>(serial) << 32);
+  for (std::size_t k = 0; k < SUFFIX; ++k) {
+    seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+    name.push_back(DIGITS[(seed >> 33) % (sizeof DIGITS - 1)]);
+  }
+  return name;
+}
+
 }  // namespace
+
+std::string failure_text(const WholeFileResult& result) {
+  switch (result.failure) {
+    case WriteFailure::NONE:
+      return "";
+    case WriteFailure::NOT_A_FILE:
+      switch (result.error) {
+        case EISDIR:
+          return "IT IS A FOLDER";
+        case ENOENT:
+          return "A LINK THAT POINTS TO NO FILE";
+        case EINVAL:
+          return "NO FILE NAME";
+        case 0:
+          return "NOT A REGULAR FILE";
+        default:
+          return error_text(result.error);
+      }
+    case WriteFailure::FILE_NOT_WRITABLE:
+      return "THE FILE CANNOT BE WRITTEN (" + error_text(result.error) + ")";
+    case WriteFailure::NO_FOLDER:
+      return "NO SUCH FOLDER";
+    case WriteFailure::FOLDER_NOT_WRITABLE:
+      return "THE FOLDER CANNOT BE WRITTEN (" + error_text(result.error) + ")";
+    case WriteFailure::WRITE_FAILED:
+      return error_text(result.error);
+  }
+  return "";
+}
 
 bool same_file(const std::string& a, const std::string& b) {
   if (a == b) return true;
-  std::error_code ec;
-  return !a.empty() && !b.empty() && fs::equivalent(a, b, ec) && !ec;
+  if (a.empty() || b.empty()) return false;
+  struct stat sa {}, sb {};
+  return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+         sa.st_ino == sb.st_ino;
 }
 
-ReplaceTarget find_replace_target(const std::string& name) {
-  ReplaceTarget target;
-  if (name.empty()) return target;
+FileReplacement::FileReplacement(const std::string& name, NewFileKind kind) { open(name, kind); }
+
+void FileReplacement::open(const std::string& name, NewFileKind kind) {
+  if (name.empty()) return fail(WriteFailure::NOT_A_FILE, EINVAL);
   fs::path path(name);
   struct stat entry {};
   if (lstat(name.c_str(), &entry) == 0) {
-    target.exists = true;
+    target_exists_ = true;
     if (S_ISLNK(entry.st_mode)) {
       std::error_code ec;
       fs::path resolved = fs::canonical(path, ec);
-      if (ec) return target;  // points nowhere, or round in a circle
+      if (ec) return fail(WriteFailure::NOT_A_FILE, ec.value() == ELOOP ? ELOOP : ENOENT);
       path = resolved;
     }
+  } else if (errno == ENOTDIR) {
+    return fail(WriteFailure::NO_FOLDER, ENOTDIR);
+  } else if (errno == EACCES) {
+    return fail(WriteFailure::FOLDER_NOT_WRITABLE, EACCES);
   } else if (errno != ENOENT) {
-    return target;
+    return fail(WriteFailure::NOT_A_FILE, errno);
   }
-  if (path.filename().empty()) return target;
-  target.path = path.string();
-  if (target.exists) {
-    // Opening it for writing is the test of permission, so that every rule of the
-    // system applies; only a regular file is opened at all.
-    struct stat old {};
-    if (stat(target.path.c_str(), &old) != 0 || !S_ISREG(old.st_mode)) return target;
-    const int fd = open(target.path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return target;
-    if (fstat(fd, &old) != 0 || !S_ISREG(old.st_mode)) {
-      close(fd);
-      return target;
-    }
-    target.writable = fd;
-    target.mode = old.st_mode & 07777;
-    target.owner = old.st_uid;
-    target.group = old.st_gid;
-  }
-  target.usable = true;
-  return target;
-}
+  if (path.filename().empty()) return fail(WriteFailure::NOT_A_FILE, target_exists_ ? EISDIR : EINVAL);
+  target_ = path.filename().string();
+  folder_ = path.parent_path().empty() ? "." : path.parent_path().string();
 
-void give_target_attributes(int fd, const ReplaceTarget& target) {
-  if (target.exists) {
+  struct stat old {};
+  if (target_exists_) {
+    // Opening it for writing is the test of permission, so that every rule of the system
+    // applies; only a regular file is opened at all.
+    if (stat(path.c_str(), &old) != 0) return fail(WriteFailure::NOT_A_FILE, ENOENT);
+    if (S_ISDIR(old.st_mode)) return fail(WriteFailure::NOT_A_FILE, EISDIR);
+    if (!S_ISREG(old.st_mode)) return fail(WriteFailure::NOT_A_FILE, 0);
+    const int probe = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (probe < 0) return fail(WriteFailure::FILE_NOT_WRITABLE, errno);
+    const bool regular = fstat(probe, &old) == 0 && S_ISREG(old.st_mode);
+    close(probe);
+    if (!regular) return fail(WriteFailure::NOT_A_FILE, 0);
+  }
+
+  folder_fd_ = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  // A folder that may be searched and written but not listed is still a folder to write in.
+  if (folder_fd_ < 0 && errno == EACCES) folder_fd_ = ::open(folder_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (folder_fd_ < 0) {
+    const int error = errno;
+    return fail(error == ENOENT || error == ENOTDIR ? WriteFailure::NO_FOLDER : WriteFailure::FOLDER_NOT_WRITABLE,
+                error);
+  }
+  const bool unnamed = kind == NewFileKind::UNNAMED_WHERE_POSSIBLE && make_unnamed();
+  if (!unnamed && result_.written()) make_named();
+  if (fd_ < 0) return;
+
+  if (target_exists_) {
     // The owner first: changing it may clear the set-id bits that the mode then restores.
     // Only the superuser may give a file away, so a failure here changes nothing.
-    if (fchown(fd, target.owner, target.group) != 0) {
+    if (fchown(fd_, old.st_uid, old.st_gid) != 0) {
     }
-    fchmod(fd, target.mode);
+    fchmod(fd_, old.st_mode & 07777);
   } else {
-    fchmod(fd, new_file_mode());
+    fchmod(fd_, new_file_mode());
   }
 }
 
-int create_temporary_beside(const std::string& target_path, std::string& temporary) {
-  const std::string name = "." + fs::path(target_path).filename().string() + ".XXXXXX";
-  temporary = (folder_of(target_path) / name).string();
-  return mkstemp(temporary.data());
+FileReplacement::~FileReplacement() { discard(); }
+
+void FileReplacement::fail(WriteFailure failure, int error) {
+  if (result_.written()) result_ = {failure, error};
+  discard();
 }
 
-WholeFileResult write_whole_file(const std::string& name, const std::string& text) {
-  using enum WholeFileOutcome;
-  const ReplaceTarget target = find_replace_target(name);
-  if (!target.usable) return {REFUSED};
-  const int existing = target.writable;
-
-  std::string temporary;
-  const int fd = create_temporary_beside(target.path, temporary);
+bool FileReplacement::make_unnamed() {
+  const int fd = openat(folder_fd_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
   if (fd < 0) {
-    if (existing < 0) return {REFUSED};
-    // No temporary file beside it: the old file is rewritten in place, the composed
-    // text in one go, so that the time in which the file is incomplete stays short.
-    if (ftruncate(existing, 0) != 0) {
-      const int error = errno;
-      close(existing);
-      return {NOT_WRITTEN, error};
+    const int error = errno;
+    if (folder_refuses(error)) fail(WriteFailure::FOLDER_NOT_WRITABLE, error);
+    return false;
+  }
+  // Only the superuser may link an open file without the process's descriptor folder;
+  // without either, the file could never get its name.
+  const std::string own = "/proc/self/fd/" + std::to_string(fd);
+  if (geteuid() != 0 && access(own.c_str(), F_OK) != 0) {
+    close(fd);
+    return false;
+  }
+  fd_ = fd;
+  return true;
+}
+
+bool FileReplacement::make_named() {
+  for (int k = 0; k < NAME_TRIES; ++k) {
+    const std::string name = temporary_name(folder_fd_, target_, static_cast<unsigned>(k));
+    const int fd = openat(folder_fd_, name.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+      fd_ = fd;
+      temporary_ = name;
+      return true;
     }
-    const int error = write_and_close(existing, text);
-    return error == 0 ? WholeFileResult{WRITTEN} : WholeFileResult{INCOMPLETE, error};
+    if (errno != EEXIST) {
+      fail(WriteFailure::FOLDER_NOT_WRITABLE, errno);
+      return false;
+    }
   }
-  if (existing >= 0) close(existing);
-  give_target_attributes(fd, target);
-  int error = write_and_close(fd, text);
-  if (error == 0 && std::rename(temporary.c_str(), target.path.c_str()) != 0) error = errno;
-  if (error != 0) {
-    unlink(temporary.c_str());
-    return {NOT_WRITTEN, error};
+  fail(WriteFailure::FOLDER_NOT_WRITABLE, EEXIST);
+  return false;
+}
+
+bool FileReplacement::write(std::string_view text) {
+  if (fd_ < 0) return false;
+  buffer_.append(text);
+  return buffer_.size() < WRITE_PIECE || flush();
+}
+
+bool FileReplacement::flush() {
+  if (fd_ < 0) return false;
+  const int error = write_all(fd_, buffer_);
+  buffer_.clear();
+  if (error != 0) fail(WriteFailure::WRITE_FAILED, error);
+  return error == 0;
+}
+
+bool FileReplacement::commit() {
+  if (!flush()) return false;
+  if (fsync(fd_) != 0) {
+    fail(WriteFailure::WRITE_FAILED, errno);
+    return false;
   }
-  sync_folder(folder_of(target.path));
-  return {WRITTEN};
+  if (!put_in_place()) return false;
+  // The content is on the disk already, so closing cannot lose it.
+  close(fd_);
+  fd_ = -1;
+  temporary_.clear();
+  // The folder entry reaches the disk too; a folder that cannot be synchronised (one
+  // that may not be listed) still holds the file.
+  fsync(folder_fd_);
+  discard();
+  return true;
+}
+
+bool FileReplacement::put_in_place() {
+  if (!temporary_.empty()) {
+    if (renameat(folder_fd_, temporary_.c_str(), folder_fd_, target_.c_str()) != 0) {
+      fail(WriteFailure::WRITE_FAILED, errno);
+      return false;
+    }
+    temporary_.clear();
+    return true;
+  }
+  // The unnamed file gets a name only now that it is complete: the target's own when
+  // there is no old file, else a temporary one that it is renamed from at once.
+  const std::string own = "/proc/self/fd/" + std::to_string(fd_);
+  auto link_as = [&](const std::string& name) {
+    if (linkat(fd_, "", folder_fd_, name.c_str(), AT_EMPTY_PATH) == 0) return 0;
+    if (linkat(AT_FDCWD, own.c_str(), folder_fd_, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return 0;
+    return errno;
+  };
+  int error = EEXIST;
+  if (!target_exists_) {
+    error = link_as(target_);
+    if (error == 0) return true;
+  }
+  for (int k = 0; k < NAME_TRIES && error == EEXIST; ++k) {
+    const std::string name = temporary_name(folder_fd_, target_, static_cast<unsigned>(k));
+    error = link_as(name);
+    if (error == 0) {
+      if (renameat(folder_fd_, name.c_str(), folder_fd_, target_.c_str()) == 0) return true;
+      error = errno;
+      unlinkat(folder_fd_, name.c_str(), 0);
+      break;
+    }
+  }
+  fail(WriteFailure::WRITE_FAILED, error);
+  return false;
+}
+
+void FileReplacement::discard() {
+  if (fd_ >= 0) close(fd_);
+  fd_ = -1;
+  if (!temporary_.empty() && folder_fd_ >= 0) unlinkat(folder_fd_, temporary_.c_str(), 0);
+  temporary_.clear();
+  if (folder_fd_ >= 0) close(folder_fd_);
+  folder_fd_ = -1;
+  buffer_.clear();
+}
+
+WholeFileResult write_whole_file(const std::string& name, std::string_view text) {
+  FileReplacement file(name);
+  if (file.is_open() && file.write(text)) file.commit();
+  return file.result();
 }
 
 }  // namespace korvan

@@ -1,59 +1,91 @@
-// Writing a whole text file so that a failure never passes unnoticed and, wherever the
-// file system allows it, never costs the old file: the new text goes to a temporary file
-// beside the old one, which it replaces only once it is complete and on the disk.
+// Writing a whole file so that a failure never passes unnoticed and never costs the old
+// file: the new content goes to a new file in the target's folder, which takes the old
+// one's place only once it is complete and on the disk. Where the file system allows it
+// the new file has no name until then, so a process killed half-way leaves nothing
+// behind; elsewhere it has a short hidden name beside the target. A file whose folder
+// cannot take a new file is never rewritten in place: it is refused, as it was.
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace korvan {
 
-enum class WholeFileOutcome {
-  WRITTEN,      // the file holds the text
-  REFUSED,      // no file of that name can be written: nothing was touched
-  NOT_WRITTEN,  // a write failed; the temporary file is gone, the old file as it was
-  INCOMPLETE    // a write in place failed: the old file is lost, the new one incomplete
+// Why a file could not be written.
+enum class WriteFailure {
+  NONE,
+  NOT_A_FILE,           // an empty name, a folder, a device, a pipe, a socket, a link to nothing
+  FILE_NOT_WRITABLE,    // the existing file may not be written
+  NO_FOLDER,            // the folder it would stand in does not exist
+  FOLDER_NOT_WRITABLE,  // no new file can be made in the folder (`error` says why)
+  WRITE_FAILED          // writing, syncing or putting the new file in place failed (`error`)
 };
 
 struct WholeFileResult {
-  WholeFileOutcome outcome = WholeFileOutcome::REFUSED;
-  int error = 0;  // errno of a failed write
+  WriteFailure failure = WriteFailure::NONE;
+  int error = 0;  // the system's error number, where one says more
+  bool written() const { return failure == WriteFailure::NONE; }
+  // Nothing was written at all: the name or the folder does not admit the file.
+  bool refused() const { return failure != WriteFailure::NONE && failure != WriteFailure::WRITE_FAILED; }
 };
 
-// The two names are one file: the same name, or two names of one existing file (a file
-// may not be written over the file being read).
+// The reason in upper case, as the messages show it ("THE FOLDER CANNOT BE WRITTEN
+// (PERMISSION DENIED)", "NO SUCH FOLDER", ...).
+std::string failure_text(const WholeFileResult& result);
+
+// The two names are one file: the same name, or two names (through ./, a symbolic link,
+// a hard link) of one existing file, told by its device and inode. A file may not be
+// written over the file being read.
 bool same_file(const std::string& a, const std::string& b);
 
-// The file that a replacement of `name` takes the place of, checked as every writer
-// that replaces a file whole must check it:
+// How the new file is made: unnamed where the system allows it, or always with a name
+// beside the target (the way of file systems without unnamed files).
+enum class NewFileKind { UNNAMED_WHERE_POSSIBLE, NAMED };
+
+// One replacement of a file, from the check of its name to the new file in its place:
 // - only a regular file is replaced: a folder, a device, a pipe or a socket is refused;
 // - a symbolic link is written through: the file it points to is replaced and the link
 //   stays; a link that points nowhere is refused;
-// - an existing file that the user may not open for writing is refused.
-struct ReplaceTarget {
-  bool usable = false;
-  std::string path;  // the file itself, a link followed
-  bool exists = false;
-  // The existing file: its permission bits and owner, and a descriptor of it opened for
-  // writing (-1 when there is none), which the caller closes.
-  unsigned mode = 0;
-  unsigned owner = 0;
-  unsigned group = 0;
-  int writable = -1;
+// - an existing file that the user may not open for writing is refused;
+// - the new file gets the old file's permission bits (and, where allowed, its owner),
+//   or those of a newly created file.
+// Without a successful commit() the new file is discarded and the old one stays.
+class FileReplacement {
+ public:
+  explicit FileReplacement(const std::string& name, NewFileKind kind = NewFileKind::UNNAMED_WHERE_POSSIBLE);
+  ~FileReplacement();
+  FileReplacement(const FileReplacement&) = delete;
+  FileReplacement& operator=(const FileReplacement&) = delete;
+
+  // The new file was made; when not, result() says why.
+  bool is_open() const { return fd_ >= 0; }
+  // Appends to the new file; false once anything has failed.
+  bool write(std::string_view text);
+  // Hands what is buffered to the system; false once anything has failed.
+  bool flush();
+  // Flushes, syncs and closes the new file and puts it in the target's place.
+  bool commit();
+  const WholeFileResult& result() const { return result_; }
+
+ private:
+  void open(const std::string& name, NewFileKind kind);
+  void fail(WriteFailure failure, int error);
+  bool make_unnamed();
+  bool make_named();
+  bool put_in_place();
+  void discard();
+
+  std::string folder_;      // the target's folder
+  std::string target_;      // the target's name in its folder
+  std::string temporary_;   // the named new file's name in the folder, if it has one
+  int folder_fd_ = -1;
+  int fd_ = -1;
+  bool target_exists_ = false;
+  std::string buffer_;
+  WholeFileResult result_;
 };
-ReplaceTarget find_replace_target(const std::string& name);
 
-// Creates a new temporary file in the target's folder, named after it; gives its
-// descriptor (-1 when none can be made) and sets `temporary` to its path.
-int create_temporary_beside(const std::string& target_path, std::string& temporary);
-
-// Gives the file open on fd, which replaces the target, the permission bits of the old
-// file (and, where allowed, its owner), or those of a new file.
-void give_target_attributes(int fd, const ReplaceTarget& target);
-
-// Replaces (or creates) the file `name` with `text`.
-// The target is checked as above, and the replacement keeps the old file's attributes.
-// When no temporary file can be made in the folder, an existing writable file is
-// written in place, the whole text at once, and flushed to the disk.
-WholeFileResult write_whole_file(const std::string& name, const std::string& text);
+// Replaces (or creates) the file `name` with `text`, as FileReplacement does.
+WholeFileResult write_whole_file(const std::string& name, std::string_view text);
 
 }  // namespace korvan

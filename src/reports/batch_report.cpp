@@ -44,6 +44,7 @@ constexpr const char* SAME_FILE_2 = "  SYSTEM DESCRIPTION FILE.  TRY AGAIN.";
 constexpr const char* OVERWRITE_1 = "INDICATED FILE ALREADY EXISTS AND WILL BE OVERWRITTEN.";
 constexpr const char* OVERWRITE_2 = "  TYPE YES TO CONFIRM ENTERED FILE  NAME, NO TO CANCEL.";
 constexpr const char* BAD_NAME = " BAD OR ILLEGAL FILE NAME.  BATCH COMMAND CANCELLED.";
+constexpr const char* NOT_MADE = "THE REPORT COULD NOT BE MADE: ";
 constexpr const char* WRITE_FAILED = "THE REPORT COULD NOT BE WRITTEN IN FULL.  BATCH COMMAND CANCELLED.";
 constexpr const char* OLD_FILE_KEPT = "  ANY EARLIER FILE OF THAT NAME IS UNCHANGED.";
 constexpr const char* JOB_WRITE_FAILED =
@@ -264,6 +265,12 @@ void batch_command(ReportContext& s) {
   } else {
     file = std::make_unique<ReplacingFileSink>(name);
     if (file->is_open()) sink = file.get();
+  }
+  if (sink == nullptr && file && file->result().failure == WriteFailure::FOLDER_NOT_WRITABLE) {
+    // The name is sound; the folder takes no new file, and an old report is never
+    // rewritten where it stands.
+    out.console_line(" " + s.alert() + NOT_MADE + failure_text(file->result()) + ".");
+    return out.console_line(CANCELLED);
   }
   if (sink == nullptr) return out.console_line(BAD_NAME);
 

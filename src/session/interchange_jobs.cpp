@@ -19,12 +19,11 @@ namespace korvan {
 
 namespace {
 
-// Writes the lines to the file in full or not at all.
-bool write_lines(const std::string& name, const std::vector<std::string>& lines) {
+// Writes the lines to the file in full or not at all; the reason of a failure, or "".
+std::string write_lines(const std::string& name, const std::vector<std::string>& lines) {
   ReplacingFileSink file(name);
-  if (!file.is_open()) return false;
   for (const auto& line : lines) file.write_record(line);
-  return file.good() && file.commit();
+  return file.commit() ? std::string() : file.failure();
 }
 
 }  // namespace
@@ -64,9 +63,9 @@ int export_inp_job(Session& s, const std::string& system_file, const std::string
       s.term.out.line(" THE ANALYSIS DID NOT SUCCEED: ROUGHNESS IS MATCHED AT 1 FT/SEC IN EVERY PIPE.");
     }
   }
-  if (!write_lines(inp_file, inp_file_lines(s.model, options))) {
-    const int error = errno;
-    s.term.out.line(" THE INP FILE COULD NOT BE WRITTEN TO " + inp_file + ": " + std::strerror(error));
+  const std::string failure = write_lines(inp_file, inp_file_lines(s.model, options));
+  if (!failure.empty()) {
+    s.term.out.line(" THE INP FILE COULD NOT BE WRITTEN TO " + inp_file + ": " + failure);
     return EXIT_FATAL;
   }
   s.term.out.line(" INP FILE WRITTEN TO " + inp_file);
@@ -89,10 +88,9 @@ int import_inp_job(Session& s, const std::string& inp_file, const std::string& s
     s.term.out.line(" NO SYSTEM DESCRIPTION FILE WAS WRITTEN.");
     return EXIT_FATAL;
   }
-  if (!write_lines(system_file, system_description_lines(s.model))) {
-    const int error = errno;
-    s.term.out.line(" THE SYSTEM DESCRIPTION FILE COULD NOT BE WRITTEN TO " + system_file + ": " +
-                    std::strerror(error));
+  const std::string failure = write_lines(system_file, system_description_lines(s.model));
+  if (!failure.empty()) {
+    s.term.out.line(" THE SYSTEM DESCRIPTION FILE COULD NOT BE WRITTEN TO " + system_file + ": " + failure);
     return EXIT_FATAL;
   }
   s.term.out.line(" SYSTEM DESCRIPTION FILE WRITTEN TO " + system_file);

@@ -1,8 +1,6 @@
 // The map job: read, RUN without questions, draw.
 #include "session/network_map_job.h"
 
-#include <cstring>
-
 #include "analysis/run_command.h"
 #include "base/program_exit.h"
 #include "drawing/network_map.h"
@@ -36,11 +34,8 @@ int network_map_job(Session& s, const std::string& system_file, const std::strin
   const std::string svg = network_map_svg(s, outcome_of_run(run_records.records, s.analysis.analysis_status));
   // Written whole, as STORE writes: an old map is replaced only by a complete one.
   const WholeFileResult written = write_whole_file(svg_file, svg);
-  if (written.outcome != WholeFileOutcome::WRITTEN) {
-    const std::string reason = written.outcome == WholeFileOutcome::REFUSED
-                                   ? std::string("NOT A FILE THAT CAN BE WRITTEN")
-                                   : std::string(std::strerror(written.error));
-    s.term.out.line(" THE NETWORK MAP COULD NOT BE WRITTEN TO " + svg_file + ": " + reason);
+  if (!written.written()) {
+    s.term.out.line(" THE NETWORK MAP COULD NOT BE WRITTEN TO " + svg_file + ": " + failure_text(written));
     return EXIT_FATAL;
   }
   s.term.out.line(" NETWORK MAP WRITTEN TO " + svg_file);

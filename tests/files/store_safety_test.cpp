@@ -106,17 +106,16 @@ TEST_F(StoreSafetyTest, ALinkIsWrittenThroughAndTheReplacementKeepsThePermission
   EXPECT_EQ(names_in("data"), std::set<std::string>{"target.dat"});
 }
 
-// The user may not write the file, or may write the file but not its folder.
+// The user may not write the file, or may write the file but not its folder: a file is
+// never rewritten where it stands, so a folder that takes no new file refuses the STORE.
 TEST_F(StoreSafetyTest, PermissionsAreThoseOfTheUser) {
   fs::create_directory("open");
   fs::create_directory("shut");
   write_lines("open/read_only.dat", OLD_FILE);
   write_lines("shut/writable.dat", OLD_FILE);
-  write_lines("shut/limited.dat", OLD_FILE);
   ASSERT_EQ(chmod("open", 0777), 0);
   ASSERT_EQ(chmod("open/read_only.dat", 0444), 0);
   ASSERT_EQ(chmod("shut/writable.dat", 0666), 0);
-  ASSERT_EQ(chmod("shut/limited.dat", 0666), 0);
   ASSERT_EQ(chmod("shut", 0555), 0);
 
   ChildRun run = in_child([&] { return store("open/read_only.dat"); }, true);
@@ -128,26 +127,25 @@ TEST_F(StoreSafetyTest, PermissionsAreThoseOfTheUser) {
   EXPECT_EQ(read_lines("open/read_only.dat"), OLD_FILE);
   EXPECT_EQ(names_in("open"), std::set<std::string>{"read_only.dat"});
 
-  // No temporary file can be made in the folder: the file is written in place.
-  run = in_child([&] { return store("shut/writable.dat"); }, true);
+  // A new file of an ordinary user: it is written, and nothing else is left.
+  run = in_child([&] { return store("open/new.dat"); }, true);
   ASSERT_EQ(run.status, 0);
-  EXPECT_FALSE(has_line(run.records, BAD_NAME)) << dump(run.records);
-  EXPECT_EQ(read_lines("shut/writable.dat"), network_file());
+  EXPECT_EQ(run.records.back(), " INDICATE YES TO CONFIRM, NO TO CANCEL STORE COMMAND.") << dump(run.records);
+  EXPECT_EQ(read_lines("open/new.dat"), network_file());
+  EXPECT_EQ(names_in("open"), (std::set<std::string>{"new.dat", "read_only.dat"}));
 
-  // In place and beyond a file-size limit: the user learns that the file is incomplete.
-  run = in_child(
-      [&] {
-        std::signal(SIGXFSZ, SIG_IGN);
-        rlimit small{100, 100};
-        setrlimit(RLIMIT_FSIZE, &small);
-        return store("shut/limited.dat");
-      },
-      true);
-  ASSERT_EQ(run.status, 0);
-  EXPECT_TRUE(has_lines(run.records, {" " + A1 + "FILE COULD NOT BE WRITTEN: FILE TOO LARGE.",
-                                      "  THE FILE IS NOW INCOMPLETE.  STORE THE NETWORK ON ANOTHER FILE."}))
-      << dump(run.records);
-  EXPECT_EQ(names_in("shut"), (std::set<std::string>{"limited.dat", "writable.dat"}));
+  // No new file can be made in the folder: the old file and the folder stay as they were.
+  for (const char* name : {"shut/writable.dat", "shut/new.dat"}) {
+    SCOPED_TRACE(name);
+    run = in_child([&] { return store(name); }, true);
+    ASSERT_EQ(run.status, 0);
+    EXPECT_TRUE(has_lines(run.records, {" " + A1 + "FILE COULD NOT BE WRITTEN: THE FOLDER CANNOT BE WRITTEN "
+                                                   "(PERMISSION DENIED).",
+                                        " STORE COMMAND CANCELLED."}))
+        << dump(run.records);
+    EXPECT_EQ(read_lines("shut/writable.dat"), OLD_FILE);
+    EXPECT_EQ(names_in("shut"), std::set<std::string>{"writable.dat"});
+  }
   chmod("shut", 0755);
 }
 

@@ -364,4 +364,25 @@ std::vector<std::string> inp_file_lines(const Model& m, const InpExportOptions& 
   return lines;
 }
 
+std::vector<std::string> inp_export_refusals(const Model& m) {
+  std::vector<std::string> refusals;
+  const InpUnits u = inp_units_for(m);
+  for (int n = 1; n <= m.node_slots; ++n) {
+    const Node& node = m.nodes[n];
+    if (is_blank(node.node_name) || reservoir_entry_at(m, n) > 0) continue;
+    const auto d = run_demands(m, node);
+    if (!std::all_of(d.begin(), d.end(), [](double v) { return std::isfinite(v); }))
+      refusals.push_back(" NODE " + node_id(m, n) +
+                         " HAS A DEMAND BEYOND THE RANGE OF REALS ONCE ITS CLASS MULTIPLIER AND PERC ARE APPLIED.");
+  }
+  for (int p = 1; p <= m.pipe_slots; ++p) {
+    const Pipe& pipe = m.pipes[p];
+    if (pipe.pipe_from_node == 0) continue;
+    const double length = pipe.pipe_length * u.length_factor;
+    if (!(length > 0.0) || !std::isfinite(length))
+      refusals.push_back(" PIPE" + layout::I(p, 5) + " HAS NO LENGTH: AN INP FILE HOLDS ONLY PIPES OF SOME LENGTH.");
+  }
+  return refusals;
+}
+
 }  // namespace korvan

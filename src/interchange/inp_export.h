@@ -34,6 +34,11 @@ std::string prv_valve_id(int pipe);
 std::string source_reservoir_id(const std::string& node_name);
 std::string source_pump_id(const std::string& node_name);
 
+// What keeps the network from an INP file that the engine and the import take, each
+// element named: a pipe of length 0 (both ends at one point of the map), a demand that
+// its multipliers carry beyond the reals. Empty when the network can be exported.
+std::vector<std::string> inp_export_refusals(const Model& model);
+
 // The INP file's lines.
 std::vector<std::string> inp_file_lines(const Model& model, const InpExportOptions& options);
 

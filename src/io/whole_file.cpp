@@ -29,8 +29,6 @@ std::string upper_case(std::string text) {
   return text;
 }
 
-std::string error_text(int error) { return upper_case(std::strerror(error)); }
-
 // Writes all of text, resuming after partial writes and interruptions; errno on failure.
 int write_all(int fd, std::string_view text) {
   std::size_t done = 0;
@@ -81,6 +79,8 @@ std::string temporary_name(int folder_fd, const std::string& target, unsigned se
 
 }  // namespace
 
+std::string system_error_text(int error) { return upper_case(std::strerror(error)); }
+
 std::string failure_text(const WholeFileResult& result) {
   switch (result.failure) {
     case WriteFailure::NONE:
@@ -96,16 +96,16 @@ std::string failure_text(const WholeFileResult& result) {
         case 0:
           return "NOT A REGULAR FILE";
         default:
-          return error_text(result.error);
+          return system_error_text(result.error);
       }
     case WriteFailure::FILE_NOT_WRITABLE:
-      return "THE FILE CANNOT BE WRITTEN (" + error_text(result.error) + ")";
+      return "THE FILE CANNOT BE WRITTEN (" + system_error_text(result.error) + ")";
     case WriteFailure::NO_FOLDER:
       return "NO SUCH FOLDER";
     case WriteFailure::FOLDER_NOT_WRITABLE:
-      return "THE FOLDER CANNOT BE WRITTEN (" + error_text(result.error) + ")";
+      return "THE FOLDER CANNOT BE WRITTEN (" + system_error_text(result.error) + ")";
     case WriteFailure::WRITE_FAILED:
-      return error_text(result.error);
+      return system_error_text(result.error);
   }
   return "";
 }

@@ -29,6 +29,9 @@ struct WholeFileResult {
   bool refused() const { return failure != WriteFailure::NONE && failure != WriteFailure::WRITE_FAILED; }
 };
 
+// The system's reason for an error number in upper case ("PERMISSION DENIED").
+std::string system_error_text(int error);
+
 // The reason in upper case, as the messages show it ("THE FOLDER CANNOT BE WRITTEN
 // (PERMISSION DENIED)", "NO SUCH FOLDER", ...).
 std::string failure_text(const WholeFileResult& result);

@@ -1,11 +1,7 @@
 // The INP export and import jobs.
 #include "session/interchange_jobs.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
 #include <memory>
-#include <sstream>
 
 #include "analysis/run_command.h"
 #include "base/program_exit.h"
@@ -13,11 +9,17 @@
 #include "files/start_up.h"
 #include "interchange/inp_export.h"
 #include "interchange/inp_import.h"
+#include "io/bounded_read.h"
 #include "io/replacing_file_sink.h"
+#include "io/whole_file.h"
 
 namespace korvan {
 
 namespace {
+
+// The largest INP file read: far beyond any network the tables hold, and a bound for a
+// name that is no file (/dev/zero never ends).
+constexpr std::size_t INP_FILE_LIMIT = std::size_t{256} << 20;
 
 // Writes the lines to the file in full or not at all; the reason of a failure, or "".
 std::string write_lines(const std::string& name, const std::vector<std::string>& lines) {
@@ -32,6 +34,11 @@ int export_inp_job(Session& s, const std::string& system_file, const std::string
                    bool match_korvan) {
   s.term.job.batch_job = true;  // nothing is asked
   const std::string not_made = " THE INP FILE WAS NOT MADE: " + system_file + " COULD NOT BE USED.";
+  // The INP file would take the place of the file it is made from.
+  if (same_file(system_file, inp_file)) {
+    s.term.out.line(" THE INP FILE WAS NOT MADE: " + inp_file + " IS THE SYSTEM DESCRIPTION FILE ITSELF.");
+    return EXIT_FATAL;
+  }
   try {
     if (!read_named_system_file(s, system_file)) {
       s.term.out.line(not_made);
@@ -63,6 +70,12 @@ int export_inp_job(Session& s, const std::string& system_file, const std::string
       s.term.out.line(" THE ANALYSIS DID NOT SUCCEED: ROUGHNESS IS MATCHED AT 1 FT/SEC IN EVERY PIPE.");
     }
   }
+  const std::vector<std::string> refusals = inp_export_refusals(s.model);
+  if (!refusals.empty()) {
+    for (const auto& line : refusals) s.term.out.line(line);
+    s.term.out.line(" THE INP FILE WAS NOT MADE: NEITHER THE ENGINE NOR THE IMPORT WOULD READ IT.");
+    return EXIT_FATAL;
+  }
   const std::string failure = write_lines(inp_file, inp_file_lines(s.model, options));
   if (!failure.empty()) {
     s.term.out.line(" THE INP FILE COULD NOT BE WRITTEN TO " + inp_file + ": " + failure);
@@ -73,24 +86,26 @@ int export_inp_job(Session& s, const std::string& system_file, const std::string
 }
 
 int import_inp_job(Session& s, const std::string& inp_file, const std::string& system_file) {
-  std::ifstream in(inp_file, std::ios::binary);
-  std::stringstream text;
-  if (in) text << in.rdbuf();
-  if (!in) {
-    const int error = errno;
-    s.term.out.line(" THE INP FILE " + inp_file + " COULD NOT BE READ: " + std::strerror(error));
+  if (same_file(inp_file, system_file)) {
+    s.term.out.line(" NO SYSTEM DESCRIPTION FILE WAS WRITTEN: " + system_file + " IS THE INP FILE ITSELF.");
+    return EXIT_FATAL;
+  }
+  std::string text;
+  const std::string failure = read_bounded_file(inp_file, INP_FILE_LIMIT, text);
+  if (!failure.empty()) {
+    s.term.out.line(" THE INP FILE " + inp_file + " COULD NOT BE READ: " + failure);
     return EXIT_FATAL;
   }
   std::vector<std::string> messages;
-  const bool built = import_inp(text.str(), s.model, messages);
+  const bool built = import_inp(text, s.model, messages);
   for (const auto& line : messages) s.term.out.line(line);
   if (!built) {
     s.term.out.line(" NO SYSTEM DESCRIPTION FILE WAS WRITTEN.");
     return EXIT_FATAL;
   }
-  const std::string failure = write_lines(system_file, system_description_lines(s.model));
-  if (!failure.empty()) {
-    s.term.out.line(" THE SYSTEM DESCRIPTION FILE COULD NOT BE WRITTEN TO " + system_file + ": " + failure);
+  const std::string not_written = write_lines(system_file, system_description_lines(s.model));
+  if (!not_written.empty()) {
+    s.term.out.line(" THE SYSTEM DESCRIPTION FILE COULD NOT BE WRITTEN TO " + system_file + ": " + not_written);
     return EXIT_FATAL;
   }
   s.term.out.line(" SYSTEM DESCRIPTION FILE WRITTEN TO " + system_file);

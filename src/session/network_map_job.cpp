@@ -11,6 +11,11 @@ namespace korvan {
 
 int network_map_job(Session& s, const std::string& system_file, const std::string& svg_file) {
   s.term.job.batch_job = true;  // nothing is asked
+  // The picture would take the place of the file it is drawn from.
+  if (same_file(system_file, svg_file)) {
+    s.term.out.line(" THE NETWORK MAP WAS NOT MADE: " + svg_file + " IS THE SYSTEM DESCRIPTION FILE ITSELF.");
+    return EXIT_FATAL;
+  }
   try {
     if (!read_named_system_file(s, system_file)) {
       s.term.out.line(" THE NETWORK MAP WAS NOT MADE: " + system_file + " COULD NOT BE USED.");

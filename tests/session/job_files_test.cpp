@@ -1,0 +1,202 @@
+// The files of the command-line jobs (--map, --export-inp, --import-inp): a job never
+// writes over its own input under any of its names, a file that cannot be written is
+// refused with its real reason and the old one kept, an import of what is no network
+// fails with a clear message and status 1, and the export makes no file that the engine
+// or the import would refuse.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "files/file_fixture.h"
+#include "support/child_process.h"
+#include "support/records.h"
+
+namespace korvan {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Result {
+  int status = -1;
+  std::string out;
+};
+
+class JobFiles : public testing::WorkFolder {
+ protected:
+  // Runs the program with the arguments (given to the shell as they stand), after the
+  // shell commands of `before` (a file-size limit, say).
+  static Result korvan(const std::string& arguments, const std::string& before = "") {
+    const std::string command = before + "'" + KORVAN_BINARY + "' " + arguments + " > out.txt 2>&1 < /dev/null";
+    const int raw = std::system(command.c_str());
+    Result r;
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    r.out = text("out.txt");
+    fs::remove("out.txt");
+    return r;
+  }
+  static std::string text(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  static bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+  static std::set<std::string> names_in(const fs::path& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename());
+    return names;
+  }
+  void SetUp() override {
+    WorkFolder::SetUp();
+    fs::copy_file(std::string(KORVAN_SOURCE_DIR) + "/examples/looped.dat", "looped.dat");
+  }
+};
+
+TEST_F(JobFiles, AJobNeverWritesOverItsOwnInput) {
+  ASSERT_EQ(korvan("--export-inp looped.dat town.inp").status, 0);
+  fs::create_directory("sub");
+  fs::create_symlink("../looped.dat", "sub/link.dat");
+  fs::create_hard_link("looped.dat", "hard.dat");
+  fs::create_symlink("town.inp", "link.inp");
+  const std::string system_file = text("looped.dat"), inp = text("town.inp");
+  struct Case {
+    const char* arguments;
+    const char* refusal;
+  };
+  const Case cases[] = {
+      {"--export-inp looped.dat ./looped.dat", "THE INP FILE WAS NOT MADE: ./looped.dat IS THE SYSTEM DESCRIPTION FILE ITSELF."},
+      {"--export-inp looped.dat sub/link.dat", "THE INP FILE WAS NOT MADE: sub/link.dat IS THE SYSTEM DESCRIPTION FILE ITSELF."},
+      {"--export-inp sub/link.dat hard.dat", "THE INP FILE WAS NOT MADE: hard.dat IS THE SYSTEM DESCRIPTION FILE ITSELF."},
+      {"--map looped.dat looped.dat", "THE NETWORK MAP WAS NOT MADE: looped.dat IS THE SYSTEM DESCRIPTION FILE ITSELF."},
+      {"--map ./looped.dat sub/../hard.dat", "THE NETWORK MAP WAS NOT MADE: sub/../hard.dat IS THE SYSTEM DESCRIPTION FILE ITSELF."},
+      {"--import-inp town.inp ./town.inp", "NO SYSTEM DESCRIPTION FILE WAS WRITTEN: ./town.inp IS THE INP FILE ITSELF."},
+      {"--import-inp link.inp town.inp", "NO SYSTEM DESCRIPTION FILE WAS WRITTEN: town.inp IS THE INP FILE ITSELF."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    const Result r = korvan(c.arguments);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, std::string(c.refusal) + "\n");
+    EXPECT_EQ(text("looped.dat"), system_file);
+    EXPECT_EQ(text("town.inp"), inp);
+    EXPECT_TRUE(fs::is_symlink("sub/link.dat") && fs::is_symlink("link.inp"));
+  }
+}
+
+// Each file that cannot be written is named with its reason, never with a stale one of
+// the system's, and the file there before stays as it was with nothing beside it.
+TEST_F(JobFiles, AFileThatCannotBeWrittenIsRefusedWithItsReason) {
+  ASSERT_EQ(mkfifo("pipe", 0666), 0);
+  fs::create_directory("folder");
+  struct Case {
+    const char* target;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"pipe", "NOT A REGULAR FILE"},        {"/dev/full", "NOT A REGULAR FILE"},
+      {"folder", "IT IS A FOLDER"},          {"''", "NO FILE NAME"},
+      {"no/such/x", "NO SUCH FOLDER"},
+  };
+  for (const Case& c : cases) {
+    for (const char* job : {"--export-inp", "--map"}) {
+      SCOPED_TRACE(std::string(job) + " " + c.target);
+      const Result r = korvan(std::string(job) + " looped.dat " + c.target);
+      EXPECT_EQ(r.status, 1);
+      EXPECT_TRUE(has(r.out, std::string(": ") + c.reason + "\n")) << r.out;
+    }
+  }
+  EXPECT_TRUE(fs::is_fifo("pipe"));
+  EXPECT_TRUE(fs::is_empty("folder"));
+
+  // Beyond a file-size limit (4 KB, which the messages keep within): the map says so,
+  // and the old map stays whole.
+  fs::create_directory("maps");
+  write_bytes("maps/old.svg", "<svg/>\n");
+  const Result limited = korvan("--map looped.dat maps/old.svg", "ulimit -f 8; ");
+  EXPECT_EQ(limited.status, 1);
+  EXPECT_TRUE(has(limited.out, "THE NETWORK MAP COULD NOT BE WRITTEN TO maps/old.svg: FILE TOO LARGE\n")) << limited.out;
+  EXPECT_EQ(text("maps/old.svg"), "<svg/>\n");
+  EXPECT_EQ(names_in("maps"), std::set<std::string>{"old.svg"});
+
+  // A folder an ordinary user may not write, though the old map in it may be written.
+  fs::permissions(folder_, fs::perms::all);
+  fs::create_directory("shut");
+  write_bytes("shut/old.svg", "<svg/>\n");
+  ASSERT_EQ(chmod("shut/old.svg", 0666), 0);
+  ASSERT_EQ(chmod("shut", 0555), 0);
+  const testing::ChildRun run = testing::in_child(
+      [&] {
+        const Result shut = korvan("--map looped.dat shut/old.svg");
+        return std::vector<std::string>{std::to_string(shut.status), shut.out};
+      },
+      true);
+  if (run.status == testing::NO_ORDINARY_USER) GTEST_SKIP() << "the tests run as root and cannot become an ordinary user";
+  ASSERT_EQ(run.status, 0);
+  ASSERT_GE(run.records.size(), 2u);
+  EXPECT_EQ(run.records[0], "1");
+  EXPECT_TRUE(has(testing::dump(run.records),
+                  "THE NETWORK MAP COULD NOT BE WRITTEN TO shut/old.svg: THE FOLDER CANNOT BE WRITTEN "
+                  "(PERMISSION DENIED)"))
+      << testing::dump(run.records);
+  EXPECT_EQ(text("shut/old.svg"), "<svg/>\n");
+  EXPECT_EQ(names_in("shut"), std::set<std::string>{"old.svg"});
+  chmod("shut", 0755);
+}
+
+TEST_F(JobFiles, AnImportOfWhatIsNoNetworkFailsWithStatus1) {
+  ASSERT_EQ(mkfifo("pipe", 0666), 0);
+  fs::create_directory("folder");
+  write_bytes("empty.inp", "");
+  write_bytes("junk.inp", std::string("\x7f" "ELF\x02\x01\x01\0\0\0", 10) + "[JUNCTIONS]\n");
+  write_bytes("cr.inp", "[JUNCTIONS]\rJ 0 10\r[RESERVOIRS]\rR 100\r[PIPES]\r1 R J 100 6 100\r");
+  struct Case {
+    const char* input;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"folder", "THE INP FILE folder COULD NOT BE READ: IT IS A FOLDER"},
+      {"/dev/null", "THE INP FILE /dev/null COULD NOT BE READ: IT IS A DEVICE, NOT A FILE"},
+      {"/dev/zero", "THE INP FILE /dev/zero COULD NOT BE READ: IT IS A DEVICE, NOT A FILE"},
+      {"''", "THE INP FILE  COULD NOT BE READ: NO FILE NAME"},
+      {"missing.inp", "THE INP FILE missing.inp COULD NOT BE READ: NO SUCH FILE OR DIRECTORY"},
+      // A pipe without a writer ends at once, rather than the job waiting for one.
+      {"pipe", "THE INP FILE IS EMPTY."},
+      {"empty.inp", "THE INP FILE IS EMPTY."},
+      {"junk.inp", "THE INP FILE IS NOT A TEXT FILE: LINE     1 HOLDS A CONTROL CHARACTER."},
+      {"cr.inp", "THE LINES OF THE INP FILE END IN A CARRIAGE RETURN ALONE: THE FILE MUST BE CONVERTED TO LINE FEEDS."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.input);
+    const Result r = korvan(std::string("--import-inp ") + c.input + " out.dat", "timeout 20 ");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(has(r.out, std::string(c.message) + "\n")) << r.out;
+    EXPECT_FALSE(fs::exists("out.dat"));
+  }
+}
+
+TEST_F(JobFiles, TheExportMakesNoFileTheEngineOrTheImportWouldRefuse) {
+  // Pipe 1 joins two nodes at one point of the map, so its length is measured as 0; the
+  // class multiplier carries the demands beyond the reals.
+  write_lines("zero.dat", {"KORVAN", "ZERO LENGTH", "HAZE", "2151111", "MULT 1 3.4E38 1 1 1", "NODE 3",
+                           "1 R 100 0 0 0 0 10 10", "1 A 50 10 0 0 0 10 10", "1 B 50 0 0 0 0 20 10",
+                           "PIPES 2", "1 R A 12 130 0", "2 A B 12 130 0", "RESE R 200"});
+  const Result r = korvan("--export-inp zero.dat zero.inp");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(has(r.out, "\nNODE A HAS A DEMAND BEYOND THE RANGE OF REALS ONCE ITS CLASS MULTIPLIER AND PERC ARE "
+                         "APPLIED.\nPIPE    1 HAS NO LENGTH: AN INP FILE HOLDS ONLY PIPES OF SOME LENGTH.\nTHE INP "
+                         "FILE WAS NOT MADE: NEITHER THE ENGINE NOR THE IMPORT WOULD READ IT.\n"))
+      << r.out;
+  EXPECT_FALSE(has(r.out, "NODE B")) << r.out;
+  EXPECT_FALSE(fs::exists("zero.inp"));
+}
+
+}  // namespace
+}  // namespace korvan

@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cfloat>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <optional>
@@ -46,7 +48,9 @@ std::string upper(std::string_view text) {
 
 // The sections of the file by their upper-case names, with their data lines. Items are
 // separated by blanks and tabs; a double-quoted item may hold blanks.
-std::map<std::string, std::vector<DataLine>> split_sections(std::string_view text) {
+// `headers` gets each section header as written, with its line.
+std::map<std::string, std::vector<DataLine>> split_sections(std::string_view text,
+                                                            std::vector<std::pair<std::string, int>>& headers) {
   std::map<std::string, std::vector<DataLine>> sections;
   std::string current;
   int number = 0;
@@ -85,6 +89,7 @@ std::map<std::string, std::vector<DataLine>> split_sections(std::string_view tex
     if (data.items.empty()) continue;
     if (!data.items.front().empty() && data.items.front().front() == '[') {
       current = upper(data.items.front());
+      headers.emplace_back(data.items.front(), number);
       sections[current];
       continue;
     }
@@ -145,6 +150,33 @@ bool number_list(const std::string& text, std::vector<double>& values) {
     at = comma + 1;
   }
   return !values.empty();
+}
+
+// The sections of the format, all of which the engine reads (KORVAN ignores some).
+constexpr const char* KNOWN_SECTIONS[] = {
+    "[TITLE]",    "[JUNCTIONS]", "[RESERVOIRS]",  "[TANKS]",   "[PIPES]",    "[PUMPS]",  "[VALVES]",
+    "[TAGS]",     "[DEMANDS]",   "[STATUS]",      "[PATTERNS]", "[CURVES]",  "[CONTROLS]", "[RULES]",
+    "[ENERGY]",   "[EMITTERS]",  "[QUALITY]",     "[SOURCES]", "[REACTIONS]", "[MIXING]", "[TIMES]",
+    "[REPORT]",   "[OPTIONS]",   "[COORDINATES]", "[VERTICES]", "[LABELS]",  "[BACKDROP]", "[ROUGHNESS]",
+    "[LEAKAGE]",  "[END]"};
+
+// What makes the text no INP file at all, or "": nothing but blanks, a control character
+// (binary data), or line ends of carriage returns alone, which the engine does not take.
+std::string unreadable_text(std::string_view text) {
+  if (text.find_first_not_of(" \t\r\n") == std::string_view::npos) return " THE INP FILE IS EMPTY.";
+  int line = 1;
+  for (const char c : text) {
+    const auto u = static_cast<unsigned char>(c);
+    if (c == '\n') {
+      ++line;
+    } else if ((u < 32 && c != '\t' && c != '\r') || u == 127) {
+      return " THE INP FILE IS NOT A TEXT FILE: LINE" + layout::I(line, 6) + " HOLDS A CONTROL CHARACTER.";
+    }
+  }
+  if (text.find('\n') == std::string_view::npos && text.find('\r') != std::string_view::npos)
+    return " THE LINES OF THE INP FILE END IN A CARRIAGE RETURN ALONE: THE FILE MUST BE CONVERTED TO "
+           "LINE FEEDS.";
+  return "";
 }
 
 enum class NodeKind { JUNCTION, RESERVOIR, TANK };
@@ -231,7 +263,22 @@ class Importer {
 
  private:
   bool steps(std::string_view text) {
-    sections_ = split_sections(text);
+    const std::string unreadable = unreadable_text(text);
+    if (!unreadable.empty()) {
+      refuse(unreadable);
+      return false;
+    }
+    std::vector<std::pair<std::string, int>> headers;
+    sections_ = split_sections(text, headers);
+    // A misspelt header would drop its section without a word.
+    for (const auto& [header, line] : headers) {
+      const std::string name = upper(header);
+      if (std::none_of(std::begin(KNOWN_SECTIONS), std::end(KNOWN_SECTIONS),
+                       [&](const char* known) { return name == known; }))
+        refuse(" LINE" + layout::I(line, 6) + " OF THE INP FILE BEGINS A SECTION " + header +
+               " THAT THE FORMAT DOES NOT HAVE.");
+    }
+    if (!ok_) return false;
     options();
     nodes();
     demands();
@@ -239,6 +286,7 @@ class Importer {
     statuses();
     curves_and_patterns();
     if (!ok_) return false;
+    if (!network_present()) return false;
     map_coordinates();
     merge_pumps();
     merge_prvs();
@@ -352,6 +400,15 @@ class Importer {
     u_ = k.units;
   }
 
+  // A network needs a junction and a link: a file without them is none.
+  bool network_present() {
+    if (std::none_of(nodes_.begin(), nodes_.end(), [](const InNode& n) { return n.kind == NodeKind::JUNCTION; }))
+      refuse(" THE INP FILE HAS NO JUNCTIONS: IT HOLDS NO NETWORK.");
+    else if (links_.empty())
+      refuse(" THE INP FILE HAS NO PIPES, PUMPS OR VALVES: IT HOLDS NO NETWORK.");
+    return ok_;
+  }
+
   bool add_node(const std::string& id, NodeKind kind, const DataLine& line) {
     if (node_of(id) >= 0) {
       refuse(" NODE ID " + id + " IS USED TWICE IN THE INP FILE.");
@@ -434,6 +491,10 @@ class Importer {
     link.to = node_of(line.items[2]);
     if (link.from < 0 || link.to < 0) {
       refuse(" LINK " + link.id + " JOINS A NODE THAT IS NOT IN THE INP FILE.");
+      return false;
+    }
+    if (link.from == link.to) {
+      refuse(" LINK " + link.id + " JOINS NODE " + line.items[1] + " TO ITSELF.");
       return false;
     }
     if (link_index_.count(link.id) != 0) {
@@ -955,6 +1016,19 @@ class Importer {
     return true;
   }
 
+  // A value as KORVAN's single-precision reals hold it. One beyond their range, or one so
+  // small that it would become 0, is refused with its element and quantity (0 is given).
+  float real(double value, const std::string& element, const char* quantity) {
+    const bool large = !(std::fabs(value) <= static_cast<double>(FLT_MAX));
+    const float f = large ? 0.0f : static_cast<float>(value);
+    if (!large && (f != 0.0f || value == 0.0)) return f;
+    char shown[32];
+    std::snprintf(shown, sizeof shown, "%.6G", value);
+    refuse(" " + element + " HAS " + quantity + " OF " + shown +
+           (large ? ", BEYOND THE RANGE OF KORVAN'S REALS." : ", WHICH KORVAN'S REALS HOLD ONLY AS 0."));
+    return 0.0f;
+  }
+
   void build() {
     empty_network(m_);
     std::string title;
@@ -974,15 +1048,19 @@ class Importer {
       InNode& n = nodes_[k];
       if (!n.live) continue;
       NodeValues v;
-      v.elevation = static_cast<float>(n.elevation / u_.elevation_factor);
-      for (std::size_t j = 0; j < n.demands.size(); ++j) {
-        const float d = static_cast<float>(n.demands[j] * demand_multiplier_ / u_.flow_factor);
-        v.demand[std::min<std::size_t>(j, 3)] += d;
-      }
+      const std::string node = "NODE " + n.id;
+      // A reservoir's elevation is its head, unless its KORVAN note gives one.
+      v.elevation = real(n.elevation / u_.elevation_factor, node,
+                         n.kind == NodeKind::RESERVOIR && n.elevation == n.head ? "A HEAD" : "AN ELEVATION");
+      std::array<double, 4> demand{};
+      for (std::size_t j = 0; j < n.demands.size(); ++j)
+        demand[std::min<std::size_t>(j, 3)] += n.demands[j] * demand_multiplier_ / u_.flow_factor;
+      for (std::size_t j = 0; j < demand.size(); ++j) v.demand[j] = real(demand[j], node, "A DEMAND");
       if (n.demands.size() > 4)
         warn_for("JUNCTIONS WITH MORE THAN FOUR DEMANDS HAVE THE REST ADDED TO DEMAND D", n.id);
-      v.x = static_cast<float>(n.x);
-      v.y = static_cast<float>(n.y);
+      v.x = real(n.x, node, "A COORDINATE");
+      v.y = real(n.y, node, "A COORDINATE");
+      if (!ok_) return;
       if (!korvan::add_node(m_, next, name_field(n.name), v).done()) {
         refuse(" NODE " + n.id + " COULD NOT BE ENTERED.");
         return;
@@ -994,18 +1072,20 @@ class Importer {
       Pipe p;
       p.pipe_from_node = slot[l.from];
       p.pipe_to_node = slot[l.to];
-      p.pipe_diameter = static_cast<float>(l.diameter / u_.diameter_factor);
-      p.pipe_rc = static_cast<float>(l.roughness);
-      p.pipe_length = static_cast<float>(l.length / u_.length_factor);
+      const std::string pipe = "PIPE " + l.id;
+      p.pipe_diameter = real(l.diameter / u_.diameter_factor, pipe, "A DIAMETER");
+      p.pipe_rc = real(l.roughness, pipe, "A ROUGHNESS");
+      p.pipe_length = real(l.length / u_.length_factor, pipe, "A LENGTH");
       const int n = static_cast<int>(l.vertices.size());
       const int kept = std::min(n, MAX_PSEUDO_NODES);
       if (n > MAX_PSEUDO_NODES)
         warn_for("PIPES WITH MORE THAN THREE VERTICES KEEP THREE OF THEM", l.id);
       for (int k = 0; k < kept; ++k) {
         const int from = kept == n ? k : static_cast<int>(std::lround((k + 1.0) * (n + 1) / (kept + 1))) - 1;
-        p.pseudo_x[k] = static_cast<float>(l.vertices[std::clamp(from, 0, n - 1)].first);
-        p.pseudo_y[k] = static_cast<float>(l.vertices[std::clamp(from, 0, n - 1)].second);
+        p.pseudo_x[k] = real(l.vertices[std::clamp(from, 0, n - 1)].first, pipe, "A VERTEX");
+        p.pseudo_y[k] = real(l.vertices[std::clamp(from, 0, n - 1)].second, pipe, "A VERTEX");
       }
+      if (!ok_) return;
       p.pipe_pseudo_count = static_cast<int16_t>(kept);
       if (!add_pipe(m_, static_cast<int16_t>(l.number), p).done()) {
         refuse(" PIPE " + l.id + " COULD NOT BE ENTERED.");
@@ -1020,7 +1100,8 @@ class Importer {
                      [&](std::size_t a, std::size_t b) { return nodes_[a].order < nodes_[b].order; });
     for (std::size_t k : order) {
       const InNode& n = nodes_[k];
-      const float hgl = static_cast<float>(n.source_head / u_.head_factor);
+      const float hgl = real(n.source_head / u_.head_factor, "NODE " + n.id, "A HEAD");
+      if (!ok_) return;
       const float elevation = m_.nodes[slot[k]].node_elevation;
       if (n.pressure) {
         if (!add_pressure_node(m_, slot[k], pressure_from_grade(m_, elevation, hgl)).done()) {
@@ -1067,7 +1148,8 @@ class Importer {
           (b.elevation + l.prv_setting / (u_.pressure_per_head * specific_gravity_)) / u_.head_factor;
       const float elevation = m_.nodes[slot[l.to]].node_elevation;
       PrvValues v;
-      v.setting = pressure_from_grade(m_, elevation, static_cast<float>(grade));
+      v.setting = pressure_from_grade(m_, elevation, real(grade, "VALVE " + l.id, "A SETTING"));
+      if (!ok_) return;
       v.loss_coef = static_cast<float>(l.prv_minor);
       const int source = l.prv_source.empty() ? -1 : node_of(l.prv_source);
       if (source >= 0 && nodes_[source].live && nodes_[source].source) v.reservoir_node = slot[source];

@@ -143,6 +143,77 @@ TEST(InpImport, WhatKorvanCannotRepresentIsRefusedByName) {
   }
 }
 
+// What is no network gives no model: nothing but blanks, binary data, lines ended by
+// carriage returns alone, a section the format does not have (the whole section would be
+// lost), no junction, no link, a link that joins a node to itself.
+TEST(InpImport, WhatIsNoNetworkIsRefusedWithTheReason) {
+  struct Case {
+    std::string text;
+    std::string refusal;
+  };
+  const std::string plain = "[JUNCTIONS]\nJ 0 10\n[RESERVOIRS]\nR 100\n[PIPES]\n1 R J 100 6 100\n";
+  const std::vector<Case> cases = {
+      {"", " THE INP FILE IS EMPTY."},
+      {" \r\n\t\n", " THE INP FILE IS EMPTY."},
+      {std::string("[JUNCTIONS]\nJ 0 10\n\0\x01\x02", 23), " THE INP FILE IS NOT A TEXT FILE: LINE     3 HOLDS A CONTROL CHARACTER."},
+      {"[JUNCTIONS]\rJ 0 10\r[RESERVOIRS]\rR 100\r[PIPES]\r1 R J 100 6 100\r",
+       " THE LINES OF THE INP FILE END IN A CARRIAGE RETURN ALONE: THE FILE MUST BE CONVERTED TO LINE FEEDS."},
+      {"[JUNCTIONS]\nJ 0 10\n[RESERVOIRS]\nR 100\n[PIPE]\n1 R J 100 6 100\n",
+       " LINE     5 OF THE INP FILE BEGINS A SECTION [PIPE] THAT THE FORMAT DOES NOT HAVE."},
+      {plain + "[Junctions ]\n", " LINE     7 OF THE INP FILE BEGINS A SECTION [Junctions THAT THE FORMAT DOES NOT HAVE."},
+      {"[RESERVOIRS]\nR 100\n[TANKS]\nT 0 10 0 20 50 0\n[PIPES]\n1 R T 100 6 100\n",
+       " THE INP FILE HAS NO JUNCTIONS: IT HOLDS NO NETWORK."},
+      {"[JUNCTIONS]\nJ 0 10\n[RESERVOIRS]\nR 100\n", " THE INP FILE HAS NO PIPES, PUMPS OR VALVES: IT HOLDS NO NETWORK."},
+      {plain + "2 J J 100 6 100\n", " LINK 2 JOINS NODE J TO ITSELF."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.refusal);
+    auto result = std::make_unique<Imported>();
+    result->built = import_inp(c.text, result->model, result->messages);
+    EXPECT_FALSE(result->built);
+    EXPECT_TRUE(result->says(c.refusal)) << testing::dump(result->messages);
+  }
+  // Sections of the format that KORVAN has no use for, in any case, are no fault.
+  auto kept = std::make_unique<Imported>();
+  kept->built = import_inp(plain + "[energy]\n[Tags]\n[LEAKAGE]\n[END]\n", kept->model, kept->messages);
+  EXPECT_TRUE(kept->built) << testing::dump(kept->messages);
+}
+
+// A value beyond the range of single-precision reals, or so small that it would become 0
+// there, is refused with its element and quantity rather than clamped or lost.
+TEST(InpImport, ValuesThatSinglePrecisionCannotHoldAreRefusedByName) {
+  struct Case {
+    Lines lines;
+    std::string refusal;
+  };
+  const auto network = [](const char* junction, const char* reservoir, const char* pipe, const char* place) {
+    return Lines{"[JUNCTIONS]", junction, "[RESERVOIRS]", reservoir, "[PIPES]", pipe, "[COORDINATES]", place};
+  };
+  const char* J = "J 0 10";
+  const char* R = "R 100";
+  const char* P = "1 R J 100 6 100";
+  const char* XY = "J 1 2";
+  const std::vector<Case> cases = {
+      {network("J 1e39 10", R, P, XY), " NODE J HAS AN ELEVATION OF 1E+39, BEYOND THE RANGE OF KORVAN'S REALS."},
+      {network("J 0 1e300", R, P, XY), " NODE J HAS A DEMAND OF 1E+300, BEYOND THE RANGE OF KORVAN'S REALS."},
+      {network(J, "R -1e39", P, XY), " NODE R HAS A HEAD OF -1E+39, BEYOND THE RANGE OF KORVAN'S REALS."},
+      {network(J, R, "1 R J 100 1e39 100", XY), " PIPE 1 HAS A DIAMETER OF 1E+39, BEYOND THE RANGE OF KORVAN'S REALS."},
+      {network(J, R, P, "J 1e39 2"), " NODE J HAS A COORDINATE OF 1E+39, BEYOND THE RANGE OF KORVAN'S REALS."},
+      {network(J, R, "1 R J 100 1e-320 100", XY),
+       " PIPE 1 HAS A DIAMETER OF 9.99989E-321, WHICH KORVAN'S REALS HOLD ONLY AS 0."},
+      {network(J, R, "1 R J 1e-320 6 100", XY), " PIPE 1 HAS A LENGTH OF 9.99989E-321, WHICH KORVAN'S REALS HOLD ONLY AS 0."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.refusal);
+    const auto result = import(c.lines);
+    EXPECT_FALSE(result->built);
+    EXPECT_TRUE(result->says(c.refusal)) << testing::dump(result->messages);
+  }
+  // The largest real itself is held.
+  const auto largest = import(network("J 3.4028234e38 10", R, P, XY));
+  EXPECT_TRUE(largest->built) << testing::dump(largest->messages);
+}
+
 // A pump from a reservoir that feeds nothing else becomes the pumps of a source at the
 // node it feeds; a pump between two junctions with demands gets a short pipe of its own.
 TEST(InpImport, PumpsBecomeSourcePumpsOrBoostersOnPipesOfTheirOwn) {

@@ -61,6 +61,15 @@ std::string exponent_field(float value, int width) {
   return f;
 }
 
+// The field is a real the reader takes.
+bool reads_back(const std::string& field) {
+  const std::size_t start = field.find_first_not_of(' ');
+  if (start == std::string::npos) return false;
+  const std::size_t end = field.find_last_not_of(' ');
+  float back = 0.0f;
+  return convert_field_real(std::string_view(field).substr(start, end + 1 - start), back);
+}
+
 class Record {
  public:
   Record& text(std::string_view literal) {
@@ -80,11 +89,14 @@ class Record {
     if (!fits(f) || (v != 0.0f && shows_zero(f))) f = exponent_field(v, width);
     return field(f);
   }
-  // The general form already turns to the exponent form for large and small values.
+  // The general form already turns to the exponent form for large and small values; its
+  // few digits may round a real next to the largest one beyond the range of reals, where
+  // the reader would refuse the record, so it passes the same read-back as the exponent
+  // form of the other fields.
   Record& G(double value, int width, int decimals) {
     const float v = storable(value);
     std::string f = layout::G(v, width, decimals);
-    if (!fits(f)) f = exponent_field(v, width);
+    if (!fits(f) || !reads_back(f)) f = exponent_field(v, width);
     return field(f);
   }
   Record& A(std::string_view name, int width) { return field(layout::A(name, width)); }

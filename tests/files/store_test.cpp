@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cmath>
 #include <filesystem>
 
 #include "files/network_files.h"
@@ -229,7 +230,7 @@ TEST_F(StoreTest, ExtremeValuesReadBackTheSame) {
       "MULT 3 -3.4028235E38 1 1 1", "AXES -1 -1", "NODE 4",
       "1 R 1E37 1E37 -3.4E38 1E-30 2.5E-37 1E30 -1.2345678E37",
       "2 ABCDEFGH -1.2345678E20 -1E-37 0 0 0 -3.4E38 3.4028235E38",
-      "3 P -98765.43", "PRES 1E-30", "10 Q 1.5E-20 0 0 0 0 1E-30 -1.5E-30",
+      "3 P -98765.43", "PRES 1E-30", "10 Q 1.5E-20 3.4028235E38 -3.4028235E38 3.40282E38 0 1E-30 -1.5E-30",
       "PIPES 4", "1 R ABCDEFGH 1E5 1E4 1.2345678E30 3", "1E30 -1.2345678E30 1.2345678E20 3 -4.5E-30 6",
       "2 ABCDEFGH P 1.2345E-3 5 1E-30", "3 P Q 98765.43 0.0123 98765.43", "4 R Q 12 130 1000",
       "RESE R 1.2345678E30 1.2345678E-30 3 32767", "300 200.5 100", "0 1234 2000",
@@ -263,6 +264,9 @@ TEST_F(StoreTest, ExtremeValuesReadBackTheSame) {
     for (int c = 1; c <= 3; ++c)
       for (int d = 1; d <= 4; ++d) EXPECT_EQ(a.demand_multiplier[c][d], b.demand_multiplier[c][d]);
     for (int n = 1; n <= a.node_count; ++n) {
+      // Demands in the few digits of their fields, the largest reals among them.
+      for (int d = 0; d < 4; ++d)
+        EXPECT_NEAR(a.nodes[n].node_demand[d], b.nodes[n].node_demand[d], 1e-3 * std::fabs(a.nodes[n].node_demand[d]));
       EXPECT_EQ(a.nodes[n].node_elevation, b.nodes[n].node_elevation);
       EXPECT_EQ(a.nodes[n].node_y, b.nodes[n].node_y);
       EXPECT_EQ(a.nodes[n].node_x, b.nodes[n].node_x);

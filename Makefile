@@ -57,9 +57,10 @@ asan:
 
 fuzz:
 	CXX=clang++ cmake -S . -B build-fuzz -DKORVAN_FUZZ=ON -DKORVAN_SANITIZE=ON >/dev/null
-	cmake --build build-fuzz -j $(JOBS) --target korvan_file_fuzz korvan_typed_fuzz
-	rm -rf build-fuzz/corpus build-fuzz/typed && mkdir -p build-fuzz/corpus build-fuzz/typed
-	cp fuzz/corpus/file/* build-fuzz/corpus/ && cp fuzz/corpus/typed/* build-fuzz/typed/
+	cmake --build build-fuzz -j $(JOBS) --target korvan_file_fuzz korvan_typed_fuzz korvan_inp_fuzz
+	rm -rf build-fuzz/corpus build-fuzz/typed build-fuzz/inp && mkdir -p build-fuzz/corpus build-fuzz/typed build-fuzz/inp
+	cp fuzz/corpus/file/* build-fuzz/corpus/ && cp fuzz/corpus/typed/* build-fuzz/typed/ && cp fuzz/corpus/inp/* build-fuzz/inp/
+	cd build-fuzz && ./korvan_inp_fuzz -max_total_time=$${FUZZ_SECONDS:-60} inp
 	cd build-fuzz && ./korvan_file_fuzz -max_total_time=$${FUZZ_SECONDS:-60} corpus
 	mkdir -p build-fuzz/typed-run
 	cd build-fuzz/typed-run && ../korvan_typed_fuzz -timeout=10 -max_total_time=$${FUZZ_SECONDS:-60} ../typed

@@ -270,6 +270,23 @@ TEST_F(BatchReportTest, OnlyARegularFileTheUserMayWriteIsReplaced) {
   EXPECT_EQ(run.records.back(), BAD_NAME) << dump(run.records);
   EXPECT_EQ(read_lines("open/read_only.txt"), Records{"OLD REPORT"});
   EXPECT_EQ(std::distance(fs::directory_iterator("open"), fs::directory_iterator()), 1);
+
+  // A file the user may write, in a folder the user may not: the report is refused with
+  // that reason, and the old one is never rewritten where it stands.
+  fs::create_directory("shut");
+  write_lines("shut/writable.txt", {"OLD REPORT"});
+  ASSERT_EQ(chmod("shut/writable.txt", 0666), 0);
+  ASSERT_EQ(chmod("shut", 0555), 0);
+  run = testing::in_child([] { return batch({"shut/writable.txt", "YES"}, small_network, "none").console; }, true);
+  ASSERT_EQ(run.status, 0);
+  EXPECT_EQ(run.records, testing::join({NAME_QUESTION, OVERWRITE,
+                                        {" " + A1 + "THE REPORT COULD NOT BE MADE: THE FOLDER CANNOT BE WRITTEN "
+                                                    "(PERMISSION DENIED).",
+                                         " BATCH COMMAND CANCELLED."}}))
+      << dump(run.records);
+  EXPECT_EQ(read_lines("shut/writable.txt"), Records{"OLD REPORT"});
+  EXPECT_EQ(std::distance(fs::directory_iterator("shut"), fs::directory_iterator()), 1);
+  chmod("shut", 0755);
 }
 
 TEST_F(BatchReportTest, APrinterGetsItsReportThroughThePrinterLayer) {

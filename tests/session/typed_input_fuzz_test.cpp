@@ -5,6 +5,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <memory>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -14,6 +16,7 @@
 #include "session/main_loop.h"
 #include "session/session.h"
 #include "base/program_exit.h"
+#include "interchange/inp_import.h"
 #include "model/invariants.h"
 #include "support/scripted_console.h"
 
@@ -125,8 +128,9 @@ TEST_F(TypedInputFuzz, RandomSessionsEndWhenTheInputEnds) {
 }
 
 // The seed inputs of the fuzz targets, among them every input that once found a fault,
-// taken the way the targets take them: a file read at start-up and analysed, and typed
-// lines given to the whole program after it has read an example network.
+// taken the way the targets take them: a file read at start-up and analysed, an INP file
+// imported, and typed lines given to the whole program after it has read an example
+// network.
 TEST_F(TypedInputFuzz, TheFuzzCorpusEndsCleanly) {
   const fs::path corpus = fs::path(KORVAN_SOURCE_DIR) / "fuzz" / "corpus";
   for (const auto& entry : fs::directory_iterator(corpus / "file")) {
@@ -142,6 +146,19 @@ TEST_F(TypedInputFuzz, TheFuzzCorpusEndsCleanly) {
       status = stop.status;
     }
     EXPECT_TRUE(status == -1 || status == EXIT_FATAL);
+  }
+  // INP files: each builds a model that keeps its rules, or is refused with a reason.
+  for (const auto& entry : fs::directory_iterator(corpus / "inp")) {
+    SCOPED_TRACE(entry.path().filename().string());
+    std::ifstream in(entry.path(), std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto model = std::make_unique<Model>();
+    std::vector<std::string> messages;
+    if (import_inp(text, *model, messages)) {
+      EXPECT_EQ(first_model_violation(*model), "");
+    } else {
+      EXPECT_FALSE(messages.empty());
+    }
   }
   for (const auto& entry : fs::directory_iterator(corpus / "typed")) {
     SCOPED_TRACE(entry.path().filename().string());

@@ -23,23 +23,6 @@ enum AnalysisStatus : int16_t {
   ANALYSIS_NOT_CONVERGED = 3
 };
 
-// Capacities of the equation tables. Positions in the long tables are 32-bit.
-// Loops and pseudo-loops together: at most pipes - nodes + 1 loops plus one pseudo-loop
-// per source other than the reference.
-constexpr int EQUATION_CAPACITY = PIPE_CAPACITY + RESERVOIR_CAPACITY;
-// Pipe entries of all loops and pseudo-loops. A loop is a simple circuit and a
-// pseudo-loop a simple path, so with N nodes the entries number at most
-// (pipes - N + 1) * N + (sources - 1) * (N - 1) <= (425 - N) * N <= 45156.
-constexpr int LOOP_ENTRY_CAPACITY = 45200;
-// Neighbour lists: every equation may share a pipe with every other.
-constexpr int NEIGHBOUR_CAPACITY = EQUATION_CAPACITY * (EQUATION_CAPACITY - 1);
-// Pipe entries of all PRV lines: 199 usable entries.
-constexpr int LINE_ENTRY_CAPACITY = 200;
-// Origins of the path searches: the reference source and one per PRV.
-constexpr int SOURCE_NODE_CAPACITY = 1 + VALVE_CAPACITY;
-// Reals of the band matrix (the model's matrix work area).
-constexpr int MATRIX_CAPACITY = 8800;
-
 // A tested pipe taken out of the network during the passes, with its saved ends.
 struct RemovedPipe {
   int16_t test_index = 0;                     // entry of test_pipes
@@ -58,7 +41,7 @@ struct AnalysisState {
   int16_t reference_node = 0;
   bool prv_present = false;
   int16_t test_pipe_count = 0;
-  Table<int16_t, 2 * VALVE_CAPACITY> test_pipes;
+  Table<int16_t, TEST_PIPE_CAPACITY> test_pipes;
   // Sources other than the reference still treated as sources in this RUN.
   int16_t pseudo_loop_count = 0;
   Table<bool, NODE_CAPACITY> source_fixed;
@@ -117,7 +100,9 @@ struct AnalysisState {
   Table<int32_t, PIPE_CAPACITY + 1> pipe_row_start;
   HeapTable<int16_t, LOOP_ENTRY_CAPACITY> pipe_rows;
   // The equations sharing a pipe with equation L:
-  // loop_neighbours[neighbour_start[L] .. neighbour_start[L + 1] - 1].
+  // loop_neighbours[neighbour_start[L] .. neighbour_start[L + 1] - 1], when
+  // neighbours_listed (lists too long for the table are not kept).
+  bool neighbours_listed = false;
   Table<int32_t, EQUATION_CAPACITY + 1> neighbour_start;
   HeapTable<int16_t, NEIGHBOUR_CAPACITY> loop_neighbours;
 
@@ -135,7 +120,7 @@ struct AnalysisState {
 
   // Check-valve passes: pipes taken out, and the loops that lost a pipe in this sweep.
   int16_t removal_count = 0;
-  Table<RemovedPipe, 2 * VALVE_CAPACITY> removals;
+  Table<RemovedPipe, TEST_PIPE_CAPACITY> removals;
   Table<bool, EQUATION_CAPACITY> loop_missing;
 
   // Results.

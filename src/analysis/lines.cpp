@@ -171,23 +171,29 @@ bool build_lines(AnalysisContext& s) {
     }
   }
 
-  // Equations sharing a pipe, in the order first met.
+  // Equations sharing a pipe, in the order first met. Lists longer than the table
+  // belong to equations no band of the matrix can hold; they are not kept.
   Table<int16_t, EQUATION_CAPACITY> listed_for;
   listed_for.fill(0);
   int32_t neighbours = 0;
-  for (int16_t loop = 1; loop <= a.equation_count; ++loop) {
+  a.neighbours_listed = true;
+  for (int16_t loop = 1; loop <= a.equation_count && a.neighbours_listed; ++loop) {
     a.neighbour_start[loop] = neighbours + 1;
     for (int k = a.loop_start[loop]; k < a.loop_start[loop + 1]; ++k) {
       const int16_t p = static_cast<int16_t>(std::abs(a.loop_pipes[k]));
       for (int j = a.pipe_row_start[p]; j < a.pipe_row_start[p + 1]; ++j) {
         const int16_t other = static_cast<int16_t>(std::abs(a.pipe_rows[j]));
         if (other == loop || listed_for[other] == loop) continue;
+        if (neighbours == NEIGHBOUR_CAPACITY) {
+          a.neighbours_listed = false;
+          break;
+        }
         listed_for[other] = loop;
         a.loop_neighbours[++neighbours] = other;
       }
     }
   }
-  a.neighbour_start[a.equation_count + 1] = neighbours + 1;
+  if (a.neighbours_listed) a.neighbour_start[a.equation_count + 1] = neighbours + 1;
   return true;
 }
 

@@ -3,6 +3,7 @@
 // starting circulations for loops without flow, and the rows of the pseudo-loops.
 #include <algorithm>
 #include <cstdlib>
+#include <span>
 #include <string>
 
 #include "analysis/ordering.h"
@@ -76,14 +77,36 @@ class Numbering {
       queue_[++tail] = L;
       while (head <= tail) {
         const int16_t K = queue_[head++];
-        for (int k = a_.neighbour_start[K]; k < a_.neighbour_start[K + 1]; ++k) {
-          const int16_t M = a_.loop_neighbours[k];
+        for (const int16_t M : neighbours(K)) {
           if (part_[M] != 0) continue;
           part_[M] = static_cast<int16_t>(part_count_);
           queue_[++tail] = M;
         }
       }
     }
+  }
+
+  // The equations sharing a pipe with L, in the order first met: its kept list, or,
+  // when the lists were too long to keep, found again from the equations through its
+  // pipes in the same order. The span found so lasts until the next call.
+  std::span<const int16_t> neighbours(int16_t L) {
+    if (a_.neighbours_listed) {
+      const int32_t first = a_.neighbour_start[L];
+      const int32_t count = a_.neighbour_start[L + 1] - first;
+      return count == 0 ? std::span<const int16_t>() : std::span<const int16_t>(&a_.loop_neighbours[first], count);
+    }
+    ++search_mark_;
+    int found = 0;
+    for (int32_t k = a_.loop_start[L]; k < a_.loop_start[L + 1]; ++k) {
+      const int p = std::abs(a_.loop_pipes[k]);
+      for (int32_t j = a_.pipe_row_start[p]; j < a_.pipe_row_start[p + 1]; ++j) {
+        const int16_t other = static_cast<int16_t>(std::abs(a_.pipe_rows[j]));
+        if (other == L || searched_for_[other] == search_mark_) continue;
+        searched_for_[other] = search_mark_;
+        found_neighbours_[++found] = other;
+      }
+    }
+    return found == 0 ? std::span<const int16_t>() : std::span<const int16_t>(&found_neighbours_[1], found);
   }
 
   // Only the equations the last trial numbered have a row to clear.
@@ -112,10 +135,10 @@ class Numbering {
     return widest;
   }
 
-  int unnumbered_neighbours(int16_t L) const {
+  int unnumbered_neighbours(int16_t L) {
     int n = 0;
-    for (int k = a_.neighbour_start[L]; k < a_.neighbour_start[L + 1]; ++k)
-      if (a_.equation_row[a_.loop_neighbours[k]] == 0) ++n;
+    for (const int16_t M : neighbours(L))
+      if (a_.equation_row[M] == 0) ++n;
     return n;
   }
 
@@ -127,8 +150,7 @@ class Numbering {
   int number_neighbours(int16_t L, int row, int bound) {
     int found = 0;
     int highest = 0;
-    for (int k = a_.neighbour_start[L]; k < a_.neighbour_start[L + 1]; ++k) {
-      const int16_t M = a_.loop_neighbours[k];
+    for (const int16_t M : neighbours(L)) {
       const int16_t its_row = a_.equation_row[M];
       if (its_row == 0) {
         candidates_[++found] = M;
@@ -180,6 +202,11 @@ class Numbering {
   // The order of the best whole trial so far.
   int kept_ = 0;
   Table<int16_t, EQUATION_CAPACITY> kept_order_;
+  // Neighbours found from the pipes: the last equation's, and the mark of each equation
+  // met in that search.
+  Table<int16_t, EQUATION_CAPACITY> found_neighbours_;
+  Table<int32_t, EQUATION_CAPACITY> searched_for_;
+  int32_t search_mark_ = 0;
 };
 
 }  // namespace

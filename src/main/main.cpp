@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <memory>
 #include <string>
 
 #include "base/program_exit.h"
@@ -95,7 +96,10 @@ int main(int argc, char** argv) {
   // The console flushes its output before every read, and main at the end.
   std::ios_base::sync_with_stdio(false);
   korvan::StdConsole console(std::cin, std::cout, isatty(STDIN_FILENO) != 0);
-  korvan::Session session(console);
+  // The session is large (every table of the network, the analysis and the listings):
+  // it lives on the heap, not on main's stack.
+  const auto session_owner = std::make_unique<korvan::Session>(console);
+  korvan::Session& session = *session_owner;
   session.digitizer_declared = digitizer;
   session.map.digitizer_attached = digitizer;
   int status = korvan::EXIT_NORMAL;

@@ -10,36 +10,27 @@
 
 #include "base/table.h"
 #include "base/text.h"
+#include "model/capacities.h"
 #include "model/friction_law.h"
 
 namespace korvan {
 
-// Capacities of the tables. The limits a command checks are the NetworkLimits fields.
-constexpr int NODE_CAPACITY = 400;
-constexpr int PIPE_CAPACITY = 400;
-constexpr int RESERVOIR_CAPACITY = 25;
-constexpr int BOOSTER_CAPACITY = 25;
-constexpr int VALVE_CAPACITY = 20;
+// The table capacities are those of model/capacities.h; the limits a command checks are
+// the NetworkLimits fields, which start-up sets to them.
 constexpr int MAX_CLASSES = 10;
 constexpr int MAX_PSEUDO_NODES = 3;
 constexpr int CURVE_CAPACITY = 25;
-// One stored curve per reservoir or booster entry, entries 21-25 included.
-constexpr int CURVE_SLOTS = 25;
 constexpr int TITLE_LENGTH = 80;
-// The node name table: its slots, and the modulus of the step hash (also the most
-// occupied slots an insertion may pass).
-constexpr int HASH_TABLE_SIZE = 691;
-constexpr int HASH_STEP_MODULUS = 689;
 constexpr int SORT_KEY_LENGTH = 9;
 
 struct NetworkLimits {
-  int16_t max_nodes = 400;
-  int16_t max_pipes = 400;
-  int16_t max_reservoirs = 25;
-  int16_t max_boosters = 25;
-  int16_t max_valves = 20;
+  int16_t max_nodes = NODE_CAPACITY;
+  int16_t max_pipes = PIPE_CAPACITY;
+  int16_t max_reservoirs = RESERVOIR_CAPACITY;
+  int16_t max_boosters = BOOSTER_CAPACITY;
+  int16_t max_valves = VALVE_CAPACITY;
   int16_t max_curve_points = 20;
-  int32_t matrix_capacity = 8800;
+  int32_t matrix_capacity = MATRIX_CAPACITY;
 };
 
 // The plain values of a node: all but its name and sort key, so that they are copied

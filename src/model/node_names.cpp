@@ -363,8 +363,8 @@ NameResult delete_node(Model& model, std::string_view name8) {
 }
 
 int NameIndex::home(uint64_t word) {
-  // Fibonacci hashing: the top ten bits of the word times 2^64 / golden ratio.
-  return static_cast<int>((word * 0x9E3779B97F4A7C15ull) >> 54);
+  // Fibonacci hashing: the top SLOT_BITS bits of the word times 2^64 / golden ratio.
+  return static_cast<int>((word * 0x9E3779B97F4A7C15ull) >> (64 - SLOT_BITS));
 }
 
 bool NameIndex::build(const Model& model) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -62,7 +63,9 @@ class NameIndex {
   int16_t find(std::string_view name8) const;
 
  private:
-  static constexpr int SLOTS = 1024;  // a power of two, over twice NODE_CAPACITY
+  static constexpr int SLOTS = NAME_INDEX_SLOTS;
+  static constexpr int SLOT_BITS = std::countr_zero(unsigned{SLOTS});
+  static_assert(std::has_single_bit(unsigned{SLOTS}) && SLOTS > 2 * NODE_CAPACITY);
   static int home(uint64_t word);
   // A word is read only where build has put a node: the words need no clearing.
   std::array<uint64_t, SLOTS> words_;

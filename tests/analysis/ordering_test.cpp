@@ -199,6 +199,64 @@ TEST(Ordering, BandBeyondTheMatrixStorageFails) {
             (std::vector<std::string>{" ", " ", " ", " A-MATRIX OVERFLOW"}));
 }
 
+// Without the neighbour lists the ordering finds each equation's neighbours from the
+// equations through its pipes, in the same order, and numbers the rows as with them.
+TEST(Ordering, NeighboursFoundFromThePipesNumberAsTheListsDo) {
+  const auto build = [](NetworkBuilder& b) {
+    const int16_t g = b.grid(7, 8, 1.0f);
+    b.source(g, 100.0f);
+    b.source(g + 55, 100.0f);
+    // Parallel pipes and a chord make equations with many neighbours.
+    b.pipe(g + 9, g + 10);
+    b.pipe(g + 9, g + 10);
+    b.pipe(g + 2, g + 40);
+    b.share_supply();
+  };
+  Harness listed, found;
+  NetworkBuilder b1(listed.session), b2(found.session);
+  build(b1);
+  build(b2);
+  testing::load_network(found.session);
+  build_adjacency(found.session);
+  ASSERT_TRUE(build_tree_flows(found.session) && find_circuits(found.session) && build_lines(found.session));
+  ASSERT_TRUE(found.session.analysis.neighbours_listed);
+  found.session.analysis.neighbours_listed = false;
+  ASSERT_TRUE(order_equations(found.session));
+  ASSERT_TRUE(up_to_ordering(listed.session));
+  const AnalysisState& a = listed.session.analysis;
+  const AnalysisState& f = found.session.analysis;
+  ASSERT_EQ(f.equation_count, a.equation_count);
+  EXPECT_EQ(f.bandwidth, a.bandwidth);
+  for (int L = 1; L <= a.equation_count; ++L) EXPECT_EQ(f.equation_row[L], a.equation_row[L]) << L;
+}
+
+// A hub and a source joined directly and through each of many nodes: every loop passes
+// the pipe between them, so each is coupled with every other, with more neighbours than
+// the lists can hold. The band is still measured, and found too wide.
+TEST(Ordering, EquationsCoupledBeyondTheListsStillGiveTheirBand) {
+  Harness h;
+  NetworkBuilder b(h.session);
+  const int16_t hub = b.node("H");
+  std::vector<int16_t> spokes;
+  for (int k = 1; k <= 199; ++k) spokes.push_back(b.node("X" + std::to_string(k), 1.0f));
+  const int16_t r = b.node("R");
+  b.pipe(r, hub);
+  for (const int16_t x : spokes) {
+    b.pipe(r, x);
+    b.pipe(hub, x);
+  }
+  b.source(r, 100.0f);
+  b.share_supply();
+  EXPECT_FALSE(up_to_ordering(h.session));
+  EXPECT_FALSE(h.session.analysis.neighbours_listed);
+  const auto records = h.take_records();
+  // Fully coupled equations need a band as wide as their number.
+  ASSERT_EQ(h.session.analysis.equation_count, 199);
+  ASSERT_GE(records.size(), 5u);
+  EXPECT_EQ(std::vector<std::string>(records.end() - 5, records.end()),
+            (std::vector<std::string>{" BANDWIDTH =  199", " ", " ", " ", " A-MATRIX OVERFLOW"}));
+}
+
 // A loop whose pipes carry no flow gets a circulation of 1; a pseudo-loop without flow
 // moves half of the reference supply to its source. Continuity still holds.
 TEST(Ordering, StartingCirculationsForLoopsWithoutFlow) {
@@ -252,6 +310,7 @@ TEST(Ordering, RerunOfTheBestTrialThatNeedsMoreBandWidensIt) {
     a.loop_start[L] = 1;
   }
   a.neighbour_start[5] = next;
+  a.neighbours_listed = true;
   a.loop_start[5] = 1;
   a.pipe_row_start[1] = 1;
   a.starter_count = 2;
@@ -295,6 +354,7 @@ TEST(Ordering, CutShortTrialsChooseAsExhaustiveTrialsOnRandomCouplings) {
       a.loop_start[L] = 1;
     }
     a.neighbour_start[count + 1] = next;
+    a.neighbours_listed = true;
     a.loop_start[count + 1] = 1;
     a.pipe_row_start[1] = 1;
     std::vector<int16_t> loops(count);

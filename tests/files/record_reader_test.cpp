@@ -369,7 +369,7 @@ TEST_F(RecordReaderTest, PressureNodesBeyondTheSourceTable) {
 
 TEST_F(RecordReaderTest, TheNodeLimitEndsTheReading) {
   Lines nodes = {"NODE"};
-  for (int k = 1; k <= 401; ++k) nodes.push_back("1 N" + std::to_string(k) + " 100");
+  for (int k = 1; k <= NODE_CAPACITY + 1; ++k) nodes.push_back("1 N" + std::to_string(k) + " 100");
   nodes.push_back("PIPES");
   Harness h;
   EXPECT_EQ(read_network(h, with_fixed(nodes)), testing::RETURNED);
@@ -377,8 +377,8 @@ TEST_F(RecordReaderTest, TheNodeLimitEndsTheReading) {
   EXPECT_TRUE(has_lines(records, {" ATTEMPT TO READ MORE THAN 400 NODES OR 400 PIPES.",
                                   "  READ IN ANOTHER FILE BEFORE ATTEMPTING ANALYSIS."}))
       << dump(records);
-  EXPECT_EQ(h.session.model.node_count, 400);
-  EXPECT_FALSE(find_node(h.session.model, "    N401").found);
+  EXPECT_EQ(h.session.model.node_count, NODE_CAPACITY);
+  EXPECT_FALSE(find_node(h.session.model, name_field("N" + std::to_string(NODE_CAPACITY + 1))).found);
   EXPECT_FALSE(has_line(records, " READING OF INPUT DATA COMPLETE.  THE SYSTEM CONTAINS "));
 }
 

@@ -157,7 +157,7 @@ TEST_F(EditFixture, PipesCountTheirEndsAndRemovalLowersPipeSlots) {
   Pipe p = m.pipes[1];
   EXPECT_EQ(add_pipe(m, 1, p).result, EditResult::IN_USE);
   EXPECT_EQ(add_pipe(m, 0, p).result, EditResult::INVALID);
-  EXPECT_EQ(add_pipe(m, 401, p).result, EditResult::INVALID);
+  EXPECT_EQ(add_pipe(m, PIPE_CAPACITY + 1, p).result, EditResult::INVALID);
   p.pipe_to_node = 9;
   EXPECT_EQ(add_pipe(m, 3, p).result, EditResult::NOT_FOUND);
   p.pipe_to_node = b;

@@ -67,14 +67,14 @@ std::string name_with_home(int home, Accept accept) {
 TEST(NameHash, HomeAndStepFollowTheWrappingSum) {
   // 32 x (1+2+...+64) for the blanks plus 65 x 128 = 12384.
   NameHash h = name_hash("       A");
-  EXPECT_EQ(h.home, 12384 % 691 + 1);
-  EXPECT_EQ(h.step, 12384 % 689 + 1);
+  EXPECT_EQ(h.home, 12384 % HASH_TABLE_SIZE + 1);
+  EXPECT_EQ(h.step, 12384 % HASH_STEP_MODULUS + 1);
   // '@', six blanks and code 224 sum to 32768, which wraps to -32768 in 16 bits: its
   // absolute value is taken as 32768 and stays inside the table.
   const std::string wrapping = std::string("@      ") + static_cast<char>(224);
   NameHash w = name_hash(wrapping);
-  EXPECT_EQ(w.home, 32768 % 691 + 1);
-  EXPECT_EQ(w.step, 32768 % 689 + 1);
+  EXPECT_EQ(w.home, 32768 % HASH_TABLE_SIZE + 1);
+  EXPECT_EQ(w.step, 32768 % HASH_STEP_MODULUS + 1);
   NameFixture f;
   f.model.nodes[1].node_name = wrapping;
   EXPECT_EQ(insert_node(f.model, wrapping, 1).node, 1);

@@ -98,8 +98,8 @@ struct FileState {
   FieldSource field_source = KEYBOARD_SOURCE;
   // Set when the file source has reached its end; every later new line is end of file.
   bool field_at_end = false;
-  // Node and pipe record lines in the usual form are read in one pass along the line;
-  // cleared, every record is read item by item (tests compare the two).
+  // Node and pipe record lines in the usual form are taken in one pass along the file's
+  // block (files/one_pass_records.h); cleared, every record is read item by item.
   bool records_in_one_pass = true;
 
   // The system description file read last.

@@ -17,6 +17,7 @@
 #include "io/reader.h"
 #include "files/field_reader.h"
 #include "files/file_state.h"
+#include "files/one_pass_records.h"
 #include "model/elements.h"
 #include "model/laws.h"
 #include "model/map_length.h"
@@ -112,15 +113,6 @@ enum SectionEnd { SECTION_DONE, END_OF_FILE, LIMIT_REACHED };
 constexpr int NO_RECORD = -1;
 // The next element record is to be taken from a new line.
 constexpr int NEXT_LINE = 0;
-
-// The items of a pipe record line after the pipe number, in the usual form. The names
-// stand in the line until the next line is read.
-struct PipeItems {
-  std::string_view from, to;
-  float diameter = 0.0f;
-  float rc = 0.0f;
-  float length = 0.0f;
-};
 
 // A name item's first eight characters right-justified in eight columns, as name_field
 // gives them, without a string of their own.
@@ -263,62 +255,6 @@ class RecordReader {
     return real(THIS_LINE, v.y);
   }
 
-  // A node record's values in the usual form, looked at with `ahead` (a FieldLookahead or
-  // a NextFileLine): as many plain decimals as node_values would read and accept, the line
-  // ending after them. Gives how many there are, or 0 in any other case.
-  template <class Look>
-  static int node_values_ahead(Look& ahead, std::array<float, 7>& values) {
-    int n = 0;
-    FieldLookahead::Real got = FieldLookahead::NO_ITEM;
-    while (n < 7 && (got = ahead.plain_real(values[n])) == FieldLookahead::PLAIN) ++n;
-    // No elevation, or x without y, is bad data, told by the item reads.
-    if (got == FieldLookahead::OTHER || n == 6) return 0;
-    return n;
-  }
-
-  // The n values looked at, as node_values reads them.
-  static void store_node_values(const std::array<float, 7>& values, int n, NodeValues& v) {
-    v.elevation = values[0];
-    for (int d = 0; d < 4 && d + 1 < n; ++d) v.demand[d] = values[d + 1];
-    if (n == 7) {
-      v.x = values[5];
-      v.y = values[6];
-    }
-  }
-
-  // The rest of a node record's line (name, elevation, demands, coordinates) when it is
-  // in the usual form. The field reader is then left as the item reads leave it; in any
-  // other case nothing is taken and the record is read item by item.
-  bool node_line_in_one_pass(std::string_view& name, NodeValues& v) {
-    if (!f_.records_in_one_pass) return false;
-    FieldLookahead ahead(f_);
-    std::array<float, 7> values;
-    int n = 0;
-    if (!ahead.text(name) || (n = node_values_ahead(ahead, values)) == 0) return false;
-    // Seven values end with one accepted; fewer with a read that found no item.
-    ahead.take(f_, n == 7 ? FIELD_REAL : FIELD_NONE);
-    store_node_values(values, n, v);
-    return true;
-  }
-
-  // The same for a whole node record line, its class first, taken straight from the
-  // file's block where a new line would be read (the usual case). Each look at the line
-  // stops where the line cannot be taken so, and nothing is read then.
-  bool node_record_in_one_pass(int16_t& node_class, std::string_view& name, NodeValues& v) {
-    NextFileLine next(f_);
-    int16_t read_class = 0;
-    if (!next.small_integer(read_class) || read_class > MAX_CLASSES || !next.text(name)) return false;
-    std::array<float, 7> values;
-    const int n = node_values_ahead(next, values);
-    if (n == 0 || !next.ends()) return false;
-    // The reads of the record end with the look for more items on the line, which finds
-    // none: the record reader makes no such look after this.
-    next.take(f_, FIELD_NONE);
-    node_class = read_class;
-    store_node_values(values, n, v);
-    return true;
-  }
-
   SectionEnd node_section() {
     record_number_ = 0;
     int16_t previous_record_node = 0;  // node stored by the record just before, for PRES
@@ -345,21 +281,16 @@ class RecordReader {
       name_length = 0;
       std::string_view written;
       // A line taken in one pass has no more items.
-      const bool line_taken = node_record_in_one_pass(node_class, written, v);
+      const bool line_taken = take_node_record_in_one_pass(f_, node_class, written, v);
       if (line_taken) {
         take_name(written);
         read = true;
       } else if (integer(LINE_START, node_class)) {
         if (node_class < 0) {
           kind = 1;
-        } else if (node_class <= MAX_CLASSES) {
-          if (node_line_in_one_pass(written, v)) {
-            take_name(written);
-            read = true;
-          } else if (text(THIS_LINE)) {
-            take_name(item());
-            read = node_values(v);
-          }
+        } else if (node_class <= MAX_CLASSES && text(THIS_LINE)) {
+          take_name(item());
+          read = node_values(v);
         }
       } else if (end_of_file()) {
         return END_OF_FILE;
@@ -473,7 +404,7 @@ class RecordReader {
       const LinePolicy policy = reread_line_ ? THIS_LINE : LINE_START;
       reread_line_ = false;
       PipeItems items;
-      if (policy == LINE_START && pipe_record_in_one_pass(number, items)) {
+      if (policy == LINE_START && take_pipe_record_in_one_pass(f_, number, items)) {
         if (pipe_record(number, &items) == LIMIT_REACHED) return LIMIT_REACHED;
         continue;
       }
@@ -491,55 +422,12 @@ class RecordReader {
     }
   }
 
-  // A pipe record's values in the usual form, looked at with `ahead` (a FieldLookahead or a
-  // NextFileLine): two names, diameter, roughness and an optional length as plain
-  // decimals, and no pseudo-node count. False in any other case (`items` is then not to
-  // be used), with nothing taken.
-  template <class Look>
-  static bool pipe_values_ahead(Look& ahead, PipeItems& items) {
-    if (!ahead.text(items.from) || !ahead.text(items.to)) return false;
-    if (ahead.plain_real(items.diameter) != FieldLookahead::PLAIN ||
-        ahead.plain_real(items.rc) != FieldLookahead::PLAIN)
-      return false;
-    float read_length = 0.0f;
-    const FieldLookahead::Real got = ahead.plain_real(read_length);
-    if (got == FieldLookahead::OTHER || (got == FieldLookahead::PLAIN && !ahead.line_ends()))
-      return false;
-    items.length = read_length;
-    return true;
-  }
-
-  // The rest of a pipe record's line in the usual form. The field reader is then left as
-  // the item reads leave it (the last, of the count, finding no item); in any other case
-  // nothing is taken (and `items` is not to be used).
-  bool pipe_line_in_one_pass(PipeItems& items) {
-    if (!f_.records_in_one_pass) return false;
-    FieldLookahead ahead(f_);
-    if (!pipe_values_ahead(ahead, items)) return false;
-    ahead.take(f_, FIELD_NONE);
-    return true;
-  }
-
-  // The same for a whole pipe record line, its number first, taken straight from the
-  // file's block where a new line would be read (the usual case).
-  bool pipe_record_in_one_pass(int16_t& number, PipeItems& items) {
-    NextFileLine next(f_);
-    int16_t read_number = 0;
-    if (!next.small_integer(read_number) || !pipe_values_ahead(next, items) || !next.ends())
-      return false;
-    next.take(f_, FIELD_NONE);
-    number = read_number;
-    return true;
-  }
-
   // A pipe record whose items after the number are all read (taken), or the rest of whose
   // line is read item by item.
   SectionEnd pipe_record(int16_t number, const PipeItems* taken = nullptr) {
     NameColumns from_name, to_name;
     float diameter = 0.0f, rc = 0.0f, length = 0.0f;
     int16_t pseudo_count = 0;
-    PipeItems items;
-    if (taken == nullptr && pipe_line_in_one_pass(items)) taken = &items;
     bool good = taken != nullptr;
     // A line read in one pass has no more items.
     const bool line_taken = good;

@@ -1,6 +1,8 @@
-// Node and pipe record lines in the usual form are read in one pass along the line; every
-// other line item by item. On random files of valid, nearly valid and damaged records the
-// two readings must leave the same network and write the same records.
+// The differential test of the one-pass reading (files/one_pass_records.h): node and pipe
+// record lines in the usual form are taken in one pass along the file's block, every other
+// line item by item. On random files of valid, nearly valid and damaged records the reading
+// with the one-pass path and the reading item by item alone must leave the same network,
+// write the same records and leave the field reader in the same state.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -162,7 +164,7 @@ class RandomRecords {
   std::vector<std::string> names_;
 };
 
-class RecordLinesTest : public testing::WorkFolder {
+class OnePassRecordsTest : public testing::WorkFolder {
  protected:
   // Reads `count` files of `files` both ways; gives the length of the longest.
   std::size_t compare_readings(RandomRecords& files, int count) {
@@ -195,14 +197,14 @@ class RecordLinesTest : public testing::WorkFolder {
   }
 };
 
-TEST_F(RecordLinesTest, OnePassReadingAgreesWithTheItemByItemReading) {
+TEST_F(OnePassRecordsTest, OnePassReadingAgreesWithTheItemByItemReading) {
   RandomRecords files(18);
   compare_readings(files, 400);
 }
 
 // Files longer than the block the file is read in: lines that go on into the next block,
 // and lines read from the next block, are read the same.
-TEST_F(RecordLinesTest, OnePassReadingAgreesAcrossTheBlocksOfALongFile) {
+TEST_F(OnePassRecordsTest, OnePassReadingAgreesAcrossTheBlocksOfALongFile) {
   RandomRecords files(29, 390);
   EXPECT_GT(compare_readings(files, 40), 2u * 16384u);
 }

@@ -55,6 +55,12 @@ struct AnalysisState {
   // shortened, and none carries a pump onto the part of its fitted curve beyond the
   // last entered point where the head rises with the flow.
   bool damped_corrections = false;
+  // Set only to repeat once more an analysis with PRVs that did not converge with damped
+  // corrections: an active PRV's pipe then enters the equations with the slope of its
+  // held loss, which does not change with the pipe's own flow, rather than with the
+  // slope of its friction and minor loss. Valves in series or feeding one loop then no
+  // longer slow every Newton step down to a small share of the change it needs.
+  bool exact_prv_slopes = false;
   // Each node's inflow less outflow and demand once the first pass has set the initial
   // flows. Every later change of flows in the RUN moves water around loops and paths,
   // which leaves these as they are, so a converged result must still match them to

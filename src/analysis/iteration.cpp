@@ -394,6 +394,7 @@ bool Iteration::prv_loss(const PipeStep& step, float& loss, float& slope) {
   if (prv.active) {
     loss = prv_held_loss(upstream, prv.setting);
     a_.pipe_headloss[p] = loss;
+    if (a_.exact_prv_slopes) slope = 0.0f;
   }
   return true;
 }

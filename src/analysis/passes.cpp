@@ -159,7 +159,8 @@ PseudoOutcome handle_pseudo_loop_pipe(AnalysisContext& s, int p) {
   return PseudoOutcome::NEXT_PIPE;
 }
 
-// Puts every removed pipe back with zero flow and head loss.
+// Puts every removed pipe back as a closed pipe: no flow, no head loss and no velocity,
+// whatever an earlier pass or analysis left in its results.
 void restore_removed_pipes(AnalysisContext& s) {
   WorkingNetwork& net = s.net;
   AnalysisState& a = s.analysis;
@@ -169,6 +170,7 @@ void restore_removed_pipes(AnalysisContext& s) {
     net.pipes[p] = PipeEnds{r.from_node, r.to_node};
     a.pipe_flow[p] = 0.0f;
     a.pipe_headloss[p] = 0.0f;
+    a.pipe_velocity[p] = 0.0f;
     ++net.pipe_count;
   }
   a.removal_count = 0;

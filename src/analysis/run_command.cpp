@@ -51,6 +51,7 @@ constexpr const char* DEMAND_SUM_1 =
     " THE SUM OF DEMANDS FROM NODES WHICH ARE NOT PRESSURE NODES AND ";
 constexpr const char* DEMAND_SUM_2 = "  WHICH DO NOT HAVE RESERVOIRS IS ";
 constexpr const char* DAMPED_RETRY = " ANALYSIS REPEATED WITH DAMPED CORRECTIONS";
+constexpr const char* EXACT_PRV_RETRY = " ANALYSIS REPEATED WITH EXACT SLOPES OF ACTIVE PRVS";
 constexpr const char* SUCCESS =
     " FLOW ANALYSIS SUCCESSFUL.  USE LIST OR BATCH COMMANDS TO INSPECT RESULTS.";
 constexpr std::array<const char*, 2> FAILURE = {
@@ -231,10 +232,10 @@ void start_analysis(AnalysisState& a) {
   a.source_fixed.fill(false);
 }
 
-// The analysis as written, its output held back: written out when the analysis
-// converged, failed for a reason it reported or stopped the program; dropped, with
-// false returned, when it did not converge.
-bool analysed_as_written(AnalysisContext& analysis, Output& out) {
+// One analysis from the start of the RUN, its output held back: written out when the
+// analysis converged, failed for a reason it reported or stopped the program, or when it
+// may not be repeated; dropped, with false returned, when it did not converge and may be.
+bool analysed(AnalysisContext& analysis, Output& out, bool may_repeat) {
   Output::Hold held(out);
   start_analysis(analysis.analysis);
   try {
@@ -243,13 +244,32 @@ bool analysed_as_written(AnalysisContext& analysis, Output& out) {
     held.release();
     throw;
   }
-  if (analysis.analysis.analysis_status == ANALYSIS_NOT_CONVERGED) {
+  if (may_repeat && analysis.analysis.analysis_status == ANALYSIS_NOT_CONVERGED) {
     held.drop();
     return false;
   }
   held.release();
   return true;
 }
+
+// The ways of iterating an analysis that RUN sets for a repeat, cleared when it ends
+// whatever its outcome.
+class RepeatMode {
+ public:
+  RepeatMode(AnalysisState& a, bool exact_prv_slopes) : a_(a) {
+    a_.damped_corrections = true;
+    a_.exact_prv_slopes = exact_prv_slopes;
+  }
+  ~RepeatMode() {
+    a_.damped_corrections = false;
+    a_.exact_prv_slopes = false;
+  }
+  RepeatMode(const RepeatMode&) = delete;
+  RepeatMode& operator=(const RepeatMode&) = delete;
+
+ private:
+  AnalysisState& a_;
+};
 
 }  // namespace
 
@@ -380,18 +400,31 @@ void run_command(RunContext& s) {
   prepare_valves(analysis);
 
   // The analysis runs as written. Only when it does not converge is it repeated, from
-  // the same start, with damped corrections, its output in place of the first one's.
+  // the same start, with damped corrections, its output in place of the first one's; a
+  // network with PRVs that still does not converge is repeated once more, its active
+  // PRVs at the exact slope of their held loss. An EPSI that is not positive asks for
+  // iterations to the limit, which no repeat can change: that analysis stands as it
+  // ended.
   const WorkingNetwork start_network = a.network;
   const Table<float, NODE_CAPACITY> start_demand = a.node_net_demand;
-  if (!analysed_as_written(analysis, s.out)) {
+  const auto restart = [&](const char* announcement) {
     a.network = start_network;
     a.node_net_demand = start_demand;
     a.analysis_status = ANALYSIS_NONE;
-    s.out.line(DAMPED_RETRY);
-    a.damped_corrections = true;
-    start_analysis(a);
-    analyse_network(analysis);
-    a.damped_corrections = false;
+    s.out.line(announcement);
+  };
+  if (!analysed(analysis, s.out, m.epsi > 0.0f)) {
+    restart(DAMPED_RETRY);
+    bool done = false;
+    {
+      const RepeatMode damped(a, false);
+      done = analysed(analysis, s.out, a.prv_present);
+    }
+    if (!done) {
+      restart(EXACT_PRV_RETRY);
+      const RepeatMode exact(a, true);
+      analysed(analysis, s.out, false);
+    }
   }
 
   record_run_in_description(m, a.network);

@@ -1,11 +1,16 @@
 // RUN iterates exactly as written first, and only when that fails repeats the analysis
-// with damped corrections. Checked by the iteration counts of Newton's method worked
-// out independently, by closed-form flows and by the physics of every result.
+// with damped corrections, then, for a network with PRVs, with the exact slopes of its
+// active PRVs; never when EPSI asks for iterations to the limit. Checked by the
+// iteration counts of Newton's method worked out independently, by closed-form flows and
+// by the physics of every result.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "analysis/hydraulic_checks.h"
@@ -19,6 +24,7 @@ using testing::count_prefix;
 using testing::expect_sound;
 using testing::has_line;
 using testing::Harness;
+using testing::ModelBuilder;
 using testing::NetworkBuilder;
 using testing::RunJob;
 
@@ -30,6 +36,7 @@ std::string i5(int n) {
 }
 
 constexpr const char* DAMPED = " ANALYSIS REPEATED WITH DAMPED CORRECTIONS";
+constexpr const char* EXACT_PRVS = " ANALYSIS REPEATED WITH EXACT SLOPES OF ACTIVE PRVS";
 
 // R1 (190.55) and R2 (100) both feed J (demand 200) through pipes of resistance 1E-4, so
 // that the tree flows are 100 and 100 and the one pseudo-loop must carry some 1100 more
@@ -96,6 +103,21 @@ TEST(IterationAsWritten, CountsEqualNewtonsMethodAsWritten) {
     EXPECT_NEAR(t.a.pipe_flow[t.p1], 200.0 + x, 0.05);
     EXPECT_NEAR(t.a.pipe_flow[t.p2], -x, 0.05);
   }
+}
+
+TEST(IterationAsWritten, AnEpsiThatIsNotPositiveRunsToTheLimitOnce) {
+  // No correction can meet such a criterion, so the analysis ends at the limit, its
+  // output kept, and is not repeated.
+  TwoReservoirs t(-1.0f);
+  t.run();
+  EXPECT_EQ(t.a.analysis_status, ANALYSIS_NOT_CONVERGED);
+  EXPECT_TRUE(has_line(t.records, " WARNING - NO CONVERGENCE AFTER    60 ITERATIONS; "
+                                  "CONVERGENCE CRITERION IGNORED"))
+      << dump(t.records);
+  EXPECT_EQ(t.iterations(), 60);
+  EXPECT_EQ(count_prefix(t.records, " 1ST ITERATION CONDITION"), 1);
+  EXPECT_FALSE(has_line(t.records, DAMPED));
+  EXPECT_FALSE(has_line(t.records, EXACT_PRVS));
 }
 
 TEST(IterationAsWritten, ValveTestsComeWhereTheCorrectionsAsWrittenAllowThem) {
@@ -259,6 +281,165 @@ TEST(DampedCorrections, NeverCarryASourcePumpOntoTheRisingPartOfItsCurve) {
   EXPECT_GT(supply, 8.0f);
   EXPECT_LT(supply, rising) << dump(h.records());
   expect_sound(s, {.flow = 1e-4, .head = 0.01, .status = ANALYSIS_NONE});
+}
+
+// A node of the networks below, with its elevation and demand.
+int16_t node_at(ModelBuilder& b, const char* name, float elevation, float demand) {
+  NodeValues values;
+  values.elevation = elevation;
+  values.demand[0] = demand;
+  return b.node(name, values);
+}
+
+// A booster lifts water from a reservoir (120 FT) into a looped network with a tank
+// (300 FT), in CFS; a bypass round the station and the pipe downstream of it carry check
+// valves. Started with the bypass in the spanning tree, the first steps drive huge flows
+// round the station and its bypass: only the repeat with damped corrections converges,
+// with the bypass closed. Lengths in 1000 FT, diameters in inches.
+struct BoosterWithBypass : RunJob {
+  static constexpr float HEADS[] = {230, 228, 222, 211, 195, 173};
+  static constexpr float FLOWS[] = {0, 0.7f, 1.4f, 2.1f, 2.8f, 3.5f};
+  ModelBuilder b{m};
+  int16_t r = node_at(b, "R", 100, 0), suction = node_at(b, "S", 100, 0),
+          discharge = node_at(b, "D", 100, 0);
+  int16_t n1 = node_at(b, "A", 150, 0.3f), n2 = node_at(b, "B", 160, 0.4f),
+          n3 = node_at(b, "C", 150, 0.3f), n4 = node_at(b, "E", 170, 0.2f),
+          n5 = node_at(b, "F", 160, 0.5f), n6 = node_at(b, "G", 180, 0.2f),
+          n7 = node_at(b, "H", 190, 0.3f), tank = node_at(b, "T", 250, 0);
+  int16_t feed = b.pipe(r, suction, 0.1f, 12);
+  int16_t bypass = b.pipe(suction, discharge, 0.05f, 8);
+  int16_t pump = b.pipe(suction, discharge, 0.05f, 10);
+  int16_t downstream = b.pipe(discharge, n1, 0.1f, 10);
+  BoosterWithBypass() : RunJob({1, 1, 3, 1, 1, 1, 1}) {
+    for (const auto& [from, to, diameter] : {std::tuple{n1, n2, 8}, {n1, n3, 8}, {n2, n3, 6},
+                                            {n2, n4, 6}, {n3, n5, 6}, {n4, n5, 6}, {n4, n6, 6},
+                                            {n5, n7, 6}, {n6, n7, 6}})
+      b.pipe(from, to, 0.3f, static_cast<float>(diameter));
+    b.pipe(n7, tank, 2.0f, 8);
+    const CurveFit fit = fit_pump_curve(BOOSTER_PUMP, HEADS, FLOWS, 6);
+    EXPECT_TRUE(fit.computed);
+    BoosterValues station;
+    station.coefficients = fit.coefficients;
+    station.curve = entered_curve(HEADS, FLOWS);
+    b.booster(pump, station);
+    b.check_valve(bypass);
+    b.check_valve(downstream);
+    SourceValues level;
+    level.fraction = 0.5f;
+    level.hgl = 120.0f;
+    b.reservoir(r, level);
+    level.hgl = 300.0f;
+    b.reservoir(tank, level);
+  }
+};
+
+TEST(DampedCorrections, APipeClosedInTheRepeatHasEveryResultOfAClosedPipe) {
+  BoosterWithBypass t;
+  t.run();
+  ASSERT_TRUE(has_line(t.records, DAMPED)) << dump(t.records);
+  EXPECT_EQ(count_prefix(t.records, " PIPE NO.    2 CONTAINING A CHECKVALVE IS BEING REMOVED"), 1);
+  expect_sound(t.s, {.flow = 1e-4, .head = 0.01});
+  EXPECT_EQ(t.a.pipe_flow[t.bypass], 0.0f);
+  EXPECT_EQ(t.a.pipe_headloss[t.bypass], 0.0f);
+  EXPECT_EQ(t.a.pipe_velocity[t.bypass], 0.0f);
+  EXPECT_EQ(t.a.pipe_gradient[t.bypass], 0.0f);
+  // The station delivers what the curve gives for the head it lifts.
+  EXPECT_GT(t.a.pipe_flow[t.pump], BoosterWithBypass::FLOWS[1]);
+  EXPECT_LT(t.a.pipe_flow[t.pump], BoosterWithBypass::FLOWS[5]);
+}
+
+// Three PRVs in series on a main from a reservoir (400 FT) and three feeding a loop
+// from a ring, the main's end joined to the loop; US GPM, lengths in 1000 FT, diameters
+// in inches. Every valve throttles. Each active valve's slope of friction and minor
+// loss, taken as the slope of a loss it holds fixed, slows every Newton step as written
+// so much that neither the analysis as written nor its repeat with damped corrections
+// converges.
+struct PrvsInSeriesAndInALoop : RunJob {
+  ModelBuilder b{m};
+  int16_t r = node_at(b, "R", 0, 0);
+  int16_t m1 = node_at(b, "M1", 10, 50), m2 = node_at(b, "M2", 20, 50),
+          m3 = node_at(b, "M3", 30, 50), m4 = node_at(b, "M4", 40, 50),
+          m5 = node_at(b, "M5", 50, 50), m6 = node_at(b, "M6", 60, 200);
+  int16_t h1 = node_at(b, "H1", 20, 50), h2 = node_at(b, "H2", 20, 50),
+          h3 = node_at(b, "H3", 20, 50);
+  int16_t l1 = node_at(b, "L1", 40, 20), l2 = node_at(b, "L2", 40, 20),
+          l3 = node_at(b, "L3", 40, 20);
+  int16_t x12 = node_at(b, "X12", 30, 100), x23 = node_at(b, "X23", 30, 120),
+          x31 = node_at(b, "X31", 30, 140);
+  std::array<int16_t, 6> valves{};
+  static constexpr std::array<float, 6> SETTINGS = {120, 90, 60, 55, 55, 55};  // PSI
+  static constexpr float LOSS_COEFFICIENT = 20.0f;
+  static constexpr float VALVE_DIAMETER = 4.0f;
+  PrvsInSeriesAndInALoop() {
+    const auto valve = [&](int16_t from, int16_t to) {
+      return b.pipe(from, to, 0.05f, VALVE_DIAMETER);
+    };
+    b.pipe(r, m1, 1.0f, 16);
+    valves[0] = valve(m1, m2);
+    b.pipe(m2, m3, 1.0f, 12);
+    valves[1] = valve(m3, m4);
+    b.pipe(m4, m5, 1.0f, 12);
+    valves[2] = valve(m5, m6);
+    b.pipe(r, h1, 1.0f, 16);
+    b.pipe(h1, h2, 1.0f, 12);
+    b.pipe(h2, h3, 1.0f, 12);
+    b.pipe(h3, h1, 1.0f, 12);
+    valves[3] = valve(h1, l1);
+    valves[4] = valve(h2, l2);
+    valves[5] = valve(h3, l3);
+    for (const auto& [from, to] : {std::pair{l1, x12}, {x12, l2}, {l2, x23}, {x23, l3}, {l3, x31},
+                                  {x31, l1}})
+      b.pipe(from, to, 1.0f, 8);
+    b.pipe(l3, m6, 6.0f, 4);
+    SourceValues level;
+    level.hgl = 400.0f;
+    level.fraction = 1.0f;
+    b.reservoir(r, level);
+    for (int k = 0; k < 6; ++k) b.prv(valves[k], SETTINGS[k], LOSS_COEFFICIENT, r);
+  }
+};
+
+TEST(ExactPrvSlopes, PrvsInSeriesAndFeedingALoopConvergeAndHoldTheirSettings) {
+  PrvsInSeriesAndInALoop t;
+  t.run();
+  ASSERT_TRUE(has_line(t.records, DAMPED)) << dump(t.records);
+  ASSERT_TRUE(has_line(t.records, EXACT_PRVS));
+  EXPECT_EQ(count_prefix(t.records, " NUMBER OF ITERATIONS="), 1);
+  // Continuity at every node, and every pipe without a valve balanced by its grades.
+  expect_sound(t.s, {.flow = 1e-3, .head = 0.01});
+  constexpr double PSI_PER_FOOT = 0.4329004;
+  constexpr double GPM_PER_CFS = 448.83;
+  constexpr double G = 32.174;
+  for (int k = 0; k < 6; ++k) {
+    SCOPED_TRACE(k + 1);
+    const int p = t.valves[k];
+    const Pipe& pipe = t.m.pipes[p];
+    const double q = t.a.pipe_flow[p];
+    const double across = t.a.node_hgl[pipe.pipe_from_node] - t.a.node_hgl[pipe.pipe_to_node];
+    ASSERT_TRUE(t.m.prvs[k + 1].prv_active);
+    EXPECT_GT(q, 10.0);
+    // The valve holds its setting exactly at its downstream end...
+    const double held = t.m.nodes[pipe.pipe_to_node].node_elevation + PrvsInSeriesAndInALoop::SETTINGS[k] / PSI_PER_FOOT;
+    EXPECT_NEAR(t.a.node_hgl[pipe.pipe_to_node], held, 0.005);
+    EXPECT_NEAR(t.a.node_pressure[pipe.pipe_to_node], PrvsInSeriesAndInALoop::SETTINGS[k], 0.002);
+    // ...its head loss is the drop of the grades across it...
+    EXPECT_NEAR(t.a.pipe_headloss[p], across, 0.005);
+    // ...and it throttles: it takes more than the pipe's friction and the valve's
+    // minor loss K v^2 / 2g would on their own.
+    const double area = 3.14159265 * std::pow(PrvsInSeriesAndInALoop::VALVE_DIAMETER / 12.0, 2) / 4.0;
+    const double velocity = q / GPM_PER_CFS / area;
+    const double open_loss = testing::law_loss(t.m, p, q) +
+                             PrvsInSeriesAndInALoop::LOSS_COEFFICIENT * velocity * velocity / (2 * G);
+    EXPECT_GT(across, open_loss);
+  }
+  // Round every loop the grades balance: each pipe's head loss is its grade drop, so a
+  // loop's sum is the sum of its grade differences.
+  for (int p = 1; p <= t.m.pipe_slots; ++p) {
+    const Pipe& pipe = t.m.pipes[p];
+    EXPECT_NEAR(t.a.pipe_headloss[p], t.a.node_hgl[pipe.pipe_from_node] - t.a.node_hgl[pipe.pipe_to_node],
+                0.01)
+        << "pipe " << p;
+  }
 }
 
 }  // namespace

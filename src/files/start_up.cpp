@@ -65,6 +65,22 @@ bool answer_is(const FileState& f, const char* word) {
   return f.field_text == padded;
 }
 
+// The upper-case hint when the answer just read, typed in lower case, is one of the
+// `words` in upper case.
+void hint_upper_case(FileContext& s, std::string_view answer, std::initializer_list<const char*> words) {
+  std::string upper(answer);
+  bool lower = false;
+  for (char& c : upper) {
+    if (c >= 'a' && c <= 'z') {
+      lower = true;
+      c = static_cast<char>(c - 'a' + 'A');
+    }
+  }
+  if (!lower) return;
+  for (const char* word : words)
+    if (upper == word) return s.out.console_line(UPPER_CASE_HINT);
+}
+
 // One answer item from a new keyboard line into field_text.
 void read_answer(FileContext& s) {
   int16_t unused = 0;
@@ -101,6 +117,7 @@ bool store_first(FileContext& s) {
     read_answer(s);
     if (answer_is(s.files, "YES")) return true;
     if (answer_is(s.files, "NO")) return false;
+    hint_upper_case(s, trimmed(s.files.field_text), {"YES", "NO"});
   }
 }
 
@@ -137,6 +154,7 @@ bool open_batch_file(FileContext& s) {
       int16_t k = 2;
       float unused = 0.0f;
       if (!read_field(s, k, unused, KEYWORD, "YES Y   ", FRESH_LINE)) {
+        hint_upper_case(s, field_item_text(s.files), {"YES", "Y"});
         discard_field_line(s, LineEcho::NONE);
         continue;
       }

@@ -63,7 +63,31 @@ int keyword_slot(std::string_view four) {
 
 bool Token::is(std::string_view four) const {
   if (token_class != KEYWORD && token_class != TEXT && token_class != WORD) return false;
-  return word == pad4(four);
+  if (word == pad4(four)) return true;
+  if (origin != nullptr) origin->note_compared(serial, four);
+  return false;
+}
+
+namespace {
+
+// True when the text holds a lower-case letter and its first four characters, in upper
+// case and blank-padded, equal `wanted`.
+bool equals_in_upper_case(std::string_view text, std::string_view wanted) {
+  bool lower = false;
+  std::string four = first_four(text);
+  for (char& c : four) {
+    if (c >= 'a' && c <= 'z') {
+      lower = true;
+      c = static_cast<char>(c - 'a' + 'A');
+    }
+  }
+  return lower && four == wanted;
+}
+
+}  // namespace
+
+void Reader::note_compared(std::uint32_t serial, std::string_view four) {
+  if (serial == serial_ && equals_in_upper_case(token_raw_, pad4(four))) case_hint_due_ = true;
 }
 
 TokenClass classify_token(std::string_view t) {
@@ -148,10 +172,15 @@ Token Reader::read(LineSource& source, TokenClass expected, std::string_view exp
                         (expected == WORD && current_word_ == wanted);
   if (!accepted) {
     token_pending_ = true;
+    if (expected == WORD && equals_in_upper_case(token_raw_, wanted)) case_hint_due_ = true;
     return Token{};
   }
   token_pending_ = false;
+  // Taken as what was asked for: whatever it was compared with before does not count.
+  case_hint_due_ = false;
   Token result;
+  result.origin = this;
+  result.serial = serial_;
   result.accepted = true;
   result.token_class = current_class_;
   result.token_code = current_code_;
@@ -175,6 +204,8 @@ void Reader::scan_next(LineSource& source, TokenClass expected, std::string_view
     if (stop == std::string::npos) stop = LINE_LENGTH;
     token_raw_ = input_line_.substr(start, stop - start);
     token_start_ = start;
+    ++serial_;
+    case_hint_due_ = false;
     scan_position_ = static_cast<int>(stop);
     break;
   }

@@ -32,6 +32,8 @@ int keyword_code(int slot);
 // First slot whose word equals the four characters, 0 when none.
 int keyword_slot(std::string_view four);
 
+class Reader;
+
 struct Token {
   bool accepted = false;
   TokenClass token_class = REFUSED;
@@ -42,8 +44,13 @@ struct Token {
   std::string word = "    ";
 
   // True when the token is a word class and its four characters equal `four`
-  // (blank-padded), e.g. is("CANC"), is("YES").
+  // (blank-padded), e.g. is("CANC"), is("YES"). A token typed in lower case that would
+  // equal `four` in upper case is told to the reader that gave it (see case_hint_due).
   bool is(std::string_view four) const;
+
+  // The reader that gave the token and the number of the token it scanned, for is().
+  Reader* origin = nullptr;
+  std::uint32_t serial = 0;
 };
 
 // Where typed lines come from; supplied by the session so the reader can end the
@@ -71,6 +78,16 @@ class Reader {
   // The current token's first eight characters right-justified (the node-name form).
   const std::string& token_name_field() const { return token_name_field_; }
 
+  // Whether the current token, typed with lower-case letters, was asked for a word it
+  // equals in upper case (by a WORD request or by Token::is) and was not then taken as
+  // something else: the dialogue would have taken it in upper case, so the user is told.
+  bool case_hint_due() const { return case_hint_due_; }
+  // Makes the hint due for the current token (the main loop, for a main command typed
+  // in lower case), or clears it once it has been given.
+  void set_case_hint(bool due) { case_hint_due_ = due; }
+  // The current token with serial number `serial` was compared with `four`.
+  void note_compared(std::uint32_t serial, std::string_view four);
+
  private:
   void new_line(LineSource& source);
   // Takes the next token of the line (reading new lines while the line has none) and
@@ -91,6 +108,8 @@ class Reader {
   int16_t current_code_ = 0;
   float current_value_ = 0.0f;
   std::string current_word_ = "    ";
+  std::uint32_t serial_ = 0;  // counts the tokens scanned
+  bool case_hint_due_ = false;
 };
 
 // The class of a token as the reader first sees it, before a WORD request is matched

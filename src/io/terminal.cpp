@@ -36,6 +36,14 @@ std::string Terminal::next_line_after_prompt() {
   return read_console_line();
 }
 
+void Terminal::discard_line() {
+  if (reader.case_hint_due()) {
+    out.line(UPPER_CASE_HINT);
+    reader.set_case_hint(false);
+  }
+  reader.read(*this, DISCARD_LINE);
+}
+
 bool Terminal::last_answer_taken_back() {
   answers_complete_ = true;
   bool error = false;

@@ -16,6 +16,9 @@ namespace korvan {
 
 constexpr int FILE_NAME_LENGTH = 20;
 
+// The hint for an answer or command typed in lower case that would be taken in upper case.
+constexpr const char* UPPER_CASE_HINT = " COMMANDS MUST BE TYPED IN UPPER CASE.";
+
 struct JobSettings {
   bool verbose_mode = true;
   bool batch_job = false;
@@ -71,8 +74,9 @@ class Terminal : public LineSource {
   Token read_token(TokenClass expected, std::string_view expected_word = "") {
     return reader.read(*this, expected, expected_word);
   }
-  // Drops the rest of the current input line (and a pending token).
-  void discard_line() { reader.read(*this, DISCARD_LINE); }
+  // Drops the rest of the current input line (and a pending token). A token it drops
+  // that was refused only for being in lower case gets the one-line upper-case hint.
+  void discard_line();
   // A line read straight from the console, not through the tokens; ends the program
   // when the input is closed.
   std::string read_console_line();

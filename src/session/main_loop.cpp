@@ -19,7 +19,6 @@ namespace {
 
 constexpr const char* MAIN_PROMPT = " ENTER NEXT MAIN COMMAND.";
 constexpr const char* NOT_A_MAIN_COMMAND = " INPUT MUST BE A MAIN COMMAND.  TRY AGAIN OR TYPE HELP.";
-constexpr const char* UPPER_CASE_ONLY = " COMMANDS MUST BE TYPED IN UPPER CASE.";
 constexpr const char* HELP_TEXT[] = {
     "       BATCH     BOOSTER       CHECK      DELETE        EPSI",
     "        HALT        HELP        LIST        MULT        NODE",
@@ -163,7 +162,8 @@ void command_loop(Session& s) {
     s.term.awaiting_main_command = false;
     if (!token.accepted || token.token_code < 1 || token.token_code > 22) {
       s.term.out.line(NOT_A_MAIN_COMMAND);
-      if (is_lower_case_command(s.term.reader.token_text())) s.term.out.line(UPPER_CASE_ONLY);
+      // Dropping the line gives the upper-case hint.
+      if (is_lower_case_command(s.term.reader.token_text())) s.term.reader.set_case_hint(true);
       s.term.discard_line();
       show_prompt = false;
       continue;

@@ -9,7 +9,6 @@ enum ExitStatus : int {
   EXIT_NORMAL = 0,         // confirmed HALT, end of a batch job, end of input at the main prompt
   EXIT_FATAL = 1,          // unusable file, too many errors, batch job without a source,
                            // end of input inside a dialogue
-  EXIT_BOOSTER_MARK = 20,  // internal stop: a booster mark without a booster entry
   EXIT_PASS_FAILURE = 100  // internal stop of the analysis passes
 };
 

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 
+#include "analysis/run_outcome.h"
 #include "analysis/working_network.h"
 #include "dialogue/dialogue_context.h"
 #include "io/terminal.h"
@@ -34,6 +35,23 @@ struct AnalysisState {
   int16_t analysis_status = ANALYSIS_NONE;
   // An analysis has been completed (converged or not): results exist to list.
   bool has_results() const { return analysis_status >= ANALYSIS_CONVERGED; }
+  // How the last RUN ended; the steps note their reason through fail and not_converged.
+  RunOutcome outcome;
+  void fail(RunReason reason, int32_t detail = 0) {
+    analysis_status = ANALYSIS_FAILED;
+    outcome.reason = reason;
+    outcome.detail = detail;
+  }
+  void not_converged(RunReason reason, int32_t detail = 0) {
+    analysis_status = ANALYSIS_NOT_CONVERGED;
+    outcome.reason = reason;
+    outcome.detail = detail;
+  }
+  // No analysis since the file was read.
+  void forget_run() {
+    analysis_status = ANALYSIS_NONE;
+    outcome = RunOutcome{};
+  }
   // The network of the RUN: pipe ends, counts, supply shares and PRVs as the analysis
   // changes them.
   WorkingNetwork network;

@@ -350,7 +350,7 @@ bool Iteration::prv_loss(const PipeStep& step, float& loss, float& slope) {
   const int16_t p = step.pipe;
   if (step.prv == PRV_NOT_FOUND) {
     s_.out.line(" THE PRV WHOSE INDEX IS" + layout::I(p, 5) + " CANT BE FOUND");
-    a_.analysis_status = ANALYSIS_FAILED;
+    a_.fail(RunReason::PRV_NOT_FOUND, p);
     return false;
   }
   const int16_t i = step.prv;
@@ -582,7 +582,7 @@ bool Iteration::run() {
     bool solved = false;
 
     if (!sources()) {
-      a_.analysis_status = ANALYSIS_NOT_CONVERGED;
+      a_.not_converged(RunReason::SOURCE_PUMP_DIVERGED);
       break;
     }
     if (first_round_ && m_.booster_count > 0) {
@@ -620,7 +620,7 @@ bool Iteration::run() {
         }
         // Corrections that overflowed can only come from flows that ran away.
         if (!finite) {
-          a_.analysis_status = ANALYSIS_NOT_CONVERGED;
+          a_.not_converged(RunReason::CORRECTIONS_OVERFLOWED);
           break;
         }
         // As written the corrections are taken whole; repeated with damped corrections,
@@ -678,7 +678,7 @@ bool Iteration::run() {
     if (iterations_ >= limit) {
       s_.out.line(" WARNING - NO CONVERGENCE AFTER " + layout::I(iterations_, 5) +
                   " ITERATIONS; CONVERGENCE CRITERION IGNORED");
-      a_.analysis_status = ANALYSIS_NOT_CONVERGED;
+      a_.not_converged(RunReason::ITERATION_LIMIT);
       break;
     }
     if (prv_changed_ || largest > m_.epsi) {
@@ -688,13 +688,14 @@ bool Iteration::run() {
     }
     if (!continuity_kept()) {
       s_.out.line(CONTINUITY_LOST);
-      a_.analysis_status = ANALYSIS_NOT_CONVERGED;
+      a_.not_converged(RunReason::CONTINUITY_LOST);
     }
     break;
   }
 
   s_.out.line(" ");
   s_.out.line(" NUMBER OF ITERATIONS=" + layout::I(iterations_, 4));
+  a_.outcome.iterations = iterations_;
   s_.out.line(" ");
   finish_results(s_);
   return true;

@@ -106,7 +106,7 @@ bool build_lines(AnalysisContext& s) {
       s.out.line(" ");
       s.out.line(" ");
       s.out.line(FRAGMENTED);
-      a.analysis_status = ANALYSIS_FAILED;
+      a.fail(RunReason::PATHS_INCOMPLETE);
       return false;
     }
 
@@ -141,7 +141,7 @@ bool build_lines(AnalysisContext& s) {
         for (int16_t n = n0; n != origin; n = paths.predecessor[n]) {
           if (line_entries >= LINE_ENTRY_LIMIT) {
             s.out.line(line_overflow(i));
-            a.analysis_status = ANALYSIS_FAILED;
+            a.fail(RunReason::PRV_LINES_TOO_LONG, valve_pipe);
             return false;
           }
           a.line_pipes[++line_entries] = paths.via[n];

@@ -257,7 +257,7 @@ bool order_equations(AnalysisContext& s) {
     s.out.line(" ");
     s.out.line(" ");
     s.out.line(" A-MATRIX OVERFLOW");
-    a.analysis_status = ANALYSIS_FAILED;
+    a.fail(RunReason::BAND_TOO_WIDE, a.bandwidth);
     return false;
   }
   prepare_equations(s);

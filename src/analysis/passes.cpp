@@ -64,7 +64,7 @@ bool move_flow_around(AnalysisContext& s, int loop, float c, bool check_ends) {
       const PipeEnds& pipe = s.net.pipes[q];
       if (pipe.from_node == 0 || pipe.to_node == 0) {
         s.out.line(" TRYING TO PUT WATER THROUGH PIPE #" + I(q, 5) + "  WHICH IS NOT AVAILABLE");
-        a.analysis_status = ANALYSIS_FAILED;
+        a.fail(RunReason::PIPE_NOT_AVAILABLE, q);
         return false;
       }
     }
@@ -140,12 +140,16 @@ PseudoOutcome handle_pseudo_loop_pipe(AnalysisContext& s, int p) {
   }
   if (loop == 0) {
     s.out.line(NOT_IN_PSEUDO_LOOP);
+    a.outcome.reason = RunReason::INTERNAL_STOP;
+    a.outcome.end = RunEnd::STOPPED;
     throw ProgramExit{EXIT_PASS_FAILURE, "INTERNAL CONSISTENCY STOP OF THE ANALYSIS PASSES"};
   }
   const int first = a.loop_pipes[a.loop_start[loop]];
   const int x = pipe_end(s, std::abs(first), first > 0);
   if (x < 1 || x > NODE_CAPACITY) {
     s.out.line(NOT_IN_PSEUDO_LOOP);
+    a.outcome.reason = RunReason::INTERNAL_STOP;
+    a.outcome.end = RunEnd::STOPPED;
     throw ProgramExit{EXIT_PASS_FAILURE, "INTERNAL CONSISTENCY STOP OF THE ANALYSIS PASSES"};
   }
   if (a.source_fixed[x]) return PseudoOutcome::END_SWEEP;
@@ -324,7 +328,7 @@ bool remove_reverse_flow_pipes(AnalysisContext& s) {
     if (a.equation_count == 0 || !a.pipe_in_pseudo_loop[p]) {
       s.out.line(" TRYING TO REMOVE PIPE" + I(p, 5) +
                  " WHICH IS NOT IN A LOOP - RESULT IS A FRAGMENTED NETWORK");
-      a.analysis_status = ANALYSIS_FAILED;
+      a.fail(RunReason::VALVE_SPLITS_NETWORK, p);
       return false;
     }
     if (handle_pseudo_loop_pipe(s, p) == PseudoOutcome::END_SWEEP) break;
@@ -350,7 +354,7 @@ void analyse_network(AnalysisContext& s) {
     for (int pass = 1;; ++pass) {
       if (pass > pass_limit) {
         s.out.line(" CHECK VALVE ACTION NOT RESOLVED AFTER" + I(pass_limit, 5) + " PASSES");
-        a.analysis_status = ANALYSIS_FAILED;
+        a.fail(RunReason::VALVE_PASSES_EXHAUSTED, pass_limit);
         break;
       }
       const bool ran = run_pass(s, first_pass);
@@ -365,7 +369,7 @@ void analyse_network(AnalysisContext& s) {
       if (some_valve_opens(s)) {
         s.out.line(" WARNING - CHECK VALVES NOT SETTLED AFTER" + I(round_limit, 5) +
                    " REOPENINGS; CONVERGENCE NOT ACCEPTED");
-        a.analysis_status = ANALYSIS_NOT_CONVERGED;
+        a.not_converged(RunReason::VALVES_NOT_SETTLED);
       }
       break;
     }

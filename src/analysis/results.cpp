@@ -87,6 +87,8 @@ void finish_results(AnalysisContext& s) {
   }
 
   for (int16_t i = 1; i <= a.equation_count; ++i) a.loop_rhs[i] = 0.0f;
+  a.outcome.loop = Imbalance{};
+  a.outcome.pseudo_loop = Imbalance{};
 
   if (a.pseudo_loop_count > 0 && a.equation_count > 0) {
     float largest = 0.0f;
@@ -106,6 +108,7 @@ void finish_results(AnalysisContext& s) {
         at_node = n;
       }
     }
+    a.outcome.pseudo_loop = Imbalance{true, largest, at_node};
     s.out.line(" MAX UNBALANCED HEAD IN A PSEUDO-LOOP IS" + layout::F(largest, 12, 4));
     s.out.line("  ASSOCIATED WITH RESERVOIR AT NODE " + layout::A(model.nodes[at_node].node_name, 8));
   }
@@ -129,6 +132,7 @@ void finish_results(AnalysisContext& s) {
         at_row = i;
       }
     }
+    a.outcome.loop = Imbalance{true, largest, at_row};
     s.out.line(" MAXIMUM UNBALANCED HEAD IN ANY LOOP" + layout::F(largest, 12, 4) + " IN LOOP NO" +
                layout::I(at_row, 5));
   }

@@ -211,7 +211,26 @@ void report_outcome(RunContext& s) {
     default:
       break;
   }
-  if (s.analysis.analysis_status == ANALYSIS_NONE) s.analysis.analysis_status = ANALYSIS_CONVERGED;
+  AnalysisState& a = s.analysis;
+  if (a.analysis_status == ANALYSIS_NONE) a.analysis_status = ANALYSIS_CONVERGED;
+  switch (a.analysis_status) {
+    case ANALYSIS_CONVERGED:
+      a.outcome.end = RunEnd::CONVERGED;
+      a.outcome.reason = RunReason::NONE;
+      break;
+    case ANALYSIS_NOT_CONVERGED:
+      a.outcome.end = RunEnd::NOT_CONVERGED;
+      break;
+    default:
+      a.outcome.end = end_of_failure(a.outcome.reason);
+      break;
+  }
+}
+
+// A RUN that ends before any analysis, for `reason`.
+void end_before_analysis(AnalysisState& a, RunReason reason) {
+  a.outcome.reason = reason;
+  a.outcome.end = end_of_failure(reason);
 }
 
 // Head loss per unit length; a pipe without length has none.
@@ -360,13 +379,16 @@ static void set_aside_closed_pipes(AnalysisContext& s) {
   }
 }
 
-void run_command(RunContext& s) {
+void run_command(RunContext& s, RunRecord record) {
   Model& m = s.model;
   AnalysisState& a = s.analysis;
+  a.outcome = RunOutcome{};
 
   // Without the unit factors of a usable file there is nothing to analyse.
+  if (m.input_has_fatal_errors) end_before_analysis(a, RunReason::UNUSABLE_INPUT);
   if (refuse_after_fatal_input(s.term, m)) return;
   if (m.reservoir_count < 1) {
+    end_before_analysis(a, RunReason::NO_SOURCE);
     s.out.line(" ");
     s.out.line(" " + s.alert() + NO_SOURCE);
     if (s.term.job.batch_job) {
@@ -380,12 +402,13 @@ void run_command(RunContext& s) {
 
   if (!s.term.job.batch_job) {
     write_header(s);
-    if (m.reservoir_count > 2 && !choose_reference_source(s)) return;
+    if (m.reservoir_count > 2 && !choose_reference_source(s))
+      return end_before_analysis(a, RunReason::CANCELLED);
   }
   a.reference_node = m.reservoirs[1].reservoir_node;
 
   solution_parameters(s, ParameterKind::RUN);
-  if (s.term.cancelled()) return;
+  if (s.term.cancelled()) return end_before_analysis(a, RunReason::CANCELLED);
 
   if (s.term.job.batch_job) write_page_eject(s);
 
@@ -411,6 +434,8 @@ void run_command(RunContext& s) {
     a.network = start_network;
     a.node_net_demand = start_demand;
     a.analysis_status = ANALYSIS_NONE;
+    a.outcome = RunOutcome{};
+    a.outcome.damped = true;
     s.out.line(announcement);
   };
   if (!analysed(analysis, s.out, m.epsi > 0.0f)) {
@@ -422,12 +447,13 @@ void run_command(RunContext& s) {
     }
     if (!done) {
       restart(EXACT_PRV_RETRY);
+      a.outcome.exact_prv_slopes = true;
       const RepeatMode exact(a, true);
       analysed(analysis, s.out, false);
     }
   }
 
-  record_run_in_description(m, a.network);
+  if (record == RunRecord::IN_DESCRIPTION) record_run_in_description(m, a.network);
   report_outcome(s);
   set_gradients(s);
 }

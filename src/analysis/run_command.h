@@ -9,9 +9,15 @@
 
 namespace korvan {
 
+// Whether RUN records in the description what it decided (see record_run_in_description):
+// RUN as a command does; a job that only wants the results of the description as it
+// was read (the INP export) does not.
+enum class RunRecord : int8_t { IN_DESCRIPTION, NOWHERE };
+
 // RUN: checks that there is a source, writes the heading, confirms the solution
-// parameters, analyses the network and reports the outcome through analysis_status.
-void run_command(RunContext& context);
+// parameters, analyses the network and reports the outcome through analysis_status and,
+// as data, analysis.outcome.
+void run_command(RunContext& context, RunRecord record = RunRecord::IN_DESCRIPTION);
 
 // Marks a source's node while the demands are summed.
 constexpr float SOURCE_DEMAND_MARKER = 1.0e-10f;

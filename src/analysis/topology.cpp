@@ -77,10 +77,12 @@ void report_fragmented(AnalysisContext& s) {
 
   std::string record = " ";
   int on_line = 0;
+  int16_t first_cut_off = 0;
   for (int16_t p = 1; p <= model.pipe_slots; ++p) {
     if (!net.in_network(p)) continue;
     const int16_t its_part = part[net.pipes[p].from_node];
     if (some_part_unsupplied ? supplied[its_part] : its_part == reference_part) continue;
+    if (first_cut_off == 0) first_cut_off = p;
     record += layout::I(p, 5);
     if (++on_line == 10) {
       s.out.line(record);
@@ -89,10 +91,16 @@ void report_fragmented(AnalysisContext& s) {
     }
   }
   if (on_line > 0) s.out.line(record);
+  int16_t first_bare = 0;
   for (int16_t n = 1; n <= model.node_slots; ++n)
-    if (!is_blank(model.nodes[n].node_name) && a.node_first_pipe[n + 1] == a.node_first_pipe[n])
+    if (!is_blank(model.nodes[n].node_name) && a.node_first_pipe[n + 1] == a.node_first_pipe[n]) {
+      if (first_bare == 0) first_bare = n;
       s.out.line(" NODE " + layout::A(model.nodes[n].node_name, 8) + " HAS NO PIPES.");
-  s.analysis.analysis_status = ANALYSIS_FAILED;
+    }
+  if (first_cut_off == 0 && first_bare != 0)
+    s.analysis.fail(RunReason::NODE_WITHOUT_PIPES, first_bare);
+  else
+    s.analysis.fail(RunReason::UNSUPPLIED_PARTS, first_cut_off);
 }
 
 // Pipe states of the spanning tree.

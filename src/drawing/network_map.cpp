@@ -467,21 +467,14 @@ std::string MapPainter::paint() {
 
 }  // namespace
 
-AnalysisOutcome outcome_of_run(const std::vector<std::string>& records, int16_t analysis_status) {
+AnalysisOutcome outcome_of_run(const Model& model, const RunOutcome& run) {
   AnalysisOutcome outcome;
-  std::vector<std::string> lines;
-  for (const std::string& r : records)
-    lines.push_back(strip(escaped(r.size() > 1 ? std::string_view(r).substr(1) : std::string_view())));
-  std::string iterations;
-  for (const std::string& line : lines) {
-    const std::string head = "NUMBER OF ITERATIONS=";
-    if (line.rfind(head, 0) == 0) iterations = strip(line.substr(head.size()));
-  }
-  switch (analysis_status) {
-    case ANALYSIS_CONVERGED:
+  const std::string iterations = std::to_string(run.iterations);
+  switch (run.end) {
+    case RunEnd::CONVERGED:
       outcome.lines.push_back("ANALYSIS CONVERGED IN " + iterations + " ITERATIONS.");
       return outcome;
-    case ANALYSIS_NOT_CONVERGED:
+    case RunEnd::NOT_CONVERGED:
       outcome.lines.push_back("NO CONVERGENCE AFTER " + iterations +
                               " ITERATIONS: THE RESULTS SHOWN MAY HAVE LITTLE MEANING.");
       return outcome;
@@ -489,18 +482,7 @@ AnalysisOutcome outcome_of_run(const std::vector<std::string>& records, int16_t 
       break;
   }
   outcome.lines.push_back("THE ANALYSIS FAILED:");
-  // The reason RUN cited: the lines after its heading and demand sum, up to its verdict.
-  std::size_t first = 0;
-  for (std::size_t k = 0; k < lines.size(); ++k)
-    if (lines[k].rfind("WHICH DO NOT HAVE RESERVOIRS IS", 0) == 0 ||
-        lines[k].rfind("OF THE NODES,", 0) == 0)
-      first = k + 1;
-  for (std::size_t k = first; k < lines.size() && outcome.lines.size() < 7; ++k) {
-    if (lines[k].rfind("FLOW ANALYSIS UNSUCCESSFUL", 0) == 0) break;
-    if (lines[k].empty() || lines[k].find_first_not_of("*") == std::string::npos) continue;
-    if (lines[k] == "EXECUTION OF KORVAN HALTED.") continue;
-    outcome.lines.push_back(lines[k]);
-  }
+  outcome.lines.push_back(escaped(reason_text(model, run)));
   return outcome;
 }
 

@@ -17,9 +17,9 @@ struct AnalysisOutcome {
   std::vector<std::string> lines;
 };
 
-// The outcome from the records RUN wrote and the status it left: converged in N
-// iterations, no convergence, or the failure with the reason RUN cited.
-AnalysisOutcome outcome_of_run(const std::vector<std::string>& records, int16_t analysis_status);
+// The caption's lines for how RUN ended: converged in N iterations, no convergence, or
+// the failure with its reason.
+AnalysisOutcome outcome_of_run(const Model& model, const RunOutcome& run);
 
 // The SVG text of the map. Reads the network and the results; LIST's lines give the
 // hover texts, so they are written through the context's output while it is composed

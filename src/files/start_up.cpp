@@ -285,7 +285,7 @@ Opening open_system_file(FileContext& s, const std::string& name) {
   }
   empty_network(s.model);
   s.analysis.node_pressure.fill(0.0f);
-  s.analysis.analysis_status = ANALYSIS_NONE;
+  s.analysis.forget_run();
   s.map.map_scaled = false;
   s.map.digitizer_attached = false;
   s.model.perc = 1.0f;
@@ -319,7 +319,7 @@ void read_system_file(FileContext& s) {
   FileState& f = s.files;
   const bool first_call = is_blank(s.term.job.system_file_name);
   s.map.map_scaled = false;
-  s.analysis.analysis_status = ANALYSIS_NONE;
+  s.analysis.forget_run();
   ++m.name_revision;
   if (first_call) s.term.job.verbose_mode = true;
   m.limits = NetworkLimits{};
@@ -395,7 +395,7 @@ void read_system_file(FileContext& s) {
 
 bool read_named_system_file(FileContext& s, const std::string& name) {
   s.term.job.system_file_name = file_name_field(name);
-  s.analysis.analysis_status = ANALYSIS_NONE;
+  s.analysis.forget_run();
   s.model.limits = NetworkLimits{};
   use_field_source(s.files, KEYBOARD_SOURCE);
   if (open_system_file(s, name) != Opening::OPENED) return false;

@@ -1,9 +1,6 @@
 // The INP export and import jobs.
 #include "session/interchange_jobs.h"
 
-#include <memory>
-
-#include "analysis/run_command.h"
 #include "base/program_exit.h"
 #include "files/record_writer.h"
 #include "files/start_up.h"
@@ -12,6 +9,7 @@
 #include "io/bounded_read.h"
 #include "io/replacing_file_sink.h"
 #include "io/whole_file.h"
+#include "session/quiet_run.h"
 
 namespace korvan {
 
@@ -39,32 +37,27 @@ int export_inp_job(Session& s, const std::string& system_file, const std::string
     s.term.out.line(" THE INP FILE WAS NOT MADE: " + inp_file + " IS THE SYSTEM DESCRIPTION FILE ITSELF.");
     return EXIT_FATAL;
   }
-  try {
-    if (!read_named_system_file(s, system_file)) {
-      s.term.out.line(not_made);
-      return EXIT_FATAL;
+  // With match_korvan, the analysis of the network as it was read: RUN's lines are not
+  // shown, and what RUN would record in the model (a reset of the supply fractions, the
+  // PRVs' sources and states) is left out, so that the file read is what is exported.
+  bool read = false;
+  if (match_korvan) {
+    read = quiet_run(s, system_file, RunRecord::NOWHERE);
+  } else {
+    try {
+      read = read_named_system_file(s, system_file);
+    } catch (const ProgramExit&) {
+      read = false;
     }
-  } catch (const ProgramExit&) {
+  }
+  if (!read) {
     s.term.out.line(not_made);
     return EXIT_FATAL;
   }
   InpExportOptions options;
   options.match_korvan = match_korvan;
   if (match_korvan) {
-    // The analysis of the network as it was read: RUN's lines are not shown, and what RUN
-    // keeps in the model (a reset of the supply fractions) is not exported.
-    const auto as_read = std::make_unique<Model>(s.model);
-    RecordCollector run_records;
-    {
-      Output::Redirect to_collector(s.term.out, run_records);
-      try {
-        run_command(s);
-      } catch (const ProgramExit&) {
-        s.analysis.analysis_status = ANALYSIS_FAILED;
-      }
-    }
-    s.model = *as_read;
-    if (s.analysis.analysis_status == ANALYSIS_CONVERGED) {
+    if (s.analysis.outcome.converged()) {
       options.reference_flows = &s.analysis.pipe_flow;
     } else {
       s.term.out.line(" THE ANALYSIS DID NOT SUCCEED: ROUGHNESS IS MATCHED AT 1 FT/SEC IN EVERY PIPE.");

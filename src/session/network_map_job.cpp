@@ -1,11 +1,11 @@
 // The map job: read, RUN without questions, draw.
 #include "session/network_map_job.h"
 
-#include "analysis/run_command.h"
 #include "base/program_exit.h"
 #include "drawing/network_map.h"
 #include "files/start_up.h"
 #include "io/whole_file.h"
+#include "session/quiet_run.h"
 
 namespace korvan {
 
@@ -16,27 +16,13 @@ int network_map_job(Session& s, const std::string& system_file, const std::strin
     s.term.out.line(" THE NETWORK MAP WAS NOT MADE: " + svg_file + " IS THE SYSTEM DESCRIPTION FILE ITSELF.");
     return EXIT_FATAL;
   }
-  try {
-    if (!read_named_system_file(s, system_file)) {
-      s.term.out.line(" THE NETWORK MAP WAS NOT MADE: " + system_file + " COULD NOT BE USED.");
-      return EXIT_FATAL;
-    }
-  } catch (const ProgramExit&) {
+  // A network that cannot be analysed (no source, an internal stop) is drawn without
+  // results, its caption saying why.
+  if (!quiet_run(s, system_file)) {
     s.term.out.line(" THE NETWORK MAP WAS NOT MADE: " + system_file + " COULD NOT BE USED.");
     return EXIT_FATAL;
   }
-  // RUN's lines are kept for the caption, not shown; a network that cannot be analysed
-  // (no source, an internal stop) is drawn without results.
-  RecordCollector run_records;
-  {
-    Output::Redirect to_collector(s.term.out, run_records);
-    try {
-      run_command(s);
-    } catch (const ProgramExit&) {
-      s.analysis.analysis_status = ANALYSIS_FAILED;
-    }
-  }
-  const std::string svg = network_map_svg(s, outcome_of_run(run_records.records, s.analysis.analysis_status));
+  const std::string svg = network_map_svg(s, outcome_of_run(s.model, s.analysis.outcome));
   // Written whole, as STORE writes: an old map is replaced only by a complete one.
   const WholeFileResult written = write_whole_file(svg_file, svg);
   if (!written.written()) {

@@ -53,12 +53,7 @@ struct RunJob {
     records = h.take_records();
     EXPECT_EQ(status, RETURNED);
   }
-  int iterations() const {
-    int count = -1;
-    for (const std::string& r : records)
-      if (r.rfind(" NUMBER OF ITERATIONS=", 0) == 0) count = std::stoi(r.substr(22));
-    return count;
-  }
+  int iterations() const { return a.outcome.iterations; }
 };
 
 // A grid of rows x columns nodes in real units (each with some 20 US GPM of demand),

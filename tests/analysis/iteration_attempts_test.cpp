@@ -157,6 +157,8 @@ TEST(IterationAsWritten, AnAnalysisThatFailsAsWrittenIsRepeatedWithDampedCorrect
     return -1;
   };
   ASSERT_EQ(count_prefix(r, DAMPED), 1) << dump(r);
+  EXPECT_TRUE(t.a.outcome.damped);
+  EXPECT_EQ(t.a.outcome.end, RunEnd::CONVERGED);
   EXPECT_EQ(count_prefix(r, " OUTFLO-INFLO="), 1);
   EXPECT_EQ(count_prefix(r, " NUMBER OF ITERATIONS="), 1);
   EXPECT_LT(at(DAMPED), at(" OUTFLO-INFLO="));

@@ -193,6 +193,7 @@ TEST(Ordering, BandBeyondTheMatrixStorageFails) {
   h.session.model.limits.matrix_capacity = 4;  // 4 loops need 4 x bandwidth > 4
   EXPECT_FALSE(up_to_ordering(h.session));
   EXPECT_EQ(h.session.analysis.analysis_status, ANALYSIS_FAILED);
+  EXPECT_EQ(h.session.analysis.outcome.reason, RunReason::BAND_TOO_WIDE);
   const auto records = h.take_records();
   ASSERT_GE(records.size(), 4u);
   EXPECT_EQ(std::vector<std::string>(records.end() - 4, records.end()),

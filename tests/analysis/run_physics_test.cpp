@@ -527,32 +527,62 @@ TEST_F(RunExamples, EveryExampleAnalysesToSoundHydraulics) {
   EXPECT_GT(examples, 0);
 }
 
+// The outcome as the console states it and as the analysis state holds it.
 TEST(RunOutcome, FailureAndNonConvergenceAreReported) {
   struct Case {
     const char* what;
     int16_t status;
     std::string line;
+    RunEnd end;
+    RunReason reason;
+    std::string reason_text;
   };
   for (const Case& c :
-       {Case{"fragmented", ANALYSIS_FAILED, " FLOW ANALYSIS UNSUCCESSFUL FOR REASON CITED."},
+       {Case{"fragmented", ANALYSIS_FAILED, " FLOW ANALYSIS UNSUCCESSFUL FOR REASON CITED.",
+             RunEnd::FRAGMENTED, RunReason::NODE_WITHOUT_PIPES,
+             "NETWORK FRAGMENTED: NODE LONE HAS NO PIPES"},
         Case{"no convergence", ANALYSIS_NOT_CONVERGED,
-             " NO CONVERGENCE.  KORVAN USERS MANUAL INDICATES THE PROBABLE CAUSES"},
+             " NO CONVERGENCE.  KORVAN USERS MANUAL INDICATES THE PROBABLE CAUSES",
+             RunEnd::NOT_CONVERGED, RunReason::ITERATION_LIMIT, "THE ITERATION LIMIT WAS REACHED"},
         Case{"success", ANALYSIS_CONVERGED,
-             " FLOW ANALYSIS SUCCESSFUL.  USE LIST OR BATCH COMMANDS TO INSPECT RESULTS."}}) {
+             " FLOW ANALYSIS SUCCESSFUL.  USE LIST OR BATCH COMMANDS TO INSPECT RESULTS.",
+             RunEnd::CONVERGED, RunReason::NONE, ""},
+        Case{"cancelled", ANALYSIS_NONE, "  WAS ENTERED WILL BE IGNORED.",
+             RunEnd::CANCELLED, RunReason::CANCELLED, "RUN COMMAND CANCELLED"},
+        Case{"no source", ANALYSIS_NONE, " RUN COMMAND CANCELLED.", RunEnd::NO_SOURCE,
+             RunReason::NO_SOURCE,
+             "THERE ARE NO RESERVOIRS OR OTHER NODES AT WHICH DEMANDS ARE NOT FIXED."}}) {
     RunFixture t;
     const std::string what = c.what;
     t.s.term.job.batch_job = false;
-    t.h.type({"YES YES YES"});
+    t.h.type({what == "cancelled" ? "CANC" : "YES YES YES"});
     const int16_t s = t.net.node("S");
     const int16_t j = t.net.node("J", 10.0f);
-    t.source(s, 100.0f, 1.0f);
+    if (what != "no source") t.source(s, 100.0f, 1.0f);
     t.net.pipe(s, j, 1e-3f);
     t.net.pipe(s, j, 2e-3f);
     if (what == "fragmented") t.net.node("LONE", 1.0f);
     if (what == "no convergence") t.m.epsi = -1.0f;  // never met: the limit ends it
     t.run();
+    const RunOutcome& o = t.a.outcome;
     EXPECT_EQ(t.a.analysis_status, c.status) << what;
-    EXPECT_TRUE(has_line(t.records, c.line)) << what;
+    EXPECT_TRUE(has_line(t.records, c.line)) << what << testing::dump(t.records);
+    EXPECT_EQ(o.end, c.end) << what;
+    EXPECT_EQ(o.reason, c.reason) << what;
+    EXPECT_EQ(reason_text(t.m, o), c.reason_text) << what;
+    EXPECT_EQ(o.has_results(), c.status >= ANALYSIS_CONVERGED) << what;
+    // An EPSI that is not positive asks for iterations to the limit: no repeat.
+    EXPECT_FALSE(o.damped) << what;
+    if (o.has_results()) {
+      EXPECT_GT(o.iterations, 0) << what;
+      // One loop of two parallel pipes, no second source.
+      EXPECT_TRUE(o.loop.present) << what;
+      EXPECT_EQ(o.loop.where, 1) << what;
+      EXPECT_FALSE(o.pseudo_loop.present) << what;
+    }
+    if (c.end == RunEnd::CONVERGED) {
+      EXPECT_LE(o.loop.head, 0.01f) << what;
+    }
   }
 }
 

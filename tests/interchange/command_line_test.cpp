@@ -107,6 +107,17 @@ TEST_F(CommandLine, MatchKorvanChangesTheRoughnessAndUnusableFilesGiveStatus1) {
   EXPECT_FALSE(has(matched, "\n1               RES1            J1              1000            12              120             0"));
   EXPECT_EQ(matched, text("matched2.inp"));
 
+  // The analysis for the matching leaves the description as read: supply fractions that
+  // do not add up (RUN would share the supply equally) are exported as the file has them.
+  std::string uneven = text("looped.dat");
+  uneven.replace(uneven.find("RES1 420 0.6"), 12, "RES1 420 0.3");
+  uneven.replace(uneven.find("TANK 415 0.4"), 12, "TANK 415 0.3");
+  std::ofstream("uneven.dat", std::ios::binary) << uneven;
+  ASSERT_EQ(korvan("--export-inp uneven.dat uneven.inp --match-korvan").status, 0);
+  const std::string exported = text("uneven.inp");
+  EXPECT_TRUE(has(exported, "FRAC=0.3")) << exported;
+  EXPECT_FALSE(has(exported, "FRAC=0.5")) << exported;
+
   // A network RUN cannot analyse (no source) is still exported, matched at 1 ft/s.
   write_lines("dry.dat", {"KORVAN", "DRY", "HAZE", "2151111", "NODE", "1 A 0 10", "1 B 0 10",
                           "PIPES", "1 A B 8 100 1000"});

@@ -1,13 +1,16 @@
-// Program entry: sets up the console and the session and runs the main command loop, or
-// the command-line job named by the options (see USAGE).
+// Program entry: reads the command line by the option table, sets up the console and the
+// session and runs the main command loop, or the command-line job the options name.
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
 #include <memory>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "base/program_exit.h"
 #include "session/interchange_jobs.h"
@@ -21,73 +24,168 @@
 
 namespace {
 
-constexpr const char* USAGE =
-    "usage: korvan [--digitizer]\n"
-    "       korvan --map SYSTEM_FILE OUT.SVG\n"
-    "       korvan --export-inp SYSTEM_FILE OUT.INP [--match-korvan]\n"
-    "       korvan --import-inp IN.INP OUT_FILE\n"
-    "       korvan --help | --version\n";
-
-constexpr const char* OPTIONS =
-    "options:\n"
-    "  --digitizer       declare a digitizer attached, which makes SCALE available\n"
-    "  --map             analyse SYSTEM_FILE as a batch job would and draw it as SVG\n"
-    "  --export-inp      write SYSTEM_FILE as an EPANET INP file\n"
-    "  --match-korvan    with --export-inp: roughness that reproduces KORVAN's friction law\n"
-    "  --import-inp      write an EPANET INP file as a system description file\n"
-    "  --help            show this text\n"
-    "  --version         show the version of the program\n";
-
 // A command-line status for wrong options, apart from the program's own statuses.
 constexpr int EXIT_USAGE = 2;
 
-enum class Job { SESSION, MAP, EXPORT, IMPORT };
+// What the program is asked to do: the dialogue, or one of the command-line jobs.
+enum class Job : unsigned { SESSION = 1, MAP = 2, EXPORT = 4, IMPORT = 8 };
+constexpr unsigned operator|(Job a, Job b) { return static_cast<unsigned>(a) | static_cast<unsigned>(b); }
+constexpr unsigned ANY_JOB = 0;  // an option that goes with every job, or with none
 
-int usage_error() {
-  std::fputs(USAGE, stderr);
-  return EXIT_USAGE;
+// The command line as the option rows fill it in.
+struct CommandLine {
+  Job job = Job::SESSION;
+  const char* job_option = nullptr;
+  std::vector<std::string> files;  // the job's operands
+  bool digitizer = false;
+  bool match_korvan = false;
+  bool help = false;
+  bool version = false;
+  std::string error;  // why the command line is wrong; empty when it is right
+};
+
+using Operands = std::span<char* const>;
+
+// One row of the option table. A job option starts its job with its operands as the
+// job's files; any other option goes with the jobs it names (`jobs`, ANY_JOB for all)
+// and sets what it stands for. The usage and --help are written from the rows.
+struct Option {
+  const char* name;
+  const char* operands;  // the operands as the usage names them; "" for none
+  int operand_count;
+  bool starts_job;       // a job option: `jobs` is its job
+  unsigned jobs;
+  bool repeatable;
+  const char* help;
+  // Takes the operands; sets `error` when they are not acceptable.
+  void (*take)(CommandLine& line, Operands operands);
+  bool info = false;     // --help, --version: shown on the last usage line, run alone
+};
+
+template <Job J>
+void start_job(CommandLine& line, Operands operands) {
+  line.job = J;
+  line.files.assign(operands.begin(), operands.end());
+}
+
+constexpr Option OPTIONS[] = {
+    {"--digitizer", "", 0, false, static_cast<unsigned>(Job::SESSION), false,
+     "declare a digitizer attached, which makes SCALE available",
+     [](CommandLine& line, Operands) { line.digitizer = true; }},
+    {"--map", "SYSTEM_FILE OUT.SVG", 2, true, static_cast<unsigned>(Job::MAP), false,
+     "analyse SYSTEM_FILE as a batch job would and draw it as SVG", start_job<Job::MAP>},
+    {"--export-inp", "SYSTEM_FILE OUT.INP", 2, true, static_cast<unsigned>(Job::EXPORT), false,
+     "write SYSTEM_FILE as an EPANET INP file", start_job<Job::EXPORT>},
+    {"--match-korvan", "", 0, false, static_cast<unsigned>(Job::EXPORT), false,
+     "with --export-inp: roughness that reproduces KORVAN's friction law",
+     [](CommandLine& line, Operands) { line.match_korvan = true; }},
+    {"--import-inp", "IN.INP OUT_FILE", 2, true, static_cast<unsigned>(Job::IMPORT), false,
+     "write an EPANET INP file as a system description file", start_job<Job::IMPORT>},
+    {"--help", "", 0, false, ANY_JOB, false, "show this text",
+     [](CommandLine& line, Operands) { line.help = true; }, true},
+    {"--version", "", 0, false, ANY_JOB, false, "show the version of the program",
+     [](CommandLine& line, Operands) { line.version = true; }, true},
+};
+
+const Option* option_named(const char* name) {
+  for (const Option& o : OPTIONS)
+    if (std::strcmp(o.name, name) == 0) return &o;
+  return nullptr;
+}
+
+std::string with_operands(const Option& o) {
+  return *o.operands != '\0' ? std::string(o.name) + " " + o.operands : std::string(o.name);
+}
+
+// The options that go with `job` (not starting it), each in brackets.
+std::string modifiers_of(Job job) {
+  std::string text;
+  for (const Option& o : OPTIONS)
+    if (!o.starts_job && !o.info && (o.jobs & static_cast<unsigned>(job)) != 0)
+      text += " [" + with_operands(o) + "]";
+  return text;
+}
+
+// One line per job: the dialogue first, then each job option in the table's order, and
+// the informational options last.
+std::string usage_text() {
+  std::string text = "usage: korvan" + modifiers_of(Job::SESSION) + "\n";
+  for (const Option& o : OPTIONS)
+    if (o.starts_job) text += "       korvan " + with_operands(o) + modifiers_of(static_cast<Job>(o.jobs)) + "\n";
+  std::string info;
+  for (const Option& o : OPTIONS)
+    if (o.info) info += (info.empty() ? "" : " | ") + std::string(o.name);
+  return text + "       korvan " + info + "\n";
+}
+
+std::string help_text() {
+  std::size_t width = 16;
+  for (const Option& o : OPTIONS) width = std::max(width, with_operands(o).size());
+  std::string text = "options:\n";
+  for (const Option& o : OPTIONS) {
+    std::string name = with_operands(o);
+    name.resize(width + 2, ' ');
+    text += "  " + name + o.help + "\n";
+  }
+  return text;
+}
+
+// Reads the arguments by the table; line.error says what is wrong, if anything.
+CommandLine parse(int argc, char** argv) {
+  CommandLine line;
+  std::vector<const Option*> given;
+  for (int i = 1; i < argc && line.error.empty(); ++i) {
+    const Option* o = option_named(argv[i]);
+    if (o == nullptr) {
+      line.error = argv[i][0] == '-' ? std::string("unknown option ") + argv[i]
+                                     : std::string("unexpected argument ") + argv[i];
+      break;
+    }
+    if (!o->repeatable && std::find(given.begin(), given.end(), o) != given.end()) {
+      line.error = std::string(o->name) + " given twice";
+      break;
+    }
+    if (o->starts_job && line.job_option != nullptr) {
+      line.error = std::string(o->name) + " and " + line.job_option + " are two jobs";
+      break;
+    }
+    if (i + o->operand_count >= argc) {
+      line.error = std::string(o->name) + " needs " + o->operands;
+      break;
+    }
+    given.push_back(o);
+    if (o->starts_job) line.job_option = o->name;
+    o->take(line, Operands(argv + i + 1, static_cast<std::size_t>(o->operand_count)));
+    i += o->operand_count;
+  }
+  if (!line.error.empty() || line.help || line.version) return line;
+  for (const Option* o : given)
+    if (!o->starts_job && o->jobs != ANY_JOB && (o->jobs & static_cast<unsigned>(line.job)) == 0) {
+      line.error = std::string(o->name) + " does not go with " +
+                   (line.job_option != nullptr ? line.job_option : "the dialogue");
+      break;
+    }
+  return line;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  bool digitizer = false;
-  bool match_korvan = false;
-  Job job = Job::SESSION;
-  std::string first_file, second_file;
-  for (int i = 1; i < argc; ++i) {
-    const char* option = argv[i];
-    Job files_job = Job::SESSION;
-    if (std::strcmp(option, "--help") == 0) {
-      std::fputs(USAGE, stdout);
-      std::fputs(OPTIONS, stdout);
-      return korvan::EXIT_NORMAL;
-    } else if (std::strcmp(option, "--version") == 0) {
-      std::printf("korvan %s\n", KORVAN_VERSION);
-      return korvan::EXIT_NORMAL;
-    } else if (std::strcmp(option, "--digitizer") == 0) {
-      digitizer = true;
-    } else if (std::strcmp(option, "--match-korvan") == 0) {
-      match_korvan = true;
-    } else if (std::strcmp(option, "--map") == 0) {
-      files_job = Job::MAP;
-    } else if (std::strcmp(option, "--export-inp") == 0) {
-      files_job = Job::EXPORT;
-    } else if (std::strcmp(option, "--import-inp") == 0) {
-      files_job = Job::IMPORT;
-    } else {
-      return usage_error();
-    }
-    if (files_job != Job::SESSION) {
-      // One job, with its two file names.
-      if (job != Job::SESSION || i + 2 >= argc) return usage_error();
-      job = files_job;
-      first_file = argv[i + 1];
-      second_file = argv[i + 2];
-      i += 2;
-    }
+  const CommandLine line = parse(argc, argv);
+  if (!line.error.empty()) {
+    std::fprintf(stderr, "korvan: %s\n", line.error.c_str());
+    std::fputs(usage_text().c_str(), stderr);
+    return EXIT_USAGE;
   }
-  if (match_korvan && job != Job::EXPORT) return usage_error();
+  if (line.help) {
+    std::fputs(usage_text().c_str(), stdout);
+    std::fputs(help_text().c_str(), stdout);
+    return korvan::EXIT_NORMAL;
+  }
+  if (line.version) {
+    std::printf("korvan %s\n", KORVAN_VERSION);
+    return korvan::EXIT_NORMAL;
+  }
   // A file-size limit then makes a write fail, which is reported, instead of killing
   // the program half-way through a file.
   std::signal(SIGXFSZ, SIG_IGN);
@@ -100,19 +198,19 @@ int main(int argc, char** argv) {
   // it lives on the heap, not on main's stack.
   const auto session_owner = std::make_unique<korvan::Session>(console);
   korvan::Session& session = *session_owner;
-  session.digitizer_declared = digitizer;
-  session.map.digitizer_attached = digitizer;
+  session.digitizer_declared = line.digitizer;
+  session.map.digitizer_attached = line.digitizer;
   int status = korvan::EXIT_NORMAL;
   try {
-    switch (job) {
+    switch (line.job) {
       case Job::MAP:
-        status = korvan::network_map_job(session, first_file, second_file);
+        status = korvan::network_map_job(session, line.files[0], line.files[1]);
         break;
       case Job::EXPORT:
-        status = korvan::export_inp_job(session, first_file, second_file, match_korvan);
+        status = korvan::export_inp_job(session, line.files[0], line.files[1], line.match_korvan);
         break;
       case Job::IMPORT:
-        status = korvan::import_inp_job(session, first_file, second_file);
+        status = korvan::import_inp_job(session, line.files[0], line.files[1]);
         break;
       case Job::SESSION:
         korvan::main_command_loop(session);

@@ -66,11 +66,23 @@ TEST_F(CommandLine, HelpListsEveryOptionAndVersionNamesTheVersion) {
 }
 
 TEST_F(CommandLine, AWrongOrIncompleteOptionShowsTheUsageWithStatus2) {
-  for (const char* arguments : {"--printer", "--match-korvan", "--export-inp only.dat",
-                                "--import-inp", "--map a.dat b.svg --export-inp a.dat b.inp"}) {
+  struct Case {
+    const char* arguments;
+    const char* reason;
+  };
+  for (const Case& c : {Case{"--printer", "unknown option --printer"},
+                        Case{"--match-korvan", "--match-korvan does not go with the dialogue"},
+                        Case{"--export-inp only.dat", "--export-inp needs SYSTEM_FILE OUT.INP"},
+                        Case{"--import-inp", "--import-inp needs IN.INP OUT_FILE"},
+                        Case{"--map a.dat b.svg --export-inp a.dat b.inp",
+                             "--export-inp and --map are two jobs"},
+                        Case{"--digitizer --digitizer", "--digitizer given twice"},
+                        Case{"--digitizer --map a.dat b.svg", "--digitizer does not go with --map"}}) {
+    const std::string arguments = c.arguments;
     const Result r = korvan(arguments);
     EXPECT_EQ(r.status, 2) << arguments;
-    EXPECT_TRUE(has(r.err, "usage: korvan [--digitizer]")) << arguments;
+    EXPECT_EQ(r.err.substr(0, r.err.find('\n')), std::string("korvan: ") + c.reason) << arguments;
+    EXPECT_TRUE(has(r.err, "\nusage: korvan [--digitizer]\n")) << arguments;
     EXPECT_TRUE(has(r.err, "korvan --export-inp SYSTEM_FILE OUT.INP [--match-korvan]"));
     EXPECT_TRUE(r.out.empty()) << r.out;
   }

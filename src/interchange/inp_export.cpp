@@ -174,6 +174,17 @@ double matching_roughness(const Model& m, const InpUnits& u, const Pipe& pipe, d
   return std::isfinite(rc) && rc > 0.0 ? rc : pipe.pipe_rc;
 }
 
+std::vector<int> sources_pumped_backwards(const Model& m, const Table<float, NODE_CAPACITY>& net_demand) {
+  std::vector<int> nodes;
+  for (int entry = 1; entry <= m.reservoir_count; ++entry) {
+    const Reservoir& r = m.reservoirs[entry];
+    const int n = r.reservoir_node;
+    if (n < 1 || n > m.node_slots || m.nodes[n].node_has_pressure || !source_has_pumps(r)) continue;
+    if (net_demand[n] > 0.0f) nodes.push_back(n);
+  }
+  return nodes;
+}
+
 std::vector<std::string> inp_file_lines(const Model& m, const InpExportOptions& options) {
   const InpUnits u = inp_units_for(m);
   std::vector<std::string> junctions, reservoirs, pipes, pumps, valves, curves, demands,

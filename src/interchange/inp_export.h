@@ -39,6 +39,11 @@ std::string source_pump_id(const std::string& node_name);
 // its multipliers carry beyond the reals. Empty when the network can be exported.
 std::vector<std::string> inp_export_refusals(const Model& model);
 
+// The nodes of the sources with pumps that received water at the net demands
+// `net_demand` (job flow units, by node, positive where a node takes water): the engine
+// closes a pump that would run backwards, so there it will not give KORVAN's result.
+std::vector<int> sources_pumped_backwards(const Model& model, const Table<float, NODE_CAPACITY>& net_demand);
+
 // The INP file's lines.
 std::vector<std::string> inp_file_lines(const Model& model, const InpExportOptions& options);
 

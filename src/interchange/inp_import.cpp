@@ -450,10 +450,10 @@ class Importer {
       double lowest = 0.0;
       const bool at_minimum = line.items.size() > 3 && number(line.items[3], lowest) && level <= lowest;
       say(" WARNING--TANK " + n.id + " IS TAKEN AS A RESERVOIR AT ITS INITIAL LEVEL, HEAD " +
-          trim_number(n.head) + "." +
-          (at_minimum ? " THAT IS ITS MINIMUM LEVEL, FROM WHICH THE ENGINE LETS IT ONLY FILL;"
-                        " AS A RESERVOIR IT SUPPLIES THE NETWORK."
-                      : ""));
+          trim_number(n.head) + ".");
+      if (at_minimum)
+        say(" WARNING--TANK " + n.id + " STARTS AT ITS MINIMUM LEVEL, WHERE THE ENGINE LETS IT ONLY FILL;"
+            " AS A RESERVOIR IT ALSO SUPPLIES THE NETWORK.");
     }
   }
 

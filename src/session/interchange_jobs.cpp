@@ -37,32 +37,27 @@ int export_inp_job(Session& s, const std::string& system_file, const std::string
     s.term.out.line(" THE INP FILE WAS NOT MADE: " + inp_file + " IS THE SYSTEM DESCRIPTION FILE ITSELF.");
     return EXIT_FATAL;
   }
-  // With match_korvan, the analysis of the network as it was read: RUN's lines are not
-  // shown, and what RUN would record in the model (a reset of the supply fractions, the
-  // PRVs' sources and states) is left out, so that the file read is what is exported.
-  bool read = false;
-  if (match_korvan) {
-    read = quiet_run(s, system_file, RunRecord::NOWHERE);
-  } else {
-    try {
-      read = read_named_system_file(s, system_file);
-    } catch (const ProgramExit&) {
-      read = false;
-    }
-  }
-  if (!read) {
+  // The analysis of the network as it was read, for the matched roughness and for what
+  // the engine will not follow: RUN's lines are not shown, and what RUN would record in
+  // the model (a reset of the supply fractions, the PRVs' sources and states) is left
+  // out, so that the file read is what is exported.
+  if (!quiet_run(s, system_file, RunRecord::NOWHERE)) {
     s.term.out.line(not_made);
     return EXIT_FATAL;
   }
   InpExportOptions options;
   options.match_korvan = match_korvan;
-  if (match_korvan) {
-    if (s.analysis.outcome.converged()) {
-      options.reference_flows = &s.analysis.pipe_flow;
-    } else {
-      s.term.out.line(" THE ANALYSIS DID NOT SUCCEED: ROUGHNESS IS MATCHED AT 1 FT/SEC IN EVERY PIPE.");
-    }
+  const bool converged = s.analysis.outcome.converged();
+  if (match_korvan && converged) {
+    options.reference_flows = &s.analysis.pipe_flow;
+  } else if (match_korvan) {
+    s.term.out.line(" THE ANALYSIS DID NOT SUCCEED: ROUGHNESS IS MATCHED AT 1 FT/SEC IN EVERY PIPE.");
   }
+  // A pump that would run backwards the engine closes.
+  if (converged)
+    for (int node : sources_pumped_backwards(s.model, s.analysis.node_net_demand))
+      s.term.out.line(" WARNING--THE PUMPED SOURCE AT NODE " + s.model.nodes[node].node_name +
+                      " RECEIVED WATER IN KORVAN'S ANALYSIS: THE ENGINE WILL CLOSE ITS PUMP.");
   const std::vector<std::string> refusals = inp_export_refusals(s.model);
   if (!refusals.empty()) {
     for (const auto& line : refusals) s.term.out.line(line);

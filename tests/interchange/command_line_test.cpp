@@ -12,6 +12,7 @@
 #include <string>
 
 #include "files/file_fixture.h"
+#include "interchange/interchange_fixture.h"
 
 namespace korvan {
 namespace {
@@ -175,6 +176,31 @@ TEST_F(CommandLine, ImportWritesTheSystemFileOrNothing) {
   // sources come after the junctions now, so their coordinates are listed later).
   ASSERT_EQ(korvan("--export-inp back.dat again.inp").status, 0);
   EXPECT_EQ(sorted_lines(text("again.inp")), sorted_lines(text("pumped.inp")));
+}
+
+// A source whose pumps take water in KORVAN's analysis (a reservoir beyond it holds a
+// higher grade than its pumps' shut-off head): the export says so, and the engine indeed
+// closes that pump.
+TEST_F(CommandLine, TheExportWarnsOfAPumpedSourceThatReceivedWater) {
+  write_lines("net.dat", {"KORVAN", "PUMPED SOURCE", "HAZE", "2151111", "NODE", "1 S 0 0",
+                          "1 A 0 100", "1 T 0 0", "PIPES", "1 S A 12 120 1000", "2 T A 12 120 1000",
+                          "RESE S 100 0.5 4 1", "245 235 220 195", "0 400 800 1200", "RESE T 400 0.5"});
+  const Result r = korvan("--export-inp net.dat net.inp");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_TRUE(has(r.out, "WARNING--THE PUMPED SOURCE AT NODE        S RECEIVED WATER IN KORVAN'S "
+                         "ANALYSIS: THE ENGINE WILL CLOSE ITS PUMP.\n"))
+      << r.out;
+  const testing::EngineSolution engine = testing::solve_with_epanet("net.inp");
+  ASSERT_TRUE(engine.solved) << engine.transcript;
+  EXPECT_EQ(engine.status.at("PUMP_OF_S"), 0);
+
+  // With the far reservoir below the pumps' shut-off head they deliver: no warning.
+  write_lines("low.dat", {"KORVAN", "PUMPED SOURCE", "HAZE", "2151111", "NODE", "1 S 0 0",
+                          "1 A 0 100", "1 T 0 0", "PIPES", "1 S A 12 120 1000", "2 T A 12 120 1000",
+                          "RESE S 100 0.5 4 1", "245 235 220 195", "0 400 800 1200", "RESE T 300 0.5"});
+  const Result low = korvan("--export-inp low.dat low.inp");
+  ASSERT_EQ(low.status, 0) << low.out;
+  EXPECT_FALSE(has(low.out, "RECEIVED WATER")) << low.out;
 }
 
 }  // namespace

@@ -717,6 +717,8 @@ class Importer {
     const PumpKind kind = from_source ? RESERVOIR_PUMP : BOOSTER_PUMP;
     std::vector<float> h, q;
     for (const auto& [flow, head] : measured.points) {
+      // Points beyond the reals are no measurement to keep.
+      if (!(std::fabs(flow) <= FLT_MAX && std::fabs(head) <= FLT_MAX)) return false;
       q.push_back(static_cast<float>(flow));
       h.push_back(static_cast<float>(head));
     }
@@ -1003,9 +1005,10 @@ class Importer {
     const int n = std::min<int>(static_cast<int>(p.points.size()), CURVE_CAPACITY);
     curve.curve_point_count = static_cast<int16_t>(n);
     for (int k = 0; k < n; ++k) {
-      curve.curve_flow[k] = static_cast<float>(p.points[k].first / u_.flow_factor);
-      curve.curve_head[k] = static_cast<float>(p.points[k].second / u_.head_factor);
+      curve.curve_flow[k] = real(p.points[k].first / u_.flow_factor, "PUMP " + id, "A FLOW");
+      curve.curve_head[k] = real(p.points[k].second / u_.head_factor, "PUMP " + id, "A HEAD");
     }
+    if (!ok_) return false;
     const CurveFit fit = fit_pump_curve(kind, curve.curve_head.data(), curve.curve_flow.data(), n);
     if (!fit.computed) {
       refuse(" THE HEAD CURVE OF PUMP " + id + " COULD NOT BE FITTED BY KORVAN.");
@@ -1112,15 +1115,16 @@ class Importer {
       }
       SourceValues v;
       v.hgl = hgl;
-      v.fraction = static_cast<float>(n.fraction);
+      v.fraction = real(n.fraction, "NODE " + n.id, "A SUPPLY FRACTION");
       if (n.pumped) {
         std::array<float, 5> c{};
         if (!fitted(n.id, n.pump, RESERVOIR_PUMP, v.curve, c)) return;
         std::copy_n(c.begin(), 4, v.coefficients.begin());
-        v.pump_count = static_cast<float>(n.pump.count);
+        v.pump_count = real(n.pump.count, "NODE " + n.id, "A PUMP COUNT");
       } else {
         v.curve.curve_point_count = 0;
       }
+      if (!ok_) return;
       if (!add_reservoir(m_, slot[k], v).done()) {
         refuse(" RESERVOIR " + n.id + " COULD NOT BE ENTERED.");
         return;
@@ -1132,7 +1136,8 @@ class Importer {
       if (l.has_booster) {
         BoosterValues b;
         if (!fitted(l.id, l.booster, BOOSTER_PUMP, b.curve, b.coefficients)) return;
-        b.pump_count = static_cast<float>(l.booster.count);
+        b.pump_count = real(l.booster.count, "PUMP " + l.id, "A PUMP COUNT");
+        if (!ok_) return;
         if (!add_booster(m_, pipe, b).done()) {
           refuse(" THE BOOSTER ON PIPE " + l.id + " COULD NOT BE ENTERED.");
           return;
@@ -1150,7 +1155,8 @@ class Importer {
       PrvValues v;
       v.setting = pressure_from_grade(m_, elevation, real(grade, "VALVE " + l.id, "A SETTING"));
       if (!ok_) return;
-      v.loss_coef = static_cast<float>(l.prv_minor);
+      v.loss_coef = real(l.prv_minor, "VALVE " + l.id, "A MINOR LOSS COEFFICIENT");
+      if (!ok_) return;
       const int source = l.prv_source.empty() ? -1 : node_of(l.prv_source);
       if (source >= 0 && nodes_[source].live && nodes_[source].source) v.reservoir_node = slot[source];
       if (!add_prv(m_, static_cast<int16_t>(l.number), v).done()) {

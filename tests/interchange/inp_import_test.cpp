@@ -189,6 +189,10 @@ TEST(InpImport, ValuesThatSinglePrecisionCannotHoldAreRefusedByName) {
   const auto network = [](const char* junction, const char* reservoir, const char* pipe, const char* place) {
     return Lines{"[JUNCTIONS]", junction, "[RESERVOIRS]", reservoir, "[PIPES]", pipe, "[COORDINATES]", place};
   };
+  const auto with = [](Lines lines, const Lines& more) {
+    lines.insert(lines.end(), more.begin(), more.end());
+    return lines;
+  };
   const char* J = "J 0 10";
   const char* R = "R 100";
   const char* P = "1 R J 100 6 100";
@@ -202,6 +206,10 @@ TEST(InpImport, ValuesThatSinglePrecisionCannotHoldAreRefusedByName) {
       {network(J, R, "1 R J 100 1e-320 100", XY),
        " PIPE 1 HAS A DIAMETER OF 9.99989E-321, WHICH KORVAN'S REALS HOLD ONLY AS 0."},
       {network(J, R, "1 R J 1e-320 6 100", XY), " PIPE 1 HAS A LENGTH OF 9.99989E-321, WHICH KORVAN'S REALS HOLD ONLY AS 0."},
+      {with(network(J, R, P, XY), {"[PUMPS]", "P R J HEAD C", "[CURVES]", "C 0 1e39", "C 50 5e38", "C 100 1e38"}),
+       " PUMP P HAS A HEAD OF 1E+39, BEYOND THE RANGE OF KORVAN'S REALS."},
+      {with(network(J, R, P, XY), {"[VALVES]", "V R J 6 PRV 10 1e39"}),
+       " VALVE V HAS A MINOR LOSS COEFFICIENT OF 1E+39, BEYOND THE RANGE OF KORVAN'S REALS."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.refusal);

@@ -467,12 +467,18 @@ std::string MapPainter::paint() {
 
 }  // namespace
 
-AnalysisOutcome outcome_of_run(const Model& model, const RunOutcome& run) {
+AnalysisOutcome outcome_of_run(const Model& model, const RunOutcome& run,
+                               const std::vector<EngineeringWarning>& warnings) {
+  constexpr std::size_t WARNING_LINES = 6;
   AnalysisOutcome outcome;
   const std::string iterations = std::to_string(run.iterations);
   switch (run.end) {
     case RunEnd::CONVERGED:
       outcome.lines.push_back("ANALYSIS CONVERGED IN " + iterations + " ITERATIONS.");
+      for (std::size_t k = 0; k < warnings.size() && k < WARNING_LINES; ++k)
+        outcome.lines.push_back("WARNING: " + escaped(warning_text(model, warnings[k])));
+      if (warnings.size() > WARNING_LINES)
+        outcome.lines.push_back("AND " + std::to_string(warnings.size() - WARNING_LINES) + " MORE WARNINGS.");
       return outcome;
     case RunEnd::NOT_CONVERGED:
       outcome.lines.push_back("NO CONVERGENCE AFTER " + iterations +

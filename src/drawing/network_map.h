@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/engineering_warnings.h"
 #include "reports/report_state.h"
 
 namespace korvan {
@@ -17,9 +18,10 @@ struct AnalysisOutcome {
   std::vector<std::string> lines;
 };
 
-// The caption's lines for how RUN ended: converged in N iterations, no convergence, or
-// the failure with its reason.
-AnalysisOutcome outcome_of_run(const Model& model, const RunOutcome& run);
+// The caption's lines for how RUN ended: converged in N iterations with the first of its
+// engineering warnings, no convergence, or the failure with its reason.
+AnalysisOutcome outcome_of_run(const Model& model, const RunOutcome& run,
+                               const std::vector<EngineeringWarning>& warnings = {});
 
 // The SVG text of the map. Reads the network and the results; LIST's lines give the
 // hover texts, so they are written through the context's output while it is composed

@@ -17,16 +17,6 @@ constexpr double G_PI_SQUARED = 317.5066;
 constexpr int RESERVOIR_TERMS = 4;
 constexpr int BOOSTER_TERMS = 5;
 
-// The largest flow among the entered points of curve `slot` of a kind; 0 without points.
-float largest_entered_flow(const Model& model, int kind, int16_t slot) {
-  if (slot < 1 || slot > CURVE_SLOTS) return 0.0f;
-  const PumpCurve& curve = model.curves[kind][slot];
-  float largest = 0.0f;
-  for (int k = 0; k < std::min<int>(curve.curve_point_count, CURVE_CAPACITY); ++k)
-    largest = std::max(largest, std::fabs(curve.curve_flow[k]));
-  return largest;
-}
-
 // Halves [below, above] `steps` times, where beyond(below) is false and beyond(above)
 // true, and gives the end where it is true.
 template <typename Beyond>
@@ -59,6 +49,15 @@ float first_rising_flow(float last, Slope head_slope) {
 float pump_count(float count) { return count > 0.0f ? count : 1.0f; }
 
 }  // namespace
+
+float largest_entered_flow(const Model& model, int kind, int16_t slot) {
+  if (slot < 1 || slot > CURVE_SLOTS) return 0.0f;
+  const PumpCurve& curve = model.curves[kind][slot];
+  float largest = 0.0f;
+  for (int k = 0; k < std::min<int>(curve.curve_point_count, CURVE_CAPACITY); ++k)
+    largest = std::max(largest, std::fabs(curve.curve_flow[k]));
+  return largest;
+}
 
 double manning_resistance_constant() { return MANNING_LAW.constant * std::pow(12.0, 16.0 / 3.0); }
 

@@ -22,7 +22,8 @@ int network_map_job(Session& s, const std::string& system_file, const std::strin
     s.term.out.line(" THE NETWORK MAP WAS NOT MADE: " + system_file + " COULD NOT BE USED.");
     return EXIT_FATAL;
   }
-  const std::string svg = network_map_svg(s, outcome_of_run(s.model, s.analysis.outcome));
+  const std::string svg = network_map_svg(
+      s, outcome_of_run(s.model, s.analysis.outcome, engineering_warnings(s.model, s.analysis, {})));
   // Written whole, as STORE writes: an old map is replaced only by a complete one.
   const WholeFileResult written = write_whole_file(svg_file, svg);
   if (!written.written()) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "files/network_files.h"
+#include "analysis/engineering_warnings.h"
 #include "session/network_map_job.h"
 
 namespace korvan {
@@ -155,6 +156,19 @@ TEST_F(NetworkMapTest, AFailedAnalysisIsDrawnUncolouredWithTheReason) {
   EXPECT_EQ(count_of(svg, "fill=\"#9e9e9e\""), 2);  // both nodes
   EXPECT_EQ(count_of(svg, "stroke=\"#9e9e9e\""), 1);  // the pipe
   EXPECT_EQ(svg.find("data-min"), std::string::npos);
+}
+
+TEST_F(NetworkMapTest, TheCaptionGivesTheEngineeringWarningsOfAConvergedRun) {
+  Lines lines = read_lines(std::string(KORVAN_SOURCE_DIR) + "/examples/pumped.dat");
+  std::replace(lines.begin(), lines.end(), std::string("PERC 1.0"), std::string("PERC 100"));
+  Harness h;
+  const std::string svg = draw_lines(h, lines);
+  ASSERT_TRUE(h.session.analysis.outcome.converged());
+  const auto warnings = engineering_warnings(h.session.model, h.session.analysis, {});
+  ASSERT_GT(warnings.size(), 6u);
+  EXPECT_NE(svg.find("WARNING: NODE J1 PRESSURE -"), std::string::npos);
+  EXPECT_EQ(count_of(svg, "WARNING: "), 6);
+  EXPECT_NE(svg.find("AND " + std::to_string(warnings.size() - 6) + " MORE WARNINGS."), std::string::npos);
 }
 
 TEST_F(NetworkMapTest, ANodeWithoutCoordinatesIsNamedInTheCaptionNotDrawn) {

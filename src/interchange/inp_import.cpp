@@ -860,7 +860,35 @@ class Importer {
     pipe.check = true;
   }
 
+  // Identical pumps side by side (the same nodes, curve and speed) are one station of as
+  // many pumps in parallel, as KORVAN holds them, rather than pipes in parallel that
+  // would each carry one.
+  void parallel_pumps() {
+    for (int k = 0; k < static_cast<int>(links_.size()); ++k) {
+      InLink& first = links_[k];
+      if (!first.live || first.kind != LinkKind::PUMP || first.from == first.to) continue;
+      std::string merged;
+      const double each = first.booster.count;
+      for (int j = k + 1; j < static_cast<int>(links_.size()); ++j) {
+        InLink& other = links_[j];
+        if (!other.live || other.kind != LinkKind::PUMP || other.from != first.from ||
+            other.to != first.to || other.curve != first.curve || other.speed != first.speed ||
+            other.booster.count != each || other.booster.points != first.booster.points)
+          continue;
+        first.booster.count += other.booster.count;
+        other.live = false;
+        --nodes_[other.from].links;
+        --nodes_[other.to].links;
+        merged += ", " + other.id;
+      }
+      if (!merged.empty())
+        say(" PUMPS " + first.id + merged + " IN PARALLEL BECOME ONE STATION OF" +
+            layout::I(static_cast<int>(std::lround(first.booster.count)), 3) + " PUMPS.");
+    }
+  }
+
   void merge_pumps() {
+    parallel_pumps();
     for (int k = 0; k < static_cast<int>(links_.size()); ++k) {
       InLink& pump = links_[k];
       if (!pump.live || pump.kind != LinkKind::PUMP) continue;

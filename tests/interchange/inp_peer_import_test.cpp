@@ -153,5 +153,23 @@ TEST_F(InpPeerImport, DemandsThatDependOnPressureAndUnknownStatusesAreRefused) {
   }
 }
 
+// Three identical pumps side by side lift from a lake into a main that two tanks float
+// on: one station of three pumps, whose grades and flows agree with the engine's (three
+// short pipes in parallel, a pump on each, did not converge).
+TEST_F(InpPeerImport, IdenticalPumpsSideBySideAreOneStationOfAsManyPumps) {
+  const auto r = import_and_solve(
+      {"[JUNCTIONS]", "D 10 0", "A 20 1500", "B 30 2000", "C 25 1000", "[RESERVOIRS]", "LAKE 10",
+       "[TANKS]", "T1 100 20 0 40 50 0", "T2 110 15 0 40 50 0", "[PIPES]", "1 D A 2000 16 120",
+       "2 A B 2000 12 120", "3 B C 2000 12 120", "4 C T1 1000 12 120", "5 B T2 1000 12 120",
+       "[PUMPS]", "P1 LAKE D HEAD C1", "P2 LAKE D HEAD C1", "P3 LAKE D HEAD C1", "[CURVES]",
+       "C1 2000 150", "[END]"});
+  if (HasFailure()) return;
+  EXPECT_TRUE(r->says_part(" PUMPS P1, P2, P3 IN PARALLEL BECOME ONE STATION OF  3 PUMPS."))
+      << testing::dump(r->messages);
+  for (const char* node : {"A", "B", "C"}) EXPECT_NEAR(r->korvan_head(node), r->engine_head(node), 0.1) << node;
+  for (int pipe = 1; pipe <= 5; ++pipe)
+    EXPECT_NEAR(r->korvan.flow.at(pipe), r->engine.flow.at(std::to_string(pipe)), 10.0) << pipe;
+}
+
 }  // namespace
 }  // namespace korvan

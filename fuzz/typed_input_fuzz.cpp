@@ -45,8 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   lines.push_back(line);
   korvan::ScriptedConsole console(lines);
   auto session = std::make_unique<korvan::Session>(console);
-  session->digitizer_declared = size % 3 == 0;
-  session->map.digitizer_attached = session->digitizer_declared;
+  session->term.job.digitizer_attached = size % 3 == 0;
   try {
     korvan::main_command_loop(*session);
   } catch (const korvan::ProgramExit&) {

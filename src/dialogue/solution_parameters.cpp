@@ -18,7 +18,7 @@ using Factors = Table<Table<float, 4>, MAX_CLASSES>;
 
 // Names of the kinds of call, as the cancellation message shows them.
 constexpr const char* KIND_NAMES[] = {"EPSI", "PERC", "MULT", "RUN "};
-// Flow unit names by flow unit code 1..6.
+// The end of the EPSI and PERC lines, after the value (and EPSI's flow unit).
 constexpr const char* CONFIRM_TAIL = "  CONFIRM WITH YES; OR ENTER A NEW VALUE.";
 constexpr const char* FACTORS_TITLE = " MULTIPLICATIVE FACTORS FOR SYSTEM ARE";
 constexpr const char* FACTORS_HEADING = "          A      B      C      D";

@@ -110,15 +110,12 @@ struct FileState {
 // fill or write, the results and map that a new network clears, and the file state.
 struct FileContext : TerminalAccess {
   FileContext(Terminal& terminal, Model& model, AnalysisState& analysis, MapState& map,
-              FileState& files, const bool& digitizer_declared)
-      : TerminalAccess(terminal), model(model), analysis(analysis), map(map), files(files),
-        digitizer_declared(digitizer_declared) {}
+              FileState& files)
+      : TerminalAccess(terminal), model(model), analysis(analysis), map(map), files(files) {}
   Model& model;
   AnalysisState& analysis;
   MapState& map;
   FileState& files;
-  // A digitizer was declared attached on the command line.
-  const bool& digitizer_declared;
 };
 
 }  // namespace korvan

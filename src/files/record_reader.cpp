@@ -114,6 +114,13 @@ constexpr int NO_RECORD = -1;
 // The next element record is to be taken from a new line.
 constexpr int NEXT_LINE = 0;
 
+// Why a record is disregarded, each reason with its message.
+enum class NodeFault { NONE, BAD_DATA, REPEATED_NAME };
+enum class PipeFault { BAD_DATA, UNKNOWN_NODE, REPEATED_NUMBER, NOT_POSITIVE };
+enum class ReservoirFault { BAD_DATA, UNKNOWN_NODE, CURVE_CUT_SHORT, SECOND_SOURCE };
+enum class PrvFault { BAD_DATA, UNKNOWN_PIPE };
+enum class BoosterFault { BAD_DATA, UNKNOWN_PIPE, POINT_COUNT, CURVE_CUT_SHORT };
+
 // A name item's first eight characters right-justified in eight columns, as name_field
 // gives them, without a string of their own.
 class NameColumns {
@@ -275,7 +282,7 @@ class RecordReader {
       ++record_number_;
       NodeValues v;
       int16_t node_class = 0;
-      int kind = 0;
+      NodeFault fault = NodeFault::NONE;
       bool read = false;
       name = NameColumns();
       name_length = 0;
@@ -287,7 +294,7 @@ class RecordReader {
         read = true;
       } else if (integer(LINE_START, node_class)) {
         if (node_class < 0) {
-          kind = 1;
+          fault = NodeFault::BAD_DATA;
         } else if (node_class <= MAX_CLASSES && text(THIS_LINE)) {
           take_name(item());
           read = node_values(v);
@@ -295,7 +302,7 @@ class RecordReader {
       } else if (end_of_file()) {
         return END_OF_FILE;
       }
-      if (!read && kind == 0) {
+      if (!read && fault == NodeFault::NONE) {
         // The same line once more, as a record without class.
         restart_field_line(f_);
         node_class = 0;
@@ -313,18 +320,18 @@ class RecordReader {
           end_of_node_section();
           return SECTION_DONE;
         }
-        if (!node_values(v)) kind = 1;
+        if (!node_values(v)) fault = NodeFault::BAD_DATA;
       }
       // The name is looked up once: a new name is entered where the search ended.
       NameLookup name_slot;
-      if (kind == 0) {
+      if (fault == NodeFault::NONE) {
         if (name_length > NAME_LENGTH) line(NAME_TRUNCATED + name_text);
         if (node_class == 0) node_class = m_.node_count > 0 ? m_.nodes[m_.node_count].node_class : 1;
         name_slot = look_up_name(m_, name.view());
-        if (name_slot.found) kind = 2;
+        if (name_slot.found) fault = NodeFault::REPEATED_NAME;
       }
-      if (kind != 0) {
-        reject_node(kind);
+      if (fault != NodeFault::NONE) {
+        reject_node(fault);
         previous_record_node = 0;
         continue;
       }
@@ -349,7 +356,7 @@ class RecordReader {
   void pressure_record(int16_t node) {
     float pressure = 0.0f;
     // A pressure belongs to the node of the record just before; a node has one source.
-    if (!real(THIS_LINE, pressure)) return reject_node(1);
+    if (!real(THIS_LINE, pressure)) return reject_node(NodeFault::BAD_DATA);
     // No node just before, a node with a source already, or a grade out of range.
     const EditResult made = add_pressure_node(m_, node, pressure).result;
     if (made == EditResult::TABLE_FULL) {
@@ -359,16 +366,16 @@ class RecordReader {
       drop_line();
       return;
     }
-    if (made != EditResult::DONE) return reject_node(1);
+    if (made != EditResult::DONE) return reject_node(NodeFault::BAD_DATA);
     const std::string& name = m_.nodes[node].node_name;
     if (extra_items()) line(" WARNING -- EXTRA DATA ITEMS ON LINE FOR NODE " + A(name, 8));
   }
 
-  void reject_node(int kind) {
+  void reject_node(NodeFault fault) {
     blank();
     line(NODE_RECORD + I(record_number_, 4) + NODE_RECORD_TAIL);
     line(echo());
-    line(kind == 2 ? NODE_REPEATED : NODE_BAD_DATA);
+    line(fault == NodeFault::REPEATED_NAME ? NODE_REPEATED : NODE_BAD_DATA);
     line(NODE_DISREGARDED);
     blank();
     ++node_errors_;
@@ -415,7 +422,7 @@ class RecordReader {
           first_element = k;
           return SECTION_DONE;
         }
-        reject_pipe(1, "");
+        reject_pipe(PipeFault::BAD_DATA);
         continue;
       }
       if (pipe_record(number) == LIMIT_REACHED) return LIMIT_REACHED;
@@ -452,7 +459,7 @@ class RecordReader {
     // A pipe must join two different nodes.
     if (!good || number < 1 || number > m_.limits.max_pipes || pseudo_count < 0 ||
         pseudo_count > MAX_PSEUDO_NODES || length < 0.0f || from_name.view() == to_name.view()) {
-      reject_pipe(1, "");
+      reject_pipe(PipeFault::BAD_DATA);
       return SECTION_DONE;
     }
     if (m_.pipe_count >= m_.limits.max_pipes) {
@@ -461,26 +468,26 @@ class RecordReader {
       return LIMIT_REACHED;
     }
     if (pipe_is_live(m_, number)) {
-      reject_pipe(3, "");
+      reject_pipe(PipeFault::REPEATED_NUMBER);
       return SECTION_DONE;
     }
     NameResult from = node_named(from_name.view());
     NameResult to = node_named(to_name.view());
     if (!from.found || !to.found) {
-      reject_pipe(2, from.found ? to_name.view() : from_name.view());
+      reject_pipe(PipeFault::UNKNOWN_NODE, from.found ? to_name.view() : from_name.view());
       return SECTION_DONE;
     }
     if (diameter > 2000.0f)
       line(" WARNING.  DIAMETER OF PIPE" + I(number, 4) + " MAY BE ERRONEOUSLY HIGH.");
     if (!(diameter > 0.0f)) {
-      reject_pipe(4, "");
+      reject_pipe(PipeFault::NOT_POSITIVE);
       return SECTION_DONE;
     }
     bool unusual = m_.friction_formula == MANNING ? rc > 1.0f : (rc > 200.0f || rc < 5.0f);
     if (rc > 0.0f && unusual)
       line(" PIPE" + I(number, 5) + " HAS ROUGHNESS COEFFICIENT OF " + layout::F(rc, 10, 4));
     if (!(rc > 0.0f)) {
-      reject_pipe(4, "");
+      reject_pipe(PipeFault::NOT_POSITIVE);
       return SECTION_DONE;
     }
     auto extra_warning = [&] { return " WARNING -- EXTRA DATA ITEMS ON LINE FOR PIPE " + I(number, 4); };
@@ -526,20 +533,20 @@ class RecordReader {
     pipe.pipe_length = length;
     // Every other check is made above; what add_pipe can still refuse is coordinates or
     // sizes so extreme that the length or resistance overflow.
-    if (!add_pipe(m_, number, pipe).done()) reject_pipe(1, "");
+    if (!add_pipe(m_, number, pipe).done()) reject_pipe(PipeFault::BAD_DATA);
     return SECTION_DONE;
   }
 
-  void reject_pipe(int kind, std::string_view name) {
+  void reject_pipe(PipeFault fault, std::string_view name = "") {
     reread_line_ = false;  // the line is dropped with the record
     blank();
     line(NODE_RECORD + I(record_number_, 4) + PIPE_RECORD_TAIL);
     line(echo());
-    switch (kind) {
-      case 2: line(PIPE_NODE_UNKNOWN + A(name, 8)); break;
-      case 3: line(PIPE_REPEATED); break;
-      case 4: line(PIPE_NEGATIVE); break;
-      default: line(PIPE_BAD_DATA); break;
+    switch (fault) {
+      case PipeFault::UNKNOWN_NODE: line(PIPE_NODE_UNKNOWN + A(name, 8)); break;
+      case PipeFault::REPEATED_NUMBER: line(PIPE_REPEATED); break;
+      case PipeFault::NOT_POSITIVE: line(PIPE_NEGATIVE); break;
+      case PipeFault::BAD_DATA: line(PIPE_BAD_DATA); break;
     }
     line(PIPE_DISREGARDED);
     blank();
@@ -642,55 +649,56 @@ class RecordReader {
     return points;
   }
 
-  int reject_reservoir(int kind, const std::string& name, int points) {
+  int reject_reservoir(ReservoirFault fault, const std::string& name, int points) {
     blank();
-    switch (kind) {
-      case 2: line(RESE_NODE_UNKNOWN); break;
-      case 3:
+    switch (fault) {
+      case ReservoirFault::UNKNOWN_NODE: line(RESE_NODE_UNKNOWN); break;
+      case ReservoirFault::CURVE_CUT_SHORT:
         line(" NUMBER OF POINTS INDICATED FOR RESERVOIR AT NODE " + A(name, 8) + " IS" + I(points, 10));
         line(RESE_SHORT_2);
         line(RESE_SHORT_3);
         break;
-      case 4: line(RESE_TWICE); break;
-      default: line(RESE_BAD_DATA); break;
+      case ReservoirFault::SECOND_SOURCE: line(RESE_TWICE); break;
+      case ReservoirFault::BAD_DATA: line(RESE_BAD_DATA); break;
     }
     line(echo());
     line(" RESERVOIR AT NODE " + A(name, 8) + " WILL BE DISREGARDED.");
-    return skip(kind == 3);
+    // A curve cut short by the next record: that record is read from its line.
+    return skip(fault == ReservoirFault::CURVE_CUT_SHORT);
   }
 
   int reservoir_record() {
     std::string name = blank_name();
     float hgl = 0.0f, fraction = 0.0f;
     int16_t points = 0, pumps = 1;
-    if (!text(THIS_LINE)) return reject_reservoir(1, name, 0);
+    if (!text(THIS_LINE)) return reject_reservoir(ReservoirFault::BAD_DATA, name, 0);
     name = name_field(item());
-    if (!real(THIS_LINE, hgl)) return reject_reservoir(1, name, 0);
+    if (!real(THIS_LINE, hgl)) return reject_reservoir(ReservoirFault::BAD_DATA, name, 0);
     if (real(THIS_LINE, fraction)) {
       if (integer(THIS_LINE, points)) {
         if (integer(THIS_LINE, pumps)) {
           if (extra_items())
             line(" WARNING -- EXTRA DATA ITEMS ON LINE FOR RESERVOIR AT NODE " + A(name, 8));
         } else if (!missing()) {
-          return reject_reservoir(1, name, 0);
+          return reject_reservoir(ReservoirFault::BAD_DATA, name, 0);
         }
       } else if (!missing()) {
-        return reject_reservoir(1, name, 0);
+        return reject_reservoir(ReservoirFault::BAD_DATA, name, 0);
       }
     } else if (!missing()) {
-      return reject_reservoir(1, name, 0);
+      return reject_reservoir(ReservoirFault::BAD_DATA, name, 0);
     }
     NameResult node = node_named(name);
-    if (!node.found) return reject_reservoir(2, name, 0);
-    if (points < 0 || points > CURVE_CAPACITY) return reject_reservoir(1, name, points);
+    if (!node.found) return reject_reservoir(ReservoirFault::UNKNOWN_NODE, name, 0);
+    if (points < 0 || points > CURVE_CAPACITY) return reject_reservoir(ReservoirFault::BAD_DATA, name, points);
     int16_t entry = find_elements_on_pipe(m_, FIND_RESERVOIR, node.node).reservoir;
     bool pressure_node = m_.nodes[node.node].node_has_pressure && entry != 0;
-    if (entry != 0 && !pressure_node) return reject_reservoir(4, name, points);
+    if (entry != 0 && !pressure_node) return reject_reservoir(ReservoirFault::SECOND_SOURCE, name, points);
 
     Curve curve;
     std::array<float, 4> coefficients{};
     if (points != 0) {
-      if (!curve_values(points, curve)) return reject_reservoir(3, name, points);
+      if (!curve_values(points, curve)) return reject_reservoir(ReservoirFault::CURVE_CUT_SHORT, name, points);
       if (out_of_order(curve, points))
         order_warning(" " + s_.alert() + "WARNING -- FOR RESERVOIR AT NODE " + A(name, 8));
       if (points < 2) {
@@ -730,9 +738,9 @@ class RecordReader {
     return NEXT_LINE;
   }
 
-  int reject_prv(int kind) {
+  int reject_prv(PrvFault fault) {
     blank();
-    line(kind == 2 ? PRV_PIPE_UNKNOWN : PRV_BAD_DATA);
+    line(fault == PrvFault::UNKNOWN_PIPE ? PRV_PIPE_UNKNOWN : PRV_BAD_DATA);
     line(echo());
     line(PRV_DISREGARDED);
     return skip(false);
@@ -742,10 +750,10 @@ class RecordReader {
     int16_t pipe = 0;
     float setting = 0.0f, loss = 0.0f;
     if (!integer(THIS_LINE, pipe) || !real(THIS_LINE, setting) || !real(THIS_LINE, loss))
-      return reject_prv(1);
+      return reject_prv(PrvFault::BAD_DATA);
     const bool named = text(THIS_LINE);
     const std::string name = named ? name_field(item()) : blank_name();
-    if (!pipe_is_live(m_, pipe)) return reject_prv(2);
+    if (!pipe_is_live(m_, pipe)) return reject_prv(PrvFault::UNKNOWN_PIPE);
     if (m_.prv_count >= m_.limits.max_valves) {
       line(" PRV ON PIPE" + I(pipe, 4) + " DISREGARDED SINCE" + I(m_.limits.max_valves, 3));
       line(PRV_FULL_2);
@@ -783,33 +791,35 @@ class RecordReader {
     return NEXT_LINE;
   }
 
-  int reject_booster(int kind, int pipe, int points) {
+  int reject_booster(BoosterFault fault, int pipe, int points) {
     blank();
-    switch (kind) {
-      case 2: line(BOOS_PIPE_UNKNOWN); break;
-      case 3: line(" NUMBER OF POINTS INDICATED ON FOLLOWING RECORD IS " + I(points, 3)); break;
-      case 4:
+    switch (fault) {
+      case BoosterFault::UNKNOWN_PIPE: line(BOOS_PIPE_UNKNOWN); break;
+      case BoosterFault::POINT_COUNT:
+        line(" NUMBER OF POINTS INDICATED ON FOLLOWING RECORD IS " + I(points, 3));
+        break;
+      case BoosterFault::CURVE_CUT_SHORT:
         line(" NUMBER OF POINTS INDICATED FOR BOOSTER AT PIPE " + I(pipe, 3) + " IS " + I(points, 7));
         line(BOOS_SHORT_2);
         break;
-      default: line(BOOS_BAD_DATA); break;
+      case BoosterFault::BAD_DATA: line(BOOS_BAD_DATA); break;
     }
     line(echo());
     line(" BOOSTER AT PIPE" + I(pipe, 4) + " WILL BE DISREGARDED.");
-    return skip(kind == 4);
+    return skip(fault == BoosterFault::CURVE_CUT_SHORT);
   }
 
   int booster_record() {
     int16_t pipe = 0, points = 0, pumps = 1;
-    if (!integer(THIS_LINE, pipe)) return reject_booster(1, 0, 0);
-    if (!integer(THIS_LINE, points)) return reject_booster(1, pipe, 0);
-    if (!integer(THIS_LINE, pumps) && !missing()) return reject_booster(1, pipe, points);
+    if (!integer(THIS_LINE, pipe)) return reject_booster(BoosterFault::BAD_DATA, 0, 0);
+    if (!integer(THIS_LINE, points)) return reject_booster(BoosterFault::BAD_DATA, pipe, 0);
+    if (!integer(THIS_LINE, pumps) && !missing()) return reject_booster(BoosterFault::BAD_DATA, pipe, points);
     // Nothing more is read from the booster line.
     drop_line();
-    if (!pipe_is_live(m_, pipe)) return reject_booster(2, pipe, points);
-    if (points < 2 || points > CURVE_CAPACITY) return reject_booster(3, pipe, points);
+    if (!pipe_is_live(m_, pipe)) return reject_booster(BoosterFault::UNKNOWN_PIPE, pipe, points);
+    if (points < 2 || points > CURVE_CAPACITY) return reject_booster(BoosterFault::POINT_COUNT, pipe, points);
     Curve curve;
-    if (!curve_values(points, curve)) return reject_booster(4, pipe, points);
+    if (!curve_values(points, curve)) return reject_booster(BoosterFault::CURVE_CUT_SHORT, pipe, points);
     if (out_of_order(curve, points))
       order_warning(" " + s_.alert() + "WARNING -- FOR BOOSTER ON PIPE " + I(pipe, 4));
     const CurveFit fit = fit_pump_curve(BOOSTER_PUMP, curve.head.data(), curve.flow.data(), points);

@@ -287,7 +287,6 @@ Opening open_system_file(FileContext& s, const std::string& name) {
   s.analysis.node_pressure.fill(0.0f);
   s.analysis.forget_run();
   s.map.map_scaled = false;
-  s.map.digitizer_attached = false;
   s.model.perc = 1.0f;
   return Opening::OPENED;
 }
@@ -386,8 +385,7 @@ void read_system_file(FileContext& s) {
           step = FILE_QUESTION;
           break;
         }
-        s.map.digitizer_attached = s.digitizer_declared;
-        read_fixed_records(s);
+              read_fixed_records(s);
         return;
     }
   }
@@ -399,7 +397,6 @@ bool read_named_system_file(FileContext& s, const std::string& name) {
   s.model.limits = NetworkLimits{};
   use_field_source(s.files, KEYBOARD_SOURCE);
   if (open_system_file(s, name) != Opening::OPENED) return false;
-  s.map.digitizer_attached = s.digitizer_declared;
   read_fixed_records(s);
   return !s.model.input_has_fatal_errors;
 }

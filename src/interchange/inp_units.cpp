@@ -70,8 +70,6 @@ bool inp_flow_from_name(std::string_view name, InpFlow& flow) {
   return false;
 }
 
-double inp_flow_per_cfs(InpFlow flow) { return unit_of(flow).per_cfs; }
-
 InpUnits inp_units_for(const Model& m) {
   InpUnits u;
   // Flow codes 1..6: IMP MGD, US MGD, CFS, IMP GPM, US GPM, L./SEC, and the code of the

@@ -20,8 +20,6 @@ enum class InpFlow { CFS, GPM, MGD, IMGD, AFD, LPS, LPM, MLD, CMH, CMD };
 std::string_view inp_flow_name(InpFlow flow);
 bool inp_flow_from_name(std::string_view name, InpFlow& flow);
 inline bool inp_flow_is_si(InpFlow flow) { return flow >= InpFlow::LPS; }
-// Flow units per cubic foot per second, as the engine converts them.
-double inp_flow_per_cfs(InpFlow flow);
 
 // Factors from a job's units to an INP file's: a value in the job's unit times the factor
 // is the value in the file's unit.

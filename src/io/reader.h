@@ -66,8 +66,6 @@ class Reader {
  public:
   Token read(LineSource& source, TokenClass expected, std::string_view expected_word = "");
 
-  const std::string& input_line() const { return input_line_; }
-  int scan_position() const { return scan_position_; }
   bool token_pending() const { return token_pending_; }
   // The current token, left-justified in 20 columns.
   const std::string& token_text() const { return token_text_; }

@@ -22,6 +22,9 @@ constexpr const char* UPPER_CASE_HINT = " COMMANDS MUST BE TYPED IN UPPER CASE."
 struct JobSettings {
   bool verbose_mode = true;
   bool batch_job = false;
+  // A digitizer is attached to the workstation (declared on the command line with
+  // --digitizer); SCALE and digitized points need it.
+  bool digitizer_attached = false;
   char alert_char = '\a';
   // Set by a dialogue that the user cancelled; the main loop clears it before each command.
   bool cancel_marker = false;

@@ -198,8 +198,7 @@ int main(int argc, char** argv) {
   // it lives on the heap, not on main's stack.
   const auto session_owner = std::make_unique<korvan::Session>(console);
   korvan::Session& session = *session_owner;
-  session.digitizer_declared = line.digitizer;
-  session.map.digitizer_attached = line.digitizer;
+  session.term.job.digitizer_attached = line.digitizer;
   int status = korvan::EXIT_NORMAL;
   try {
     switch (line.job) {

@@ -1,6 +1,6 @@
 // The map of the network: the calibration that SCALE computes from the digitizer, whether
-// a digitizer is attached and the map scaled, and map_transform, which turns a digitizer
-// point into map coordinates. The directions of the map's axes are the model's map_axes.
+// the map is scaled, and map_transform, which turns a digitizer point into map
+// coordinates. The directions of the map's axes are the model's map_axes.
 #pragma once
 
 #include <array>
@@ -9,8 +9,6 @@
 namespace korvan {
 
 struct MapState {
-  // A digitizer is attached (declared on the command line; start-up sets it from there).
-  bool digitizer_attached = false;
   // A SCALE command has completed since the network was read.
   bool map_scaled = false;
   // The digitizer position and map coordinates of the calibration's first point, the

@@ -95,7 +95,7 @@ void title_command(Session& s) {
 }
 
 void scale_command(Session& s) {
-  if (!s.map.digitizer_attached) {
+  if (!s.term.job.digitizer_attached) {
     s.term.out.line(" " + s.term.alert() + "WITHOUT A DIGITIZER SCALE COMMAND CAN NOT BE USED.  TRY AGAIN.");
     s.term.discard_line();
     return;

@@ -32,9 +32,6 @@ class Session {
   FileState files;
   MapState map;
   ReportState reports;
-  // A digitizer was declared attached on the command line (--digitizer); start-up and
-  // READ set digitizer_attached from it.
-  bool digitizer_declared = false;
 
   operator Terminal&() { return term; }
   operator DialogueContext&() { return dialogue_; }
@@ -49,7 +46,7 @@ class Session {
   DialogueContext dialogue_{term, model};
   RunContext run_{term, model, analysis};
   AnalysisContext analysis_context_{term, model, analysis};
-  FileContext files_{term, model, analysis, map, files, digitizer_declared};
+  FileContext files_{term, model, analysis, map, files};
   ReportContext reports_{term, model, analysis, map, reports};
   EditContext edit_{term, model, map};
   ScaleContext scale_{term, model, map};

@@ -172,7 +172,7 @@ TEST(Scale, FromTheMainLoop) {
   // and map_scaled.
   Harness h({"SCALE " + EXAMPLE[0], EXAMPLE[1], EXAMPLE[2], "SCALE 0000,0000 5000,0000",
              "0000,5000", "0 0 CANCEL"});
-  h.session.map.digitizer_attached = true;
+  h.session.term.job.digitizer_attached = true;
   h.run([](Session& s) { command_loop(s); });
   EXPECT_TRUE(h.session.map.map_scaled);
   MapPoint p = map_transform(h.session.map, h.session.model.map_axes, 2000, 1500);
@@ -180,7 +180,7 @@ TEST(Scale, FromTheMainLoop) {
   EXPECT_NEAR(p.y, 50.0f, 1e-3f);
 
   Harness cancelled({"SCALE CANCEL"});
-  cancelled.session.map.digitizer_attached = true;
+  cancelled.session.term.job.digitizer_attached = true;
   cancelled.run([](Session& s) { command_loop(s); });
   EXPECT_FALSE(cancelled.session.map.map_scaled);
 }

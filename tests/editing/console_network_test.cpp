@@ -171,7 +171,7 @@ TEST_F(ConsoleNetwork, DigitizedNodesAndPseudonodesAfterScale) {
              "NODE A 1000,1000 1 50 43.29 0 0 0 0",
              "NODE B 4000,5000 1 40 0 5 0 0 0",
              "PIPE X A B 8 100 0 YES 4000,1000 X", "NOVERBOSE"});
-  h.session.digitizer_declared = true;
+  h.session.term.job.digitizer_attached = true;
   h.run([](Session& s) { main_command_loop(s); });
   const Lines r = h.records();
   const Model& m = h.session.model;

@@ -38,7 +38,6 @@ class StartUpTest : public testing::WorkFolder {
 TEST_F(StartUpTest, BannersAndTheFirstReading) {
   write_lines("net.dat", with_fixed(SMALL));
   Harness h;
-  h.session.digitizer_declared = true;
   ASSERT_EQ(start(h, {"I", "net.dat"}), testing::RETURNED);
   auto records = h.take_records();
   const Lines head = {" ", " ", " ", " " + A1 + A1 + A1 + "W E L C O M E   T O   K O R V A N ", " ",
@@ -59,7 +58,6 @@ TEST_F(StartUpTest, BannersAndTheFirstReading) {
   EXPECT_EQ(m.node_count, 2);
   EXPECT_FALSE(job.batch_job);
   EXPECT_TRUE(job.verbose_mode);
-  EXPECT_TRUE(h.session.map.digitizer_attached);
   EXPECT_FLOAT_EQ(m.epsi, 0.01f);
 }
 

@@ -109,8 +109,7 @@ TEST_F(TypedInputFuzz, RandomSessionsEndWhenTheInputEnds) {
     }
     GuardedConsole console(lines);
     Session session(console);
-    session.digitizer_declared = session_number % 3 == 0;
-    session.map.digitizer_attached = session.digitizer_declared;
+    session.term.job.digitizer_attached = session_number % 3 == 0;
     int status = -1;
     try {
       main_command_loop(session);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <system_error>
 
@@ -11,6 +12,7 @@
 #include "io/whole_file.h"
 #include "base/program_exit.h"
 #include "files/start_up.h"
+#include "dialogue/batch_file_name.h"
 #include "io/reader.h"
 #include "files/field_reader.h"
 #include "files/record_reader.h"
@@ -36,13 +38,6 @@ constexpr const char* CANNOT_OPEN = "INDICATED FILE EXISTS BUT CANNOT BE READ.";
 constexpr const char* NOT_KORVAN_1 =
     " KORVAN SYSTEM DESCRIPTION FILE MUST HAVE KORVAN AS SOLE ENTRY ON 1ST LINE";
 constexpr const char* NOT_KORVAN_2 = " ENTER A DIFFERENT FILE NAME: ";
-constexpr const char* BATCH_QUESTION_1 = " WHAT IS THE NAME OF YOUR BATCH OUTPUT DATA FILE";
-constexpr const char* BATCH_QUESTION_2 = "  (BE SURE TO INCLUDE THE DRIVE NAME, FOLLOWED BY A COLON,";
-constexpr const char* BATCH_QUESTION_3 = "   FOLLOWED BY THE FILE NAME):";
-constexpr const char* SAME_FILE_1 = " BATCH OUTPUT FILE CANNOT BE THE SAME AS THE";
-constexpr const char* SAME_FILE_2 = "  SYSTEM DESCRIPTION FILE.  TRY AGAIN.";
-constexpr const char* OVERWRITE_1 = "INDICATED FILE ALREADY EXISTS AND WILL BE OVERWRITTEN.";
-constexpr const char* OVERWRITE_2 = "  TYPE YES TO CONFIRM ENTERED FILE  NAME, NO TO CANCEL.";
 constexpr const char* NOT_OPENED_2 = "  BE SURE NAME WAS LEGAL FILE NAME. TRY AGAIN.";
 constexpr const char* BAD_FORMULA_1 =
     " THIRD RECORD OF INPUT DATA DOES NOT INDICATE MANNING OR HAZEN ";
@@ -128,40 +123,41 @@ void file_question(FileContext& s) {
   s.out.prompt(" I>");
 }
 
-// The batch output file dialogue, on the console. False when the user cancels it.
+// The batch output file's answers at start-up: each from a fresh line, CANC or ERRO
+// cancelling the name question, anything but YES or Y asking for the name again.
+class StartUpBatchAnswers final : public BatchFileAnswers {
+ public:
+  explicit StartUpBatchAnswers(FileContext& s) : s_(s) {}
+  std::optional<std::string> name() override {
+    s_.out.prompt(" I>");
+    s_.term.job.batch_file_name = std::string(FILE_NAME_LENGTH, ' ');
+    read_answer(s_);
+    if (answer_is(s_.files, "CANC") || answer_is(s_.files, "ERRO")) return std::nullopt;
+    return s_.files.field_item;
+  }
+  Overwrite overwrite() override {
+    int16_t k = 2;
+    float unused = 0.0f;
+    if (read_field(s_, k, unused, KEYWORD, "YES Y   ", FRESH_LINE)) return Overwrite::CONFIRMED;
+    hint_upper_case(s_, field_item_text(s_.files), {"YES", "Y"});
+    discard_field_line(s_, LineEcho::NONE);
+    return Overwrite::ASK_NAME_AGAIN;
+  }
+
+ private:
+  FileContext& s_;
+};
+
+// The batch output file of a batch job, opened at once. False when the user cancels.
 bool open_batch_file(FileContext& s) {
+  StartUpBatchAnswers answers(s);
   for (;;) {
-    s.out.console_line(" ");
-    s.out.console_line(BATCH_QUESTION_1);
-    s.out.console_line(BATCH_QUESTION_2);
-    s.out.console_line(BATCH_QUESTION_3);
-    s.out.prompt(" I>");
-    s.term.job.batch_file_name = std::string(FILE_NAME_LENGTH, ' ');
-    read_answer(s);
-    if (answer_is(s.files, "CANC") || answer_is(s.files, "ERRO")) return false;
-    s.term.job.batch_file_name = file_name_field(s.files.field_item);
-    const std::string name = trimmed(s.term.job.batch_file_name);
-    if (same_file(name, trimmed(s.term.job.system_file_name))) {
-      s.out.console_line(SAME_FILE_1);
-      s.out.console_line(SAME_FILE_2);
-      continue;
-    }
-    // A printer or serial device is not a file that would be overwritten.
-    const bool device = is_device_name(name);
-    if (!device && exists(name)) {
-      s.out.console_line(" " + s.alert() + OVERWRITE_1);
-      s.out.console_line(OVERWRITE_2);
-      int16_t k = 2;
-      float unused = 0.0f;
-      if (!read_field(s, k, unused, KEYWORD, "YES Y   ", FRESH_LINE)) {
-        hint_upper_case(s, field_item_text(s.files), {"YES", "Y"});
-        discard_field_line(s, LineEcho::NONE);
-        continue;
-      }
-    }
+    const std::optional<std::string> chosen = ask_batch_file_name(s, answers);
+    if (!chosen) return false;
+    const std::string& name = *chosen;
     std::unique_ptr<RecordSink> sink;
     std::error_code ec;
-    if (device) {
+    if (is_device_name(name)) {
       auto d = std::make_unique<DeviceSink>(name);
       if (d->is_open()) sink = std::move(d);
     } else if (!std::filesystem::is_directory(name, ec)) {

@@ -2,17 +2,17 @@
 // the element sections) to a file or printer, and the report that ends a batch job.
 #include "reports/batch_report.h"
 
-#include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
-#include <system_error>
 
 #include "base/layout.h"
 #include "model/elements.h"
 #include "io/whole_file.h"
 #include "base/program_exit.h"
 #include "base/text.h"
+#include "dialogue/batch_file_name.h"
 #include "dialogue/fatal_input.h"
 #include "io/replacing_file_sink.h"
 #include "model/units.h"
@@ -33,16 +33,6 @@ using layout::X;
 constexpr const char* NO_ANALYSIS = " NO ANALYSIS HAS BEEN COMPLETED.  ONLY INPUT DATA WILL BE PRINTED.";
 constexpr const char* CONTINUE_OR_CANCEL = "  TYPE YES TO CONTINUE, NO TO CANCEL.";
 constexpr const char* CANCELLED = " BATCH COMMAND CANCELLED.";
-constexpr const char* NAME_QUESTION[] = {
-    " ",
-    " WHAT IS THE NAME OF YOUR BATCH OUTPUT DATA FILE",
-    "  (BE SURE TO INCLUDE THE DRIVE NAME, FOLLOWED BY A COLON,",
-    "   FOLLOWED BY THE FILE NAME):",
-};
-constexpr const char* SAME_FILE_1 = " BATCH OUTPUT FILE CANNOT BE THE SAME AS THE";
-constexpr const char* SAME_FILE_2 = "  SYSTEM DESCRIPTION FILE.  TRY AGAIN.";
-constexpr const char* OVERWRITE_1 = "INDICATED FILE ALREADY EXISTS AND WILL BE OVERWRITTEN.";
-constexpr const char* OVERWRITE_2 = "  TYPE YES TO CONFIRM ENTERED FILE  NAME, NO TO CANCEL.";
 constexpr const char* BAD_NAME = " BAD OR ILLEGAL FILE NAME.  BATCH COMMAND CANCELLED.";
 constexpr const char* NOT_MADE = "THE REPORT COULD NOT BE MADE: ";
 constexpr const char* WRITE_FAILED = "THE REPORT COULD NOT BE WRITTEN IN FULL.  BATCH COMMAND CANCELLED.";
@@ -197,17 +187,28 @@ void write_tables(ReportContext& s, char page_mark) {
   print_automatic_listing(s, page_mark);
 }
 
-// Asks until the answer is YES or Y (true) or a cancelling answer (false).
-bool confirm_overwrite(ReportContext& s) {
-  for (;;) {
-    s.out.console_line(" " + s.alert() + OVERWRITE_1);
-    s.out.console_line(OVERWRITE_2);
-    s.read_token(ANY);
-    const std::string answer = answer_text(s);
-    if (answer == "YES" || answer == "Y") return true;
-    if (answer == "NO" || answer == "N" || answer == "CANC" || answer == "ERRO") return false;
+// The batch output file's answers of BATCH: each the next item of the command line;
+// the overwrite question is asked until the answer is YES or Y, or NO, N, CANC or ERRO,
+// which cancel the command.
+class BatchCommandAnswers final : public BatchFileAnswers {
+ public:
+  explicit BatchCommandAnswers(ReportContext& s) : s_(s) {}
+  std::optional<std::string> name() override {
+    s_.read_token(ANY);
+    return s_.reader.token_whole();
   }
-}
+  Overwrite overwrite() override {
+    s_.read_token(ANY);
+    const std::string answer = answer_text(s_);
+    if (answer == "YES" || answer == "Y") return Overwrite::CONFIRMED;
+    if (answer == "NO" || answer == "N" || answer == "CANC" || answer == "ERRO")
+      return Overwrite::CANCELLED;
+    return Overwrite::ASK_AGAIN;
+  }
+
+ private:
+  ReportContext& s_;
+};
 
 // The end of a batch job: the tables after the analysis, in the batch output file.
 void batch_job_report(ReportContext& s) {
@@ -239,23 +240,14 @@ void batch_command(ReportContext& s) {
     if (answer != "YES" && answer != "Y") return out.console_line(cancelled);
   }
 
-  std::string name;
-  for (;;) {
-    for (const char* line : NAME_QUESTION) out.console_line(line);
-    s.read_token(ANY);
-    s.term.job.batch_file_name = file_name_field(s.reader.token_whole());
-    name = trimmed(s.term.job.batch_file_name);
-    if (!same_file(name, trimmed(s.term.job.system_file_name))) break;
-    out.console_line(SAME_FILE_1);
-    out.console_line(SAME_FILE_2);
-  }
+  BatchCommandAnswers answers(s);
+  const std::optional<std::string> chosen = ask_batch_file_name(s, answers);
+  if (!chosen) return out.console_line(cancelled);
+  const std::string& name = *chosen;
 
   // A printer or serial device is written to directly; a disk file is replaced only
   // once the whole report is written.
   const bool device = is_device_name(name);
-  std::error_code ec;
-  if (!device && std::filesystem::exists(name, ec) && !confirm_overwrite(s))
-    return out.console_line(cancelled);
   std::unique_ptr<DeviceSink> printer;
   std::unique_ptr<ReplacingFileSink> file;
   RecordSink* sink = nullptr;

@@ -9,7 +9,8 @@
 
 namespace korvan {
 
-int network_map_job(Session& s, const std::string& system_file, const std::string& svg_file) {
+int network_map_job(Session& s, const std::string& system_file, const std::string& svg_file,
+                    const MapOptions& options) {
   s.term.job.batch_job = true;  // nothing is asked
   // The picture would take the place of the file it is drawn from.
   if (same_file(system_file, svg_file)) {
@@ -22,8 +23,11 @@ int network_map_job(Session& s, const std::string& system_file, const std::strin
     s.term.out.line(" THE NETWORK MAP WAS NOT MADE: " + system_file + " COULD NOT BE USED.");
     return EXIT_FATAL;
   }
+  // The caption's warnings are those of the map's own minimum pressure.
+  WarningLimits limits;
+  if (options.marks_low_pressure) limits.min_pressure = options.min_pressure;
   const std::string svg = network_map_svg(
-      s, outcome_of_run(s.model, s.analysis.outcome, engineering_warnings(s.model, s.analysis, {})));
+      s, outcome_of_run(s.model, s.analysis.outcome, engineering_warnings(s.model, s.analysis, limits)), options);
   // Written whole, as STORE writes: an old map is replaced only by a complete one.
   const WholeFileResult written = write_whole_file(svg_file, svg);
   if (!written.written()) {

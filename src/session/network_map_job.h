@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "drawing/network_map.h"
 #include "session/session.h"
 
 namespace korvan {
@@ -11,6 +12,7 @@ namespace korvan {
 // Returns the exit status: EXIT_NORMAL when the map was written (whatever the outcome of
 // the analysis, which the map states), EXIT_FATAL when the file could not be read or the
 // map could not be written. Messages go to the console.
-int network_map_job(Session& session, const std::string& system_file, const std::string& svg_file);
+int network_map_job(Session& session, const std::string& system_file, const std::string& svg_file,
+                    const MapOptions& options = {});
 
 }  // namespace korvan

@@ -1,7 +1,9 @@
 #!/bin/sh
 # Installs what building and testing KORVAN needs and is missing: CMake, a C++20
 # compiler, make and GoogleTest (Debian packages), and the EPANET engine that the
-# interchange tests solve INP files with (npm, pinned by tools/epanet's lock file).
+# interchange tests solve INP files with (npm, pinned by tools/epanet's lock file), and
+# Chromium (Debian) with puppeteer-core (npm, pinned by tools/browser's lock file), in
+# which the map test opens the maps.
 # Used by `make test` and by CI.
 set -eu
 cd "$(dirname "$0")/.."
@@ -14,6 +16,8 @@ command -v make >/dev/null 2>&1 || need="$need make"
   [ -f /usr/lib/cmake/GTest/GTestConfig.cmake ] || \
   [ -d /usr/lib/cmake/GTest ] || need="$need libgtest-dev libgmock-dev"
 command -v npm >/dev/null 2>&1 || need="$need nodejs npm"
+# Debian's Chromium, in which the map test opens the maps (tools/browser).
+command -v chromium >/dev/null 2>&1 || command -v chromium-browser >/dev/null 2>&1 || need="$need chromium"
 
 if [ -n "$need" ]; then
   SUDO=""
@@ -33,4 +37,9 @@ fi
 if [ ! -d tools/epanet/node_modules ]; then
   echo "Installing the EPANET engine for the interchange tests (npm ci in tools/epanet)"
   (cd tools/epanet && npm ci --no-audit --no-fund)
+fi
+
+if [ ! -d tools/browser/node_modules ]; then
+  echo "Installing puppeteer-core for the map test (npm ci in tools/browser)"
+  (cd tools/browser && npm ci --no-audit --no-fund)
 fi

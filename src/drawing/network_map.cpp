@@ -284,7 +284,7 @@ class MapPainter {
   std::unordered_map<int, double> shift_;  // pixels aside, by pipe
   Occupied occupied_;
   std::vector<LabelWish> wishes_;
-  bool any_negative_ = false, any_low_ = false;
+  int negative_count_ = 0, low_count_ = 0;
   double legend_bottom_ = 0.0;
 };
 
@@ -415,8 +415,8 @@ void MapPainter::frame() {
     for (int16_t n = 1; n <= m_.node_slots && n <= NODE_CAPACITY; ++n) {
       if (!placed(n) || is_source(n)) continue;
       const std::string_view mark = pressure_mark(n);
-      any_negative_ = any_negative_ || mark == "negative";
-      any_low_ = any_low_ || mark == "low";
+      if (mark == "negative") ++negative_count_;
+      if (mark == "low") ++low_count_;
       if (mark.empty()) node_values.push_back(node_value(n));
     }
   pipe_scale_.build(std::move(pipe_values));
@@ -664,7 +664,7 @@ void MapPainter::legend() {
     svg_ += "</g>\n";
     y += 18;
   };
-  if (any_negative_) mark_key(NEGATIVE_COLOUR, "NEGATIVE PRESSURE");
+  if (negative_count_ > 0) mark_key(NEGATIVE_COLOUR, "NEGATIVE PRESSURE");
   if (options_.marks_low_pressure)
     mark_key(LOW_COLOUR, "PRESSURE BELOW " + plain(options_.min_pressure) + " " + pressure_unit);
   y += 8;
@@ -797,9 +797,17 @@ AnalysisOutcome outcome_of_run(const Model& model, const RunOutcome& run,
   constexpr std::size_t WARNING_LINES = 6;
   AnalysisOutcome outcome;
   const std::string iterations = std::to_string(run.iterations);
+  // How the iteration got there, when the analysis as written did not settle.
+  auto repeated = [&] {
+    if (run.exact_prv_slopes)
+      outcome.lines.push_back("THE ANALYSIS WAS REPEATED WITH DAMPED CORRECTIONS, THEN WITH EXACT PRV SLOPES.");
+    else if (run.damped)
+      outcome.lines.push_back("THE ANALYSIS WAS REPEATED WITH DAMPED CORRECTIONS.");
+  };
   switch (run.end) {
     case RunEnd::CONVERGED:
       outcome.lines.push_back("ANALYSIS CONVERGED IN " + iterations + " ITERATIONS.");
+      repeated();
       for (std::size_t k = 0; k < warnings.size() && k < WARNING_LINES; ++k)
         outcome.lines.push_back("WARNING: " + escaped(warning_text(model, warnings[k])));
       if (warnings.size() > WARNING_LINES)
@@ -808,6 +816,7 @@ AnalysisOutcome outcome_of_run(const Model& model, const RunOutcome& run,
     case RunEnd::NOT_CONVERGED:
       outcome.lines.push_back("NO CONVERGENCE AFTER " + iterations +
                               " ITERATIONS: THE RESULTS SHOWN MAY HAVE LITTLE MEANING.");
+      repeated();
       return outcome;
     default:
       break;

@@ -3,7 +3,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <csignal>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -41,6 +43,7 @@ struct CommandLine {
   bool match_korvan = false;
   bool help = false;
   bool version = false;
+  korvan::MapOptions map;
   std::string error;  // why the command line is wrong; empty when it is right
 };
 
@@ -74,6 +77,25 @@ constexpr Option OPTIONS[] = {
      [](CommandLine& line, Operands) { line.digitizer = true; }},
     {"--map", "SYSTEM_FILE OUT.SVG", 2, true, static_cast<unsigned>(Job::MAP), false,
      "analyse SYSTEM_FILE as a batch job would and draw it as SVG", start_job<Job::MAP>},
+    {"--colour", "QUANTITY", 1, false, static_cast<unsigned>(Job::MAP), true,
+     "with --map: junctions by pressure, hgl or demand; pipes by headloss, velocity or flow",
+     [](CommandLine& line, Operands operands) {
+       if (!korvan::set_map_colour(line.map, operands[0]))
+         line.error = std::string("--colour takes pressure, hgl, demand, headloss, velocity or flow, not ") +
+                      operands[0];
+     }},
+    {"--min-pressure", "P", 1, false, static_cast<unsigned>(Job::MAP), false,
+     "with --map: mark the junctions whose pressure is below P (the file's pressure unit)",
+     [](CommandLine& line, Operands operands) {
+       char* end = nullptr;
+       const double p = std::strtod(operands[0], &end);
+       if (end == operands[0] || *end != '\0' || !std::isfinite(p) || std::fabs(p) > 1e30) {
+         line.error = std::string("--min-pressure takes a number, not ") + operands[0];
+         return;
+       }
+       line.map.marks_low_pressure = true;
+       line.map.min_pressure = static_cast<float>(p);
+     }},
     {"--export-inp", "SYSTEM_FILE OUT.INP", 2, true, static_cast<unsigned>(Job::EXPORT), false,
      "write SYSTEM_FILE as an EPANET INP file", start_job<Job::EXPORT>},
     {"--match-korvan", "", 0, false, static_cast<unsigned>(Job::EXPORT), false,
@@ -203,7 +225,7 @@ int main(int argc, char** argv) {
   try {
     switch (line.job) {
       case Job::MAP:
-        status = korvan::network_map_job(session, line.files[0], line.files[1]);
+        status = korvan::network_map_job(session, line.files[0], line.files[1], line.map);
         break;
       case Job::EXPORT:
         status = korvan::export_inp_job(session, line.files[0], line.files[1], line.match_korvan);

@@ -12,6 +12,7 @@
 
 #include "files/network_files.h"
 #include "analysis/engineering_warnings.h"
+#include "model/elements.h"
 #include "session/network_map_job.h"
 
 namespace korvan {
@@ -92,19 +93,25 @@ TEST_F(NetworkMapTest, EveryExampleDrawsEachPipeAndNodeWithLegendEndsAtTheExtrem
     EXPECT_EQ(count_of(svg, "class=\"booster\""), m.booster_count);
     EXPECT_EQ(count_of(svg, "class=\"prv\""), m.prv_count);
     EXPECT_EQ(count_of(svg, "class=\"check "), m.check_count);
-    float p_low = INFINITY, p_high = -INFINITY, g_low = INFINITY, g_high = -INFINITY;
+    // The pressure scale spans the junctions alone; sources are drawn by their symbols.
+    float p_low = INFINITY, p_high = -INFINITY;
     for (int n = 1; n <= m.node_slots; ++n) {
+      if (reservoir_entry_at(m, n) != 0) continue;
       p_low = std::min(p_low, a.node_pressure[n]);
       p_high = std::max(p_high, a.node_pressure[n]);
     }
-    for (int p = 1; p <= m.pipe_slots; ++p) {
-      g_low = std::min(g_low, std::fabs(a.pipe_gradient[p]));
-      g_high = std::max(g_high, std::fabs(a.pipe_gradient[p]));
-    }
     EXPECT_FLOAT_EQ(attribute(svg, "legend-pressure", "data-min"), p_low);
     EXPECT_FLOAT_EQ(attribute(svg, "legend-pressure", "data-max"), p_high);
-    EXPECT_FLOAT_EQ(attribute(svg, "legend-headloss", "data-min"), g_low);
-    EXPECT_FLOAT_EQ(attribute(svg, "legend-headloss", "data-max"), g_high);
+    // Five to seven labelled ticks, in plain decimals.
+    const double ticks = attribute(svg, "legend-headloss", "data-ticks");
+    EXPECT_GE(ticks, 5);
+    EXPECT_LE(ticks, 7);
+    for (std::size_t at = svg.find("class=\"tick\""); at != std::string::npos;
+         at = svg.find("class=\"tick\"", at + 1)) {
+      const std::size_t text = svg.find('>', at) + 1;
+      const std::string tick = svg.substr(text, svg.find('<', text) - text);
+      EXPECT_EQ(tick.find_first_not_of("0123456789.-"), std::string::npos) << tick;
+    }
     EXPECT_NE(svg.find("ANALYSIS CONVERGED IN"), std::string::npos);
     EXPECT_NE(svg.find("id=\"scale-bar\""), std::string::npos);
     // Each hover text is the element's listing line.
@@ -182,7 +189,7 @@ TEST_F(NetworkMapTest, ANodeWithoutCoordinatesIsNamedInTheCaptionNotDrawn) {
   EXPECT_EQ(count_of(svg, "class=\"pipe\""), 1);
 }
 
-TEST_F(NetworkMapTest, AFourHundredNodeNetworkHasNoLabels) {
+TEST_F(NetworkMapTest, AFourHundredNodeNetworkIsLabelledWithItsSourceAmongTheLabels) {
   Lines body = {"NODE 400"};
   for (int r = 0; r < 20; ++r)
     for (int c = 0; c < 20; ++c)
@@ -202,8 +209,88 @@ TEST_F(NetworkMapTest, AFourHundredNodeNetworkHasNoLabels) {
   Harness h;
   const std::string svg = draw_lines(h, testing::with_fixed(body));
   EXPECT_EQ(count_of(svg, "class=\"node "), 400);
-  const std::size_t nodes = svg.find("<g id=\"nodes\"");
-  EXPECT_EQ(svg.find("<text", nodes), svg.find("<text", svg.find("<g class=\"legend\"")));
+  // Labels that find no free place are left out; the source is always labelled.
+  EXPECT_GT(count_of(svg, "class=\"label\""), 100);
+  EXPECT_NE(svg.find(">N1</text>"), std::string::npos);
+}
+
+// The colour of a pipe is its own friction: the head a booster adds and a PRV takes are
+// not taken into it nor into the scale. Without either, the friction is the head loss
+// the analysis found.
+TEST_F(NetworkMapTest, APipeIsColouredByItsFrictionAloneWithABoosterOrPrvOnIt) {
+  std::filesystem::copy_file(std::filesystem::path(KORVAN_SOURCE_DIR) / "examples" / "pumped.dat",
+                             "pumped.dat");
+  Harness h;
+  const std::string svg = draw(h, "pumped.dat");
+  const Model& m = h.session.model;
+  const AnalysisState& a = h.session.analysis;
+  ASSERT_EQ(m.booster_count, 1);
+  ASSERT_EQ(m.prv_count, 1);
+  const int booster = m.boosters[1].booster_pipe, prv = m.prvs[1].prv_pipe;
+  double high = 0.0;
+  for (int p = 1; p <= m.pipe_slots; ++p) {
+    SCOPED_TRACE(p);
+    const double value = attribute(svg, "pipe-" + std::to_string(p), "data-value");
+    high = std::max(high, value);
+    const double whole = 1000.0 * std::fabs(a.pipe_gradient[p]);
+    if (p == booster || p == prv) {
+      EXPECT_LT(value, whole / 5) << "the element's head is in the colour";
+    } else {
+      EXPECT_NEAR(value, whole, 1e-3 * whole + 1e-9);
+    }
+  }
+  EXPECT_FLOAT_EQ(attribute(svg, "legend-headloss", "data-max"), high);
+}
+
+// A junction above what its source can lift water to: a negative pressure, marked in a
+// colour of its own that the legend names; with a minimum pressure the low ones too.
+const Lines HILL = testing::with_fixed({
+    "NODE 4", "1 R 100 0 0 0 0 100 100", "1 A 50 10 0 0 0 300 100", "1 B 80 10 0 0 0 500 100",
+    "1 TOP 240 10 0 0 0 700 100", "PIPES", "1 R A 8 100 1000", "2 A B 8 100 1000",
+    "3 B TOP 8 100 1000", "RESE R 200"});
+
+TEST_F(NetworkMapTest, NegativeAndLowPressuresAreMarkedAndNamed) {
+  Harness h;
+  write_lines("hill.dat", HILL);
+  EXPECT_EQ(network_map_job(h.session, "hill.dat", "map.svg"), EXIT_NORMAL);
+  const AnalysisState& a = h.session.analysis;
+  ASSERT_LT(a.node_pressure[4], 0.0f);
+  ASSERT_GT(a.node_pressure[3], 0.0f);
+  std::string svg;
+  for (const std::string& line : read_lines("map.svg")) svg += line + "\n";
+  EXPECT_EQ(count_of(svg, "negative-pressure"), 1);
+  EXPECT_NE(svg.find("id=\"node-4\""), std::string::npos);
+  EXPECT_LT(svg.find("negative-pressure"), svg.find("id=\"node-4\""));
+  EXPECT_NE(svg.find("NEGATIVE PRESSURE"), std::string::npos);
+  EXPECT_NE(svg.find("WARNING: NODE"), std::string::npos);
+
+  MapOptions options;
+  options.marks_low_pressure = true;
+  options.min_pressure = a.node_pressure[3] + 1.0f;  // B is low, A is not
+  ASSERT_GT(a.node_pressure[2], options.min_pressure);
+  Harness low;
+  EXPECT_EQ(network_map_job(low.session, "hill.dat", "low.svg", options), EXIT_NORMAL);
+  std::string low_svg;
+  for (const std::string& line : read_lines("low.svg")) low_svg += line + "\n";
+  EXPECT_EQ(count_of(low_svg, "low-pressure"), 1);
+  EXPECT_EQ(count_of(low_svg, "negative-pressure"), 1);
+  EXPECT_NE(low_svg.find("PRESSURE BELOW"), std::string::npos);
+}
+
+TEST_F(NetworkMapTest, PipesBetweenTheSameTwoNodesAreDrawnSideBySide) {
+  Harness h;
+  const std::string svg = draw_lines(
+      h, testing::with_fixed({"NODE 2", "1 R 100 0 0 0 0 100 100", "1 A 50 100 0 0 0 300 100", "PIPES",
+                              "1 R A 8 100 1000", "2 A R 8 100 1000", "3 R A 6 100 1000", "RESE R 200"}));
+  std::vector<std::string> lines;
+  for (int p = 1; p <= 3; ++p) {
+    const std::size_t at = svg.find("id=\"pipe-" + std::to_string(p) + "\"");
+    const std::size_t points = svg.find("points=\"", at);
+    lines.push_back(svg.substr(points + 8, svg.find('"', points + 8) - points - 8));
+  }
+  EXPECT_NE(lines[0], lines[1]);
+  EXPECT_NE(lines[1], lines[2]);
+  EXPECT_NE(lines[0], lines[2]);
 }
 
 TEST_F(NetworkMapTest, AMapThatCannotBeWrittenOrAFileThatCannotBeReadEndsWithStatusOne) {

@@ -1,0 +1,35 @@
+#!/bin/sh
+# The network maps as a reader sees them: the map of each example network, of the
+# generated ladder (pumps, PRVs, check valves) and of a 14 x 14 grid, opened in headless
+# Chromium by tools/browser/check_maps.mjs, which checks that every text lies inside the
+# picture, that no two labels overlap and that the page shows no error. The maps and a
+# screenshot of each are left in OUT_FOLDER for a person to look at.
+#
+# Usage: scripts/map-browser-check.sh KORVAN BENCH_NETWORK OUT_FOLDER
+set -eu
+[ $# -eq 3 ] || { echo "usage: $0 KORVAN BENCH_NETWORK OUT_FOLDER" >&2; exit 2; }
+korvan=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
+writer=$(cd "$(dirname "$2")" && pwd)/$(basename "$2")
+mkdir -p "$3"
+out=$(cd "$3" && pwd)
+source_dir=$(cd "$(dirname "$0")/.." && pwd)
+if [ ! -d "$source_dir/tools/browser/node_modules/puppeteer-core" ]; then
+  echo "map-browser-check: puppeteer-core is not installed (scripts/install-build-tools.sh installs it)" >&2
+  exit 1
+fi
+rm -f "$out"/*.dat "$out"/*.svg "$out"/*.png
+cp "$source_dir"/examples/*.dat "$out"/
+"$writer" ladder "$out/ladder.dat" >/dev/null
+"$writer" grid 14 14 "$out/grid.dat" >/dev/null
+maps=""
+for file in "$out"/*.dat; do
+  name=$(basename "$file" .dat)
+  (cd "$out" && "$korvan" --map "$name.dat" "$name.svg" >/dev/null)
+  maps="$maps $out/$name.svg"
+done
+# Negative pressures marked and the other quantities coloured, on the pumped example.
+(cd "$out" && "$korvan" --map pumped.dat pumped-velocity.svg --colour velocity --colour hgl \
+   --min-pressure 50 >/dev/null)
+maps="$maps $out/pumped-velocity.svg"
+# shellcheck disable=SC2086
+exec node "$source_dir/tools/browser/check_maps.mjs" "$out" $maps

@@ -6,7 +6,8 @@
 #   report.txt      the batch output file of a batch job on the network
 #   batch.txt       that job's console (standard output, standard error, exit status)
 #   keys.txt        the lines typed in an interactive job: LIST INPUT and LIST OUTPUT of
-#                   every kind (each page answered), RUN, STORE, HALT
+#                   every kind (each page answered), RUN, STORE, READ of the file stored,
+#                   HALT
 #   session.txt     that job's console (standard output, standard error, exit status)
 #   stored.dat      the file STORE wrote
 #   system.dat      the system file itself, for the generated networks only
@@ -115,6 +116,9 @@ session_keys() {
   echo STORE
   echo stored.dat
   echo YES
+  echo READ
+  echo NO
+  echo stored.dat
   echo HALT
   echo YES
 }
@@ -135,10 +139,12 @@ run_network() {
   console "$out/batch.txt" "$status" "$work/errors"
   cp "$work/batch/$name/report.txt" "$out/report.txt"
 
-  if [ "$mode" = rewrite ]; then
-    session_keys "$out/report.txt" >"$out/keys.txt"
-  else
+  # The typed lines are expected files too; a network without them yet (one just added
+  # to the list) gets them made, and shows as written but not expected.
+  if [ "$mode" = check ] && [ -f "$golden/$name/keys.txt" ]; then
     cp "$golden/$name/keys.txt" "$out/keys.txt"
+  else
+    session_keys "$out/report.txt" >"$out/keys.txt"
   fi
   status=0
   (cd "$work/session/$name" && "$korvan" <"$out/keys.txt" >"$out/session.txt" 2>"$work/errors") ||

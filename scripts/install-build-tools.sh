@@ -1,6 +1,6 @@
 #!/bin/sh
 # Installs what building and testing KORVAN needs and is missing: CMake, a C++20
-# compiler, make and GoogleTest (Debian packages), and the EPANET engine that the
+# compiler, make, GoogleTest and Eigen (Debian packages), and the EPANET engine that the
 # interchange tests solve INP files with (npm, pinned by tools/epanet's lock file), and
 # Chromium (Debian) with puppeteer-core (npm, pinned by tools/browser's lock file), in
 # which the map test opens the maps.
@@ -18,6 +18,8 @@ command -v make >/dev/null 2>&1 || need="$need make"
 command -v npm >/dev/null 2>&1 || need="$need nodejs npm"
 # Debian's Chromium, in which the map test opens the maps (tools/browser).
 command -v chromium >/dev/null 2>&1 || command -v chromium-browser >/dev/null 2>&1 || need="$need chromium"
+# The sparse solver of large networks (headers only), pinned to the version it was measured with.
+[ -f /usr/include/eigen3/Eigen/SparseCholesky ] || need="$need libeigen3-dev=3.4.0-4"
 
 if [ -n "$need" ]; then
   SUDO=""

@@ -24,6 +24,12 @@ enum AnalysisStatus : int16_t {
   ANALYSIS_NOT_CONVERGED = 3
 };
 
+// How RUN solves the loop and pseudo-loop equations. BAND numbers them for a narrow
+// band and solves them in it, within the matrix capacity; SPARSE orders them for a
+// sparse factor and solves them by the sparse factorization, however many there are.
+// AUTOMATIC takes the band within its reach and the sparse factorization beyond it.
+enum class EquationMethod : int8_t { AUTOMATIC, BAND, SPARSE };
+
 // A tested pipe taken out of the network during the passes, with its saved ends.
 struct RemovedPipe {
   int16_t test_index = 0;                     // entry of test_pipes
@@ -130,6 +136,10 @@ struct AnalysisState {
   Table<int32_t, EQUATION_CAPACITY + 1> neighbour_start;
   HeapTable<int16_t, NEIGHBOUR_CAPACITY> loop_neighbours;
 
+  // The method RUN is to use, and the one this pass takes: with sparse_equations the
+  // rows are the equations in their own order and there is no band.
+  EquationMethod equation_method = EquationMethod::AUTOMATIC;
+  bool sparse_equations = false;
   // Ordering: the row of each loop, the loop at each row, entries stored per row.
   Table<int16_t, EQUATION_CAPACITY> equation_row;
   Table<int16_t, EQUATION_CAPACITY> equation_order;

@@ -1,6 +1,7 @@
 // Newton iteration on the loop and pseudo-loop equations: head losses of pipes, booster
-// pumps and PRVs with their slopes, the band matrix, the banded solve, the flow and
-// supply corrections, the switching of PRVs and the test of check valves.
+// pumps and PRVs with their slopes, the band matrix and the banded solve (or, for large
+// networks, the sparse matrix and its factorization), the flow and supply corrections,
+// the switching of PRVs and the test of check valves.
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include "analysis/iteration.h"
 #include "analysis/results.h"
 #include "analysis/band_solver.h"
+#include "analysis/sparse_solver.h"
 #include "base/layout.h"
 #include "analysis/analysis_state.h"
 #include "model/laws.h"
@@ -97,7 +99,13 @@ class Iteration {
 
   // Band entry of row i, column j (i <= j).
   float& band(int i, int j) { return a_.band_matrix[(i - 1) * a_.bandwidth + (j - i) + 1]; }
+  // The matrix entry of row i, column j (i <= j): in the band, or in the sparse matrix,
+  // where the diagonal and the entries between pseudo-loop rows are always held.
+  float& diagonal(int i) {
+    return a_.sparse_equations ? sparse_values_[sparse_.diagonal_position(i)] : band(i, i);
+  }
   void prepare_steps();
+  void prepare_sparse_matrix();
   bool sources();
   void friction_powers();
   void plain_losses(std::size_t from, std::size_t to);
@@ -141,6 +149,13 @@ class Iteration {
   std::vector<float> entry_sign_;
   std::vector<Term> rhs_terms_;
   std::vector<Term> band_terms_;
+  // The sparse path: the solver with the pattern of this call's equations, the matrix
+  // values in its layout (band_terms_ then target them), and the value of each pair of
+  // pseudo-loop rows k < l in the order (1, 2), (1, 3) .. (2, 3) ..
+  SparseSolver sparse_;
+  std::vector<SparseEntry> sparse_entries_;
+  std::vector<float> sparse_values_;
+  std::vector<int32_t> pseudo_pair_value_;
   // The friction power, loss and slope of each of steps_ in this round.
   std::vector<float> step_power_;
   std::vector<float> step_loss_;
@@ -221,6 +236,7 @@ void Iteration::prepare_steps() {
   special_steps_.clear();
   rhs_terms_.resize(rhs_count);
   band_terms_.resize(band_bound);
+  if (a_.sparse_equations) sparse_entries_.resize(band_bound);
   std::size_t index = 0;
   std::size_t rhs_term = 0;
   std::size_t band_term = 0;
@@ -251,6 +267,15 @@ void Iteration::prepare_steps() {
       const int row = entry_row_[k];
       const float sign = entry_sign_[k];
       rhs_terms_[rhs_term++] = Term{row, sign, step_index};
+      if (a_.sparse_equations) {
+        // Every later row of the pipe: the entry of the term waits in sparse_entries_
+        // for the solver to place it.
+        for (int32_t l = k; l < last; ++l) {
+          sparse_entries_[band_term] = SparseEntry{row, entry_row_[l]};
+          band_terms_[band_term++] = Term{0, sign * entry_sign_[l], step_index};
+        }
+        continue;
+      }
       for (int32_t l = k; l < last && entry_row_[l] - row < m; ++l)
         band_terms_[band_term++] =
             Term{(row - 1) * m + (entry_row_[l] - row) + 1, sign * entry_sign_[l], step_index};
@@ -258,9 +283,30 @@ void Iteration::prepare_steps() {
     ++index;
   }
   band_terms_.resize(band_term);
+  if (a_.sparse_equations) prepare_sparse_matrix();
   step_power_.assign(step_count, 0.0f);
   step_loss_.assign(step_count, 0.0f);
   step_slope_.assign(step_count, 0.0f);
+}
+
+// The pattern of the sparse matrix: the entries of the pipes' terms and every pair of
+// pseudo-loop rows, coupled through the reference source. The solver places them, and
+// each term then targets its value.
+void Iteration::prepare_sparse_matrix() {
+  const std::size_t terms = band_terms_.size();
+  sparse_entries_.resize(terms);
+  const int pseudo = a_.equation_count - a_.loop_count;
+  for (int k = 1; k <= pseudo; ++k)
+    for (int l = k + 1; l <= pseudo; ++l) {
+      const int i = a_.pseudo_row[k];
+      const int j = a_.pseudo_row[l];
+      sparse_entries_.push_back(SparseEntry{std::min(i, j), std::max(i, j)});
+    }
+  std::vector<int32_t> positions(sparse_entries_.size());
+  sparse_.analyse(a_.equation_count, sparse_entries_, positions);
+  sparse_values_.assign(sparse_.value_count(), 0.0f);
+  for (std::size_t k = 0; k < terms; ++k) band_terms_[k].target = positions[k];
+  pseudo_pair_value_.assign(positions.begin() + static_cast<std::ptrdiff_t>(terms), positions.end());
 }
 
 // The friction power of every pipe's flow. The power is a call that may set errno, after
@@ -406,6 +452,13 @@ void Iteration::add_terms(std::size_t rhs_terms, std::size_t band_terms) {
     const Term& t = rhs_terms_[k];
     a_.loop_rhs[t.target] -= t.sign * step_loss_[t.step];
   }
+  if (a_.sparse_equations) {
+    for (std::size_t k = 0; k < band_terms; ++k) {
+      const Term& t = band_terms_[k];
+      sparse_values_[t.target] += t.sign * step_slope_[t.step];
+    }
+    return;
+  }
   for (std::size_t k = 0; k < band_terms; ++k) {
     const Term& t = band_terms_[k];
     a_.band_matrix[t.target] += t.sign * step_slope_[t.step];
@@ -427,6 +480,7 @@ void Iteration::pseudo_loops() {
   const float href = a_.node_hgl[reference];
   const float g1 = slope_[1];
   const int pseudo = a_.equation_count - a_.loop_count;
+  std::size_t pair = 0;
   int16_t k = 0;
   for (int16_t r = 2; r <= m_.reservoir_count; ++r) {
     const int16_t n = m_.reservoirs[r].reservoir_node;
@@ -434,7 +488,12 @@ void Iteration::pseudo_loops() {
     if (++k > pseudo) break;
     const int i = a_.pseudo_row[k];
     a_.loop_rhs[i] += href - a_.node_hgl[n];
-    band(i, i) += g1 + slope_[r];
+    diagonal(i) += g1 + slope_[r];
+    if (a_.sparse_equations) {
+      for (int later = k + 1; later <= pseudo; ++later)
+        sparse_values_[pseudo_pair_value_[pair++]] += g1;
+      continue;
+    }
     for (int16_t later = static_cast<int16_t>(k + 1); later <= pseudo; ++later) {
       const int j = a_.pseudo_row[later];
       if (std::abs(i - j) < a_.bandwidth) band(std::min(i, j), std::max(i, j)) += g1;
@@ -451,7 +510,7 @@ void Iteration::regularise() {
     level_ += 0.1f;
     factor_ = 1.0f + level_;
   }
-  for (int i = 1; i <= a_.equation_count; ++i) band(i, i) = std::fabs(band(i, i)) * factor_;
+  for (int i = 1; i <= a_.equation_count; ++i) diagonal(i) = std::fabs(diagonal(i)) * factor_;
   if (!last_solve_failed_ && ++successes_ == 5) {
     successes_ = 0;
     level_ -= 0.05f;
@@ -575,7 +634,10 @@ bool Iteration::run() {
 
   const int band_size = a_.bandwidth * equations;
   for (;;) {
-    for (int k = 1; k <= band_size; ++k) a_.band_matrix[k] = 0.0f;
+    if (a_.sparse_equations)
+      std::fill(sparse_values_.begin(), sparse_values_.end(), 0.0f);
+    else
+      for (int k = 1; k <= band_size; ++k) a_.band_matrix[k] = 0.0f;
     for (int i = 1; i <= equations; ++i) a_.loop_rhs[i] = 0.0f;
     prv_changed_ = false;
     float largest = 0.0f;
@@ -598,10 +660,12 @@ bool Iteration::run() {
       for (int i = 1; i <= equations; ++i) a_.loop_rhs[i] *= m_.friction_power_inverse;
       regularise();
       float tolerance = SOLVE_TOLERANCE;
+      const std::span<float> corrections(&a_.loop_rhs[1], equations);
       const int failed_row =
-          band_solve(tolerance, BandMode::FACTOR_AND_SOLVE, a_.bandwidth, equations,
-                     std::span<float>(&a_.loop_rhs[1], equations),
-                     std::span<float>(&a_.band_matrix[1], band_size));
+          a_.sparse_equations
+              ? sparse_.factor_and_solve(tolerance, sparse_values_, corrections)
+              : band_solve(tolerance, BandMode::FACTOR_AND_SOLVE, a_.bandwidth, equations,
+                           corrections, std::span<float>(&a_.band_matrix[1], band_size));
       if (failed_row > 0) s_.out.console_line(band_row_message(failed_row));
       ++iterations_;
       solved = true;

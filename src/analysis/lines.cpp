@@ -155,6 +155,7 @@ bool build_lines(AnalysisContext& s) {
   if (a.loop_entry_count == 0) {
     a.equation_count = 0;
     a.bandwidth = 0;
+    a.sparse_equations = false;
     return true;
   }
 

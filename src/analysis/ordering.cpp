@@ -15,6 +15,12 @@ namespace korvan {
 namespace {
 
 constexpr int NO_BAND_YET = 30000;
+// The numbering trials are made for the equations of a network of up to 400 pipes, a few
+// hundred at most: AUTOMATIC takes the sparse path beyond that many, and also, in a
+// version for more pipes than that, when the band does not fit.
+constexpr int BAND_PIPE_REACH = 400;
+constexpr int BAND_EQUATION_REACH = BAND_PIPE_REACH + 25;
+const char* const SPARSE_ORDER = " EQUATIONS ORDERED FOR A SPARSE FACTOR";
 
 // Numbering trials. The starter pointer is shared by all trials of one ordering.
 //
@@ -209,12 +215,33 @@ class Numbering {
   int32_t search_mark_ = 0;
 };
 
+// The rows of the sparse path: each equation keeps its own number, and the solver orders
+// them for its factor.
+void number_for_sparse_factor(AnalysisContext& s) {
+  AnalysisState& a = s.analysis;
+  a.sparse_equations = true;
+  a.bandwidth = 0;
+  for (int16_t L = 1; L <= a.equation_count; ++L) {
+    a.equation_row[L] = L;
+    a.equation_order[L] = L;
+  }
+  s.out.line(SPARSE_ORDER);
+  prepare_equations(s);
+}
+
 }  // namespace
 
 bool order_equations(AnalysisContext& s) {
   AnalysisState& a = s.analysis;
+  a.sparse_equations = false;
   if (a.equation_count <= 0) {
     a.bandwidth = 0;
+    return true;
+  }
+  const EquationMethod method = a.equation_method;
+  if (method == EquationMethod::SPARSE ||
+      (method == EquationMethod::AUTOMATIC && a.equation_count > BAND_EQUATION_REACH)) {
+    number_for_sparse_factor(s);
     return true;
   }
   Numbering numbering(a);
@@ -252,7 +279,12 @@ bool order_equations(AnalysisContext& s) {
   a.bandwidth = static_cast<int16_t>(best + 1);
   s.out.line(" BANDWIDTH =" + layout::I(a.bandwidth, 5));
   const long band = static_cast<long>(a.bandwidth) * a.equation_count;
-  if (band > s.model.limits.matrix_capacity || band > MATRIX_CAPACITY) {
+  const bool overflow = band > s.model.limits.matrix_capacity || band > MATRIX_CAPACITY;
+  if (overflow && method == EquationMethod::AUTOMATIC && s.model.limits.max_pipes > BAND_PIPE_REACH) {
+    number_for_sparse_factor(s);
+    return true;
+  }
+  if (overflow) {
     s.out.line(" ");
     s.out.line(" ");
     s.out.line(" ");

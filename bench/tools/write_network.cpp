@@ -2,6 +2,8 @@
 // instruction count of a whole batch job run on the release executable.
 // Usage: korvan_bench_network ladder FILE
 //        korvan_bench_network grid ROWS COLUMNS FILE
+//        korvan_bench_network city NODES FILE     (a grid fed at its four corners)
+//        korvan_bench_network town NODES FILE     (trunk mains with street trees)
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -9,6 +11,7 @@
 #include <string>
 
 #include "../ladder_network.h"
+#include "../large_networks.h"
 
 int main(int argc, char** argv) {
   std::string text;
@@ -19,9 +22,17 @@ int main(int argc, char** argv) {
   } else if (argc == 5 && std::strcmp(argv[1], "grid") == 0) {
     text = korvan::bench::grid_system_file(std::atoi(argv[2]), std::atoi(argv[3]));
     path = argv[4];
+  } else if (argc == 4 && std::strcmp(argv[1], "city") == 0 && std::atoi(argv[2]) > 0) {
+    text = korvan::bench::city_grid_system_file(std::atoi(argv[2]));
+    path = argv[3];
+  } else if (argc == 4 && std::strcmp(argv[1], "town") == 0 && std::atoi(argv[2]) > 0) {
+    text = korvan::bench::town_system_file(std::atoi(argv[2]));
+    path = argv[3];
   } else {
     std::fputs("usage: korvan_bench_network ladder FILE\n"
-               "       korvan_bench_network grid ROWS COLUMNS FILE\n", stderr);
+               "       korvan_bench_network grid ROWS COLUMNS FILE\n"
+               "       korvan_bench_network city NODES FILE\n"
+               "       korvan_bench_network town NODES FILE\n", stderr);
     return 2;
   }
   std::ofstream file(path, std::ios::binary | std::ios::trunc);

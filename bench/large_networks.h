@@ -1,0 +1,19 @@
+// Generated networks of thousands to hundreds of thousands of nodes, written as system
+// description files, for the growth of a whole batch job's cost with the network's size.
+#pragma once
+
+#include <string>
+
+namespace korvan::bench {
+
+// A square grid of about `nodes` nodes, every neighbour joined (as many loops as nodes,
+// near enough), fed by reservoirs at its four corners. US units, Hazen-Williams.
+std::string city_grid_system_file(int nodes);
+
+// A town of about `nodes` nodes laid out as real ones are: looped trunk mains on a coarse
+// grid, and from each of their junctions a branched tree of streets ending in dead ends,
+// a few of its streets joined to the next tree; some 3 % of the pipes close a loop. Fed
+// by one reservoir per 25,000 nodes or so on the trunk's edge. US units, Hazen-Williams.
+std::string town_system_file(int nodes);
+
+}  // namespace korvan::bench

@@ -9,6 +9,7 @@ enum ExitStatus : int {
   EXIT_NORMAL = 0,         // confirmed HALT, end of a batch job, end of input at the main prompt
   EXIT_FATAL = 1,          // unusable file, too many errors, batch job without a source,
                            // end of input inside a dialogue
+  EXIT_NOT_ANALYSED = 3,   // a prompt-free command-line job whose analysis did not succeed
   EXIT_PASS_FAILURE = 100  // internal stop of the analysis passes
 };
 

@@ -148,6 +148,29 @@ class StartUpBatchAnswers final : public BatchFileAnswers {
   FileContext& s_;
 };
 
+// The batch output file opened for writing: a printer or serial device by its name, any
+// other name as a file (a folder is none); nullptr when it cannot be opened.
+std::unique_ptr<RecordSink> open_output_sink(const std::string& name) {
+  std::error_code ec;
+  if (is_device_name(name)) {
+    auto d = std::make_unique<DeviceSink>(name);
+    if (d->is_open()) return d;
+  } else if (!std::filesystem::is_directory(name, ec)) {
+    auto f = std::make_unique<FileSink>(name);
+    if (f->is_open()) return f;
+  }
+  return nullptr;
+}
+
+// From here on the job's lines go to its batch output file, which starts with a new
+// page, a line of stars and the program's name.
+void begin_batch_output(FileContext& s, std::unique_ptr<RecordSink> sink, const std::string& name) {
+  s.out.set_destination(std::move(sink));
+  s.out.line(std::string(1, page_mark_for(name)));
+  s.out.line(" " + std::string(120, '*'));
+  s.out.line(" KORVAN");
+}
+
 // The batch output file of a batch job, opened at once. False when the user cancels.
 bool open_batch_file(FileContext& s) {
   StartUpBatchAnswers answers(s);
@@ -155,15 +178,7 @@ bool open_batch_file(FileContext& s) {
     const std::optional<std::string> chosen = ask_batch_file_name(s, answers);
     if (!chosen) return false;
     const std::string& name = *chosen;
-    std::unique_ptr<RecordSink> sink;
-    std::error_code ec;
-    if (is_device_name(name)) {
-      auto d = std::make_unique<DeviceSink>(name);
-      if (d->is_open()) sink = std::move(d);
-    } else if (!std::filesystem::is_directory(name, ec)) {
-      auto f = std::make_unique<FileSink>(name);
-      if (f->is_open()) sink = std::move(f);
-    }
+    std::unique_ptr<RecordSink> sink = open_output_sink(name);
     if (!sink) {
       // A longer name is shown whole.
       s.out.console_line(" COULD NOT SUCCESSFULLY OPEN FILE " +
@@ -171,10 +186,7 @@ bool open_batch_file(FileContext& s) {
       s.out.console_line(NOT_OPENED_2);
       continue;
     }
-    s.out.set_destination(std::move(sink));
-    s.out.line(std::string(1, page_mark_for(name)));
-    s.out.line(" " + std::string(120, '*'));
-    s.out.line(" KORVAN");
+    begin_batch_output(s, std::move(sink), name);
     return true;
   }
 }
@@ -387,14 +399,69 @@ void read_system_file(FileContext& s) {
   }
 }
 
-bool read_named_system_file(FileContext& s, const std::string& name) {
+FileRefusal read_system_file_named(FileContext& s, const std::string& name) {
   s.term.job.system_file_name = file_name_field(name);
   s.analysis.forget_run();
   s.model.limits = NetworkLimits{};
   use_field_source(s.files, KEYBOARD_SOURCE);
-  if (open_system_file(s, name) != Opening::OPENED) return false;
+  switch (open_system_file(s, name)) {
+    case Opening::OPENED: break;
+    case Opening::MISSING: return FileRefusal::MISSING;
+    case Opening::UNREADABLE: return FileRefusal::UNREADABLE;
+    case Opening::NOT_KORVAN: return FileRefusal::NOT_KORVAN;
+  }
   read_fixed_records(s);
-  return !s.model.input_has_fatal_errors;
+  return s.model.input_has_fatal_errors ? FileRefusal::FATAL_ERRORS : FileRefusal::NONE;
+}
+
+bool read_named_system_file(FileContext& s, const std::string& name) {
+  return read_system_file_named(s, name) == FileRefusal::NONE;
+}
+
+FileRefusal start_named_batch_job(FileContext& s, const std::string& system_file, const std::string& output) {
+  Model& m = s.model;
+  s.map.map_scaled = false;
+  s.analysis.forget_run();
+  ++m.name_revision;
+  s.term.job.verbose_mode = true;
+  m.limits = NetworkLimits{};
+  s.term.job.alert_char = '\a';
+  s.term.job.batch_job = true;
+  use_field_source(s.files, KEYBOARD_SOURCE);
+  s.term.job.system_file_name = file_name_field(system_file);
+  // The dialogue's messages about the file name are answers to questions not asked here:
+  // the caller names the refusal instead.
+  Opening opening;
+  {
+    RecordCollector unasked;
+    Output::Redirect quiet(s.out, unasked);
+    opening = open_system_file(s, system_file);
+  }
+  switch (opening) {
+    case Opening::OPENED: break;
+    case Opening::MISSING: return FileRefusal::MISSING;
+    case Opening::UNREADABLE: return FileRefusal::UNREADABLE;
+    case Opening::NOT_KORVAN: return FileRefusal::NOT_KORVAN;
+  }
+  std::unique_ptr<RecordSink> sink = open_output_sink(output);
+  if (!sink) return FileRefusal::OUTPUT_NOT_OPENED;
+  s.term.job.batch_file_name = file_name_field(output);
+  begin_batch_output(s, std::move(sink), output);
+  read_fixed_records(s);
+  return s.model.input_has_fatal_errors ? FileRefusal::FATAL_ERRORS : FileRefusal::NONE;
+}
+
+std::string refusal_text(FileRefusal refusal, const std::string& system_file, const std::string& output) {
+  switch (refusal) {
+    case FileRefusal::NONE: return "";
+    case FileRefusal::MISSING: return "SYSTEM DESCRIPTION FILE " + system_file + " DOES NOT EXIST";
+    case FileRefusal::UNREADABLE: return "SYSTEM DESCRIPTION FILE " + system_file + " EXISTS BUT CANNOT BE READ";
+    case FileRefusal::NOT_KORVAN:
+      return "SYSTEM DESCRIPTION FILE " + system_file + " DOES NOT HAVE KORVAN AS SOLE ENTRY ON ITS FIRST LINE";
+    case FileRefusal::FATAL_ERRORS: return "SYSTEM DESCRIPTION FILE " + system_file + " HAS FATAL ERRORS";
+    case FileRefusal::OUTPUT_NOT_OPENED: return "COULD NOT OPEN " + output + " FOR WRITING";
+  }
+  return "";
 }
 
 }  // namespace korvan

@@ -3,9 +3,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
-#include <csignal>
 #include <cstdlib>
+#include <optional>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -18,6 +20,7 @@
 #include "session/interchange_jobs.h"
 #include "session/main_loop.h"
 #include "session/network_map_job.h"
+#include "session/scripted_job.h"
 #include "session/session.h"
 
 #ifndef KORVAN_VERSION
@@ -30,17 +33,23 @@ namespace {
 constexpr int EXIT_USAGE = 2;
 
 // What the program is asked to do: the dialogue, or one of the command-line jobs.
-enum class Job : unsigned { SESSION = 1, MAP = 2, EXPORT = 4, IMPORT = 8 };
+// RESULTS: --json or --csv without --batch, the system file the one bare argument.
+enum class Job : unsigned { SESSION = 1, MAP = 2, EXPORT = 4, IMPORT = 8, BATCH = 16, RESULTS = 32 };
 constexpr unsigned operator|(Job a, Job b) { return static_cast<unsigned>(a) | static_cast<unsigned>(b); }
+constexpr unsigned operator|(unsigned a, Job b) { return a | static_cast<unsigned>(b); }
 constexpr unsigned ANY_JOB = 0;  // an option that goes with every job, or with none
+constexpr unsigned SCRIPTED = Job::BATCH | Job::RESULTS;
 
 // The command line as the option rows fill it in.
 struct CommandLine {
   Job job = Job::SESSION;
   const char* job_option = nullptr;
   std::vector<std::string> files;  // the job's operands
+  std::vector<std::string> bare;   // arguments that are no option's
   bool digitizer = false;
   bool match_korvan = false;
+  korvan::ScriptedJob scripted;    // --batch, --json, --csv and the settings they take
+  bool results = false;            // --json or --csv given
   bool help = false;
   bool version = false;
   korvan::MapOptions map;
@@ -71,6 +80,43 @@ void start_job(CommandLine& line, Operands operands) {
   line.files.assign(operands.begin(), operands.end());
 }
 
+// A real operand, the whole of it a finite number.
+bool real_operand(const char* text, float& value) {
+  char* end = nullptr;
+  errno = 0;
+  value = std::strtof(text, &end);
+  return end != text && *end == '\0' && errno == 0 && std::isfinite(value);
+}
+
+// Sets `target` from the operand, or the error that names it.
+void take_real(CommandLine& line, const char* option, const char* operand, std::optional<float>& target,
+               bool positive) {
+  float v = 0.0f;
+  if (!real_operand(operand, v) || (positive ? v <= 0.0f : v < 0.0f))
+    line.error = std::string(option) + " needs a " + (positive ? "positive" : "non-negative") +
+                 " number, not " + operand;
+  else
+    target = v;
+}
+
+void take_multipliers(CommandLine& line, Operands operands) {
+  korvan::SettingOverrides::ClassFactors entry;
+  float node_class = 0.0f;
+  if (!real_operand(operands[0], node_class) || node_class != std::floor(node_class) || node_class < 1.0f ||
+      node_class > korvan::MAX_CLASSES) {
+    line.error = std::string("--mult needs a node class from 1 to ") + std::to_string(korvan::MAX_CLASSES) +
+                 ", not " + operands[0];
+    return;
+  }
+  entry.node_class = static_cast<int16_t>(node_class);
+  for (int d = 0; d < 4; ++d)
+    if (!real_operand(operands[d + 1], entry.factors[d])) {
+      line.error = std::string("--mult needs four numbers after the class, not ") + operands[d + 1];
+      return;
+    }
+  line.scripted.overrides.multipliers.push_back(entry);
+}
+
 constexpr Option OPTIONS[] = {
     {"--digitizer", "", 0, false, static_cast<unsigned>(Job::SESSION), false,
      "declare a digitizer attached, which makes SCALE available",
@@ -84,8 +130,8 @@ constexpr Option OPTIONS[] = {
          line.error = std::string("--colour takes pressure, hgl, demand, headloss, velocity or flow, not ") +
                       operands[0];
      }},
-    {"--min-pressure", "P", 1, false, static_cast<unsigned>(Job::MAP), false,
-     "with --map: mark the junctions whose pressure is below P (the file's pressure unit)",
+    {"--min-pressure", "P", 1, false, SCRIPTED | Job::MAP, false,
+     "mark (--map) and warn of the junctions whose pressure is below P (the file's pressure unit)",
      [](CommandLine& line, Operands operands) {
        char* end = nullptr;
        const double p = std::strtod(operands[0], &end);
@@ -95,6 +141,7 @@ constexpr Option OPTIONS[] = {
        }
        line.map.marks_low_pressure = true;
        line.map.min_pressure = static_cast<float>(p);
+       line.scripted.limits.min_pressure = static_cast<float>(p);
      }},
     {"--export-inp", "SYSTEM_FILE OUT.INP", 2, true, static_cast<unsigned>(Job::EXPORT), false,
      "write SYSTEM_FILE as an EPANET INP file", start_job<Job::EXPORT>},
@@ -103,6 +150,36 @@ constexpr Option OPTIONS[] = {
      [](CommandLine& line, Operands) { line.match_korvan = true; }},
     {"--import-inp", "IN.INP OUT_FILE", 2, true, static_cast<unsigned>(Job::IMPORT), false,
      "write an EPANET INP file as a system description file", start_job<Job::IMPORT>},
+    {"--batch", "SYSTEM_FILE REPORT", 2, true, static_cast<unsigned>(Job::BATCH), false,
+     "the batch job with no questions: SYSTEM_FILE analysed, its report written to REPORT",
+     start_job<Job::BATCH>},
+    {"--overwrite", "", 0, false, static_cast<unsigned>(Job::BATCH), false,
+     "with --batch: replace an existing REPORT",
+     [](CommandLine& line, Operands) { line.scripted.overwrite = true; }},
+    {"--json", "FILE|-", 1, false, SCRIPTED, false,
+     "the results as JSON in FILE (- for standard output); without --batch, of SYSTEM_FILE alone",
+     [](CommandLine& line, Operands o) {
+       line.scripted.json = o[0];
+       line.results = true;
+     }},
+    {"--csv", "PREFIX", 1, false, SCRIPTED, false,
+     "the results as CSV tables PREFIX-nodes.csv, -pipes, -sources, -boosters, -prvs, -warnings",
+     [](CommandLine& line, Operands o) {
+       line.scripted.csv_prefix = o[0];
+       line.results = true;
+     }},
+    {"--perc", "P", 1, false, SCRIPTED, false, "PERC for this job in place of the file's",
+     [](CommandLine& line, Operands o) { take_real(line, "--perc", o[0], line.scripted.overrides.perc, false); }},
+    {"--epsi", "E", 1, false, SCRIPTED, false, "EPSI for this job in place of the file's",
+     [](CommandLine& line, Operands o) { take_real(line, "--epsi", o[0], line.scripted.overrides.epsi, true); }},
+    {"--mult", "CLASS A B C D", 5, false, SCRIPTED, true,
+     "the demand multipliers of a node class for this job (repeatable)", take_multipliers},
+    {"--max-velocity", "V", 1, false, SCRIPTED, false, "warn of pipes faster than V (job's units)",
+     [](CommandLine& line, Operands o) {
+       std::optional<float> v;
+       take_real(line, "--max-velocity", o[0], v, false);
+       line.scripted.limits.max_velocity = v;
+     }},
     {"--help", "", 0, false, ANY_JOB, false, "show this text",
      [](CommandLine& line, Operands) { line.help = true; }, true},
     {"--version", "", 0, false, ANY_JOB, false, "show the version of the program",
@@ -134,6 +211,7 @@ std::string usage_text() {
   std::string text = "usage: korvan" + modifiers_of(Job::SESSION) + "\n";
   for (const Option& o : OPTIONS)
     if (o.starts_job) text += "       korvan " + with_operands(o) + modifiers_of(static_cast<Job>(o.jobs)) + "\n";
+  text += "       korvan" + modifiers_of(Job::RESULTS) + " SYSTEM_FILE\n";
   std::string info;
   for (const Option& o : OPTIONS)
     if (o.info) info += (info.empty() ? "" : " | ") + std::string(o.name);
@@ -159,9 +237,12 @@ CommandLine parse(int argc, char** argv) {
   for (int i = 1; i < argc && line.error.empty(); ++i) {
     const Option* o = option_named(argv[i]);
     if (o == nullptr) {
-      line.error = argv[i][0] == '-' ? std::string("unknown option ") + argv[i]
-                                     : std::string("unexpected argument ") + argv[i];
-      break;
+      if (argv[i][0] == '-' && argv[i][1] != '\0') {
+        line.error = std::string("unknown option ") + argv[i];
+        break;
+      }
+      line.bare.push_back(argv[i]);
+      continue;
     }
     if (!o->repeatable && std::find(given.begin(), given.end(), o) != given.end()) {
       line.error = std::string(o->name) + " given twice";
@@ -181,6 +262,19 @@ CommandLine parse(int argc, char** argv) {
     i += o->operand_count;
   }
   if (!line.error.empty() || line.help || line.version) return line;
+  // --json or --csv alone analyse the one file named; any other bare argument is wrong.
+  if (line.job == Job::SESSION && line.results && line.bare.size() == 1) {
+    line.job = Job::RESULTS;
+    line.files = line.bare;
+  } else if (line.job == Job::SESSION && line.results) {
+    line.error = "--json and --csv without --batch need one SYSTEM_FILE";
+    return line;
+  } else if (!line.bare.empty()) {
+    line.error = line.job == Job::SESSION
+                     ? line.bare[0] + ": a system file is given with --batch SYSTEM_FILE REPORT, or at the start-up question"
+                     : "unexpected argument " + line.bare[0];
+    return line;
+  }
   for (const Option* o : given)
     if (!o->starts_job && o->jobs != ANY_JOB && (o->jobs & static_cast<unsigned>(line.job)) == 0) {
       line.error = std::string(o->name) + " does not go with " +
@@ -226,6 +320,12 @@ int main(int argc, char** argv) {
     switch (line.job) {
       case Job::MAP:
         status = korvan::network_map_job(session, line.files[0], line.files[1], line.map);
+        // The map is drawn whatever the outcome; its status tells the outcome.
+        if (status == korvan::EXIT_NORMAL && !session.analysis.outcome.converged()) {
+          std::cerr << "KORVAN MAP: ANALYSIS NOT SUCCESSFUL: "
+                    << korvan::outcome_line(session.model, session.analysis.outcome) << "\n";
+          status = korvan::EXIT_NOT_ANALYSED;
+        }
         break;
       case Job::EXPORT:
         status = korvan::export_inp_job(session, line.files[0], line.files[1], line.match_korvan);
@@ -233,6 +333,14 @@ int main(int argc, char** argv) {
       case Job::IMPORT:
         status = korvan::import_inp_job(session, line.files[0], line.files[1]);
         break;
+      case Job::BATCH:
+      case Job::RESULTS: {
+        korvan::ScriptedJob job = line.scripted;
+        job.system_file = line.files[0];
+        if (line.job == Job::BATCH) job.report = line.files[1];
+        status = korvan::scripted_job(session, job, std::cout, std::cerr);
+        break;
+      }
       case Job::SESSION:
         korvan::main_command_loop(session);
         break;

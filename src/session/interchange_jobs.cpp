@@ -41,7 +41,7 @@ int export_inp_job(Session& s, const std::string& system_file, const std::string
   // the engine will not follow: RUN's lines are not shown, and what RUN would record in
   // the model (a reset of the supply fractions, the PRVs' sources and states) is left
   // out, so that the file read is what is exported.
-  if (!quiet_run(s, system_file, RunRecord::NOWHERE)) {
+  if (!quiet_run(s, system_file, {.record = RunRecord::NOWHERE})) {
     s.term.out.line(not_made);
     return EXIT_FATAL;
   }

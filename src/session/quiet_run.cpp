@@ -6,19 +6,35 @@
 
 namespace korvan {
 
-bool quiet_run(Session& s, const std::string& system_file, RunRecord record,
-               std::vector<std::string>* run_records) {
+void SettingOverrides::apply_to(Model& m) const {
+  if (perc) m.perc = *perc;
+  if (epsi) m.epsi = *epsi;
+  for (const ClassFactors& c : multipliers)
+    if (c.node_class >= 1 && c.node_class <= MAX_CLASSES)
+      for (int d = 0; d < 4; ++d) m.demand_multiplier[c.node_class][d + 1] = c.factors[d];
+}
+
+bool quiet_run(Session& s, const std::string& system_file, const QuietRunOptions& options) {
   s.term.job.batch_job = true;  // nothing is asked
+  FileRefusal refusal = FileRefusal::NONE;
+  std::string reason;
   try {
-    if (!read_named_system_file(s, system_file)) return false;
-  } catch (const ProgramExit&) {
+    refusal = read_system_file_named(s, system_file);
+    reason = refusal_text(refusal, system_file, "");
+  } catch (const ProgramExit& stop) {
+    refusal = FileRefusal::FATAL_ERRORS;
+    reason = stop.reason != nullptr ? std::string(stop.reason) : refusal_text(refusal, system_file, "");
+  }
+  if (refusal != FileRefusal::NONE) {
+    if (options.refusal != nullptr) *options.refusal = reason;
     return false;
   }
+  options.overrides.apply_to(s.model);
   RecordCollector held;
   {
     Output::Redirect to_collector(s.term.out, held);
     try {
-      run_command(s, record);
+      run_command(s, options.record);
     } catch (const ProgramExit&) {
       AnalysisState& a = s.analysis;
       a.analysis_status = ANALYSIS_FAILED;
@@ -28,7 +44,7 @@ bool quiet_run(Session& s, const std::string& system_file, RunRecord record,
       }
     }
   }
-  if (run_records != nullptr) *run_records = std::move(held.records);
+  if (options.run_records != nullptr) *options.run_records = std::move(held.records);
   return true;
 }
 

@@ -1,8 +1,10 @@
 // The step every command-line job that wants results starts with: the system description
 // file read as a batch job reads it, then RUN as a batch job runs it, nothing asked and
-// RUN's lines held back.
+// RUN's lines held back. The job may override the file's solution settings.
 #pragma once
 
+#include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,13 +13,33 @@
 
 namespace korvan {
 
-// Reads the file (the reader's messages go out as usual) and, when it is usable, runs
-// the analysis; session.analysis.outcome then says how it ended, and the records RUN
-// wrote are kept in `run_records` when one is given. A stop of the program inside RUN
-// (no source, an internal stop) ends the RUN, not the job. False, with nothing analysed,
-// when the file could not be used.
-bool quiet_run(Session& session, const std::string& system_file,
-               RunRecord record = RunRecord::IN_DESCRIPTION,
-               std::vector<std::string>* run_records = nullptr);
+// Solution settings a job gives in place of the file's: PERC, EPSI and the demand
+// multipliers of node classes (a later entry for a class replaces an earlier one).
+struct SettingOverrides {
+  struct ClassFactors {
+    int16_t node_class = 0;  // 1..MAX_CLASSES
+    std::array<float, 4> factors{};
+  };
+  std::optional<float> perc;
+  std::optional<float> epsi;
+  std::vector<ClassFactors> multipliers;
+
+  void apply_to(Model& model) const;
+};
+
+struct QuietRunOptions {
+  RunRecord record = RunRecord::IN_DESCRIPTION;
+  SettingOverrides overrides;
+  // When given, the records RUN wrote, and the refusal of a file that could not be used
+  // in a few words (refusal_text).
+  std::vector<std::string>* run_records = nullptr;
+  std::string* refusal = nullptr;
+};
+
+// Reads the file (the reader's messages go out as usual), applies the overrides and, when
+// the file is usable, runs the analysis; session.analysis.outcome then says how it ended.
+// A stop of the program inside RUN (no source, an internal stop) ends the RUN, not the
+// job. False, with nothing analysed, when the file could not be used.
+bool quiet_run(Session& session, const std::string& system_file, const QuietRunOptions& options = {});
 
 }  // namespace korvan

@@ -1,0 +1,127 @@
+// The prompt-free jobs: check the files, read and run (with the report when asked),
+// write the results for programs, and end with a status that tells the outcome.
+#include "session/scripted_job.h"
+
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+#include "analysis/run_command.h"
+#include "base/program_exit.h"
+#include "dialogue/fatal_input.h"
+#include "files/start_up.h"
+#include "io/output.h"
+#include "io/whole_file.h"
+#include "reports/batch_report.h"
+#include "reports/results_data.h"
+
+namespace korvan {
+
+namespace {
+
+bool exists(const std::string& name) {
+  std::error_code ec;
+  return std::filesystem::exists(name, ec);
+}
+
+int stopped(std::ostream& err, const std::string& reason) {
+  err << "KORVAN BATCH JOB STOPPED: " << reason << ".\n";
+  return EXIT_FATAL;
+}
+
+// Every output the job writes, by the name it is given.
+std::vector<std::string> output_names(const ScriptedJob& job) {
+  std::vector<std::string> names;
+  if (!job.report.empty()) names.push_back(job.report);
+  if (!job.json.empty() && job.json != "-") names.push_back(job.json);
+  if (!job.csv_prefix.empty())
+    for (const char* table : CSV_TABLES) names.push_back(job.csv_prefix + "-" + table + ".csv");
+  return names;
+}
+
+// The reason none of the outputs may be written, or "".
+std::string output_refusal(const ScriptedJob& job) {
+  const std::vector<std::string> names = output_names(job);
+  for (std::size_t k = 0; k < names.size(); ++k) {
+    if (same_file(names[k], job.system_file))
+      return "OUTPUT FILE " + names[k] + " IS THE SYSTEM DESCRIPTION FILE ITSELF";
+    for (std::size_t j = 0; j < k; ++j)
+      if (names[j] == names[k] || same_file(names[j], names[k]))
+        return "OUTPUT FILE " + names[k] + " IS NAMED TWICE";
+  }
+  if (!job.report.empty() && !job.overwrite && !is_device_name(job.report) && exists(job.report))
+    return "BATCH OUTPUT FILE " + job.report + " ALREADY EXISTS (GIVE --overwrite TO REPLACE IT)";
+  return "";
+}
+
+// Writes text to the named file whole, or to standard output for "-"; the reason of a
+// failure, or "".
+std::string write_output(const std::string& name, const std::string& text, std::ostream& out) {
+  if (name == "-") {
+    out << text;
+    out.flush();
+    return out ? "" : "CANNOT WRITE STANDARD OUTPUT";
+  }
+  const WholeFileResult written = write_whole_file(name, text);
+  return written.written() ? "" : "COULD NOT WRITE " + name + ": " + failure_text(written);
+}
+
+}  // namespace
+
+int scripted_job(Session& s, const ScriptedJob& job, std::ostream& out, std::ostream& err) {
+  s.term.job.batch_job = true;  // nothing is asked
+  const std::string refused = output_refusal(job);
+  if (!refused.empty()) return stopped(err, refused);
+  if (!job.report.empty()) {
+    // The file's faults found before the report is opened are named here; those found
+    // while it is read stop the job with the reason, as a batch job stops.
+    if (!exists(job.system_file) || !std::filesystem::is_regular_file(job.system_file))
+      return stopped(err, refusal_text(exists(job.system_file) ? FileRefusal::UNREADABLE : FileRefusal::MISSING,
+                                       job.system_file, job.report));
+    const FileRefusal refusal = start_named_batch_job(s, job.system_file, job.report);
+    if (refusal != FileRefusal::NONE && refusal != FileRefusal::FATAL_ERRORS)
+      return stopped(err, refusal_text(refusal, job.system_file, job.report));
+    job.overrides.apply_to(s.model);
+    refuse_after_fatal_input(s.term, s.model);
+    try {
+      run_command(s);
+    } catch (const ProgramExit& stop) {
+      if (s.analysis.outcome.end == RunEnd::NO_SOURCE) throw ProgramExit{EXIT_NOT_ANALYSED, stop.reason};
+      throw;
+    }
+    batch_command(s);
+  } else {
+    // Without a report the program's lines are not wanted: standard output may carry the
+    // results.
+    std::string reason;
+    RecordCollector unshown;
+    bool used = false;
+    {
+      Output::Redirect quiet(s.term.out, unshown);
+      QuietRunOptions options;
+      options.overrides = job.overrides;
+      options.refusal = &reason;
+      used = quiet_run(s, job.system_file, options);
+    }
+    if (!used) return stopped(err, reason);
+  }
+  const std::vector<EngineeringWarning> warnings = engineering_warnings(s.model, s.analysis, job.limits);
+  if (!job.json.empty()) {
+    const std::string failure = write_output(job.json, results_json(s.model, s.analysis, warnings), out);
+    if (!failure.empty()) return stopped(err, failure);
+  }
+  if (!job.csv_prefix.empty()) {
+    for (const CsvTable& table : results_csv(s.model, s.analysis, warnings)) {
+      const std::string failure = write_output(job.csv_prefix + "-" + table.name + ".csv", table.text, out);
+      if (!failure.empty()) return stopped(err, failure);
+    }
+  }
+  for (const EngineeringWarning& w : warnings) err << "KORVAN WARNING: " << warning_text(s.model, w) << "\n";
+  if (s.analysis.outcome.converged()) return EXIT_NORMAL;
+  std::string line = "KORVAN BATCH JOB: ANALYSIS NOT SUCCESSFUL: " + outcome_line(s.model, s.analysis.outcome);
+  if (!job.report.empty()) line += ". DETAILS IN " + job.report;
+  err << line << "\n";
+  return EXIT_NOT_ANALYSED;
+}
+
+}  // namespace korvan

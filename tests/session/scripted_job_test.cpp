@@ -1,0 +1,218 @@
+// The prompt-free jobs as a script runs them: --batch with its report, --json and --csv,
+// the setting overrides, and the exit status with its one reason line for each outcome.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "files/file_fixture.h"
+
+namespace korvan {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Result {
+  int status = -1;
+  std::string out, err;
+};
+
+class ScriptedJob : public testing::WorkFolder {
+ protected:
+  static Result korvan(const std::string& arguments, const std::string& input = "/dev/null") {
+    const std::string command =
+        "'" + std::string(KORVAN_BINARY) + "' " + arguments + " > out.txt 2> err.txt < " + input;
+    const int raw = std::system(command.c_str());
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, text("out.txt"), text("err.txt")};
+  }
+  static std::string text(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  static void example(const std::string& name) {
+    fs::copy_file(std::string(KORVAN_SOURCE_DIR) + "/examples/" + name, name, fs::copy_options::overwrite_existing);
+  }
+  // The example with its lines that start with `key` replaced (or the line added after
+  // the fourth record when there is none).
+  static void edited(const std::string& from, const std::string& to, const std::vector<std::string>& records) {
+    std::vector<std::string> lines = read_lines(std::string(KORVAN_SOURCE_DIR) + "/examples/" + from);
+    for (const std::string& r : records) {
+      const std::string key = r.substr(0, r.find(' '));
+      bool replaced = false;
+      for (std::string& line : lines)
+        if (line.rfind(key + " ", 0) == 0 && (key != "MULT" || line.substr(0, 7) == r.substr(0, 7))) {
+          line = r;
+          replaced = true;
+        }
+      if (!replaced) lines.insert(lines.begin() + 4, r);
+    }
+    write_lines(to, lines);
+  }
+  static int lines_of(const std::string& s) { return static_cast<int>(std::count(s.begin(), s.end(), '\n')); }
+};
+
+// One script per status: the status and the one line that says why.
+TEST_F(ScriptedJob, EachOutcomeHasItsStatusAndOneReasonLine) {
+  example("looped.dat");
+  write_lines("lone.dat", {"KORVAN", "LONE NODE", "HAZE", "2151111", "NODE 3", "1 R 100 0 0 0 0 0 0",
+                           "1 A 50 10 0 0 0 10 0", "1 LONE 50 10 0 0 0 20 0", "PIPES 1", "1 R A 8 100 1000",
+                           "RESE R 200"});
+  write_lines("dry.dat", {"KORVAN", "DRY", "HAZE", "2151111", "NODE 2", "1 A 0 10", "1 B 0 10", "PIPES 1",
+                          "1 A B 8 100 1000"});
+  write_lines("old.txt", {"THE OLD REPORT"});
+  struct Case {
+    const char* arguments;
+    int status;
+    const char* reason;  // the start of the last line on standard error; "" for none
+  };
+  for (const Case& c : {
+           Case{"--batch looped.dat r1.txt", 0, ""},
+           Case{"--batch looped.dat r2.txt --epsi 1e-30", 3,
+                "KORVAN BATCH JOB: ANALYSIS NOT SUCCESSFUL: NO CONVERGENCE AFTER "},
+           Case{"--batch lone.dat r3.txt", 3,
+                "KORVAN BATCH JOB: ANALYSIS NOT SUCCESSFUL: NETWORK FRAGMENTED: NODE LONE HAS NO PIPES. DETAILS IN r3.txt"},
+           Case{"--batch dry.dat r4.txt", 3,
+                "KORVAN BATCH JOB STOPPED: NO RESERVOIRS OR OTHER NODES AT WHICH DEMANDS ARE NOT FIXED."},
+           Case{"--json - lone.dat", 3, "KORVAN BATCH JOB: ANALYSIS NOT SUCCESSFUL: NETWORK FRAGMENTED"},
+           Case{"--batch none.dat r5.txt", 1, "KORVAN BATCH JOB STOPPED: SYSTEM DESCRIPTION FILE none.dat DOES NOT EXIST."},
+           Case{"--json - none.dat", 1, "KORVAN BATCH JOB STOPPED: SYSTEM DESCRIPTION FILE none.dat DOES NOT EXIST."},
+           Case{"--batch looped.dat old.txt", 1,
+                "KORVAN BATCH JOB STOPPED: BATCH OUTPUT FILE old.txt ALREADY EXISTS (GIVE --overwrite TO REPLACE IT)."},
+           Case{"--batch looped.dat r6.txt --csv looped.dat", 0, ""},
+           Case{"--batch looped.dat r7.txt --json looped.dat", 1,
+                "KORVAN BATCH JOB STOPPED: OUTPUT FILE looped.dat IS THE SYSTEM DESCRIPTION FILE ITSELF."},
+           Case{"looped.dat", 2, "usage: korvan"},
+           Case{"--perc many --batch looped.dat r8.txt", 2, "usage: korvan"},
+       }) {
+    SCOPED_TRACE(c.arguments);
+    const Result r = korvan(c.arguments);
+    EXPECT_EQ(r.status, c.status) << r.err;
+    if (*c.reason == '\0') {
+      EXPECT_EQ(r.err, "");
+    } else if (c.status != 2) {
+      EXPECT_EQ(lines_of(r.err), 1) << r.err;
+      EXPECT_EQ(r.err.rfind(c.reason, 0), 0u) << r.err;
+    } else {
+      EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err;
+    }
+  }
+  EXPECT_EQ(text("old.txt"), "THE OLD REPORT\n");  // refused, left as it was
+  EXPECT_EQ(korvan("--batch looped.dat old.txt --overwrite").status, 0);
+  EXPECT_EQ(text("old.txt"), text("r1.txt"));
+  // A file argument alone says where a system file is given, then the usage.
+  const Result bare = korvan("looped.dat");
+  EXPECT_EQ(bare.err.substr(0, bare.err.find('\n')),
+            "korvan: looped.dat: a system file is given with --batch SYSTEM_FILE REPORT, or at the start-up question");
+}
+
+// The report of --batch is the report of the batch job the start-up dialogue makes, and
+// the overrides give the report of a file edited to hold them.
+TEST_F(ScriptedJob, TheReportIsTheDialoguesAndOverridesAreAnEditedFile) {
+  for (const char* name : {"looped.dat", "pumped.dat", "metric.dat"}) {
+    SCOPED_TRACE(name);
+    example(name);
+    fs::remove("asked.txt");
+    fs::remove("named.txt");
+    write_lines("answers.txt", {"B", name, "asked.txt"});
+    ASSERT_EQ(korvan("", "answers.txt").status, 0);
+    ASSERT_EQ(korvan(std::string("--batch ") + name + " named.txt").status, 0);
+    EXPECT_EQ(text("named.txt"), text("asked.txt"));
+  }
+  edited("pumped.dat", "edited.dat", {"PERC 1.75", "EPSILON 0.001", "MULT 1 2 0.5 1 1"});
+  fs::copy_file("pumped.dat", "edited.dat.copy");
+  ASSERT_EQ(korvan("--batch edited.dat edited.txt").status, 0);
+  // The job reads a copy of the original under the edited file's name, so that the
+  // report's file names agree too.
+  fs::rename("edited.dat", "kept.dat");
+  fs::rename("edited.dat.copy", "edited.dat");
+  ASSERT_EQ(korvan("--batch edited.dat overridden.txt --perc 1.75 --epsi 0.001 --mult 1 3 3 3 3 --mult 1 2 0.5 1 1")
+                .status,
+            0);
+  EXPECT_EQ(text("overridden.txt"), text("edited.txt"));
+  EXPECT_NE(text("edited.txt"), text("named.txt"));
+}
+
+// Splits a line of the batch report's tables into its blank-separated fields.
+std::vector<std::string> fields(const std::string& line) {
+  std::istringstream in(line);
+  std::vector<std::string> f;
+  for (std::string w; in >> w;) f.push_back(w);
+  return f;
+}
+
+// The JSON read back by a JSON parser agrees with the report's printed values within
+// their rounding, every real in it is the shortest text of its single-precision value,
+// and the CSV tables hold the same values.
+TEST_F(ScriptedJob, JsonAndCsvHoldTheReportsValuesAtFullPrecision) {
+  example("pumped.dat");
+  ASSERT_EQ(korvan("--batch pumped.dat report.txt --json results.json --csv res --min-pressure 40").status, 0);
+  const nlohmann::json doc = nlohmann::json::parse(text("results.json"));
+  EXPECT_EQ(doc["outcome"]["status"], "converged");
+  EXPECT_EQ(doc["units"]["pressure"], "PSI");
+  EXPECT_EQ(doc["formula"], "HAZEN-WILLIAMS");
+  std::map<std::string, nlohmann::json> nodes;
+  for (const auto& n : doc["nodes"]) nodes[n["name"]] = n;
+  // The node table of the report: name, class, four demands, net demand, elevation,
+  // HGL (2 decimals), pressure (1 decimal), x, y.
+  int compared = 0;
+  bool in_nodes = false;
+  for (const std::string& line : read_lines("report.txt")) {
+    if (line.find("OUTPUT OF NODES") != std::string::npos) in_nodes = true;
+    if (line.find("OUTPUT OF PIPES") != std::string::npos) in_nodes = false;
+    const std::vector<std::string> f = fields(line);
+    if (!in_nodes || f.size() != 12 || nodes.count(f[0]) == 0) continue;
+    const nlohmann::json& n = nodes[f[0]];
+    EXPECT_NEAR(n["hgl"].get<double>(), std::stod(f[8]), 0.005 + 1e-6) << line;
+    EXPECT_NEAR(n["pressure"].get<double>(), std::stod(f[9]), 0.05 + 1e-6) << line;
+    EXPECT_NEAR(n["elevation"].get<double>(), std::stod(f[7]), 0.005) << line;
+    ++compared;
+  }
+  EXPECT_EQ(compared, static_cast<int>(doc["nodes"].size()));
+  // Shortest text: each real, read as a float and written again, gives the same text.
+  const std::string json_text = text("results.json");
+  for (const char* key : {"\"hgl\": ", "\"pressure\": ", "\"flow\": ", "\"velocity\": "}) {
+    for (std::size_t at = json_text.find(key); at != std::string::npos; at = json_text.find(key, at + 1)) {
+      const std::size_t from = at + std::strlen(key);
+      const std::string number = json_text.substr(from, json_text.find_first_of(",}", from) - from);
+      if (number == "null" || number[0] == '"') continue;  // no result, or a unit's name
+      float v = 0.0f;
+      std::from_chars(number.data(), number.data() + number.size(), v);
+      char again[32];
+      const auto end = std::to_chars(again, again + sizeof again, v).ptr;
+      EXPECT_EQ(std::string(again, end), number);
+    }
+  }
+  // The CSV: a heading naming the units, one row a node, the same texts as the JSON.
+  const std::vector<std::string> csv = read_lines("res-nodes.csv");
+  ASSERT_EQ(csv.size(), doc["nodes"].size() + 1);
+  EXPECT_EQ(csv[0], "name,x,y,class,elevation (FEET),demand_a (US GPM),demand_b (US GPM),demand_c (US GPM),"
+                    "demand_d (US GPM),net_demand (US GPM),hgl (FEET),pressure (PSI)\r");
+  const std::vector<std::string> first = [&] {
+    std::vector<std::string> f;
+    std::stringstream row(csv[1].substr(0, csv[1].size() - 1));
+    for (std::string cell; std::getline(row, cell, ',');) f.push_back(cell);
+    return f;
+  }();
+  const nlohmann::json& n0 = doc["nodes"][0];
+  EXPECT_EQ(first[0], n0["name"]);
+  EXPECT_FLOAT_EQ(std::stof(first[10]), n0["hgl"].get<float>());
+  // A warning's text holds a comma: RFC 4180 quotes it.
+  EXPECT_EQ(doc["warnings"].size(), read_lines("res-warnings.csv").size() - 1);
+  for (const auto& w : doc["warnings"]) EXPECT_EQ(w["kind"], "low-pressure");
+  EXPECT_FALSE(doc["warnings"].empty());
+}
+
+}  // namespace
+}  // namespace korvan

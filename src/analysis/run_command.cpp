@@ -10,6 +10,7 @@
 #include <string>
 
 #include "analysis/passes.h"
+#include "analysis/result_check.h"
 #include "base/layout.h"
 #include "base/program_exit.h"
 #include "analysis/analysis_state.h"
@@ -452,6 +453,10 @@ void run_command(RunContext& s, RunRecord record) {
       analysed(analysis, s.out, false);
     }
   }
+
+  // A converged analysis whose results no field can show, because an input is
+  // implausible, is no success: the check records it as a failure.
+  if (a.analysis_status == ANALYSIS_NONE) results_can_be_shown(analysis);
 
   if (record == RunRecord::IN_DESCRIPTION) record_run_in_description(m, a.network);
   report_outcome(s);

@@ -24,6 +24,27 @@ std::string iterations_text(int32_t iterations) {
   return std::to_string(iterations) + (iterations == 1 ? " ITERATION" : " ITERATIONS");
 }
 
+// The implausible input of an outcome, with its node or pipe.
+std::string implausible_text(const Model& m, const RunOutcome& o) {
+  switch (o.implausible) {
+    case ImplausibleInput::SOURCE_GRADE:
+      return "GRADE OF THE SOURCE AT " + node_text(m, o.detail);
+    case ImplausibleInput::ELEVATION:
+      return "ELEVATION OF " + node_text(m, o.detail);
+    case ImplausibleInput::DEMAND:
+      return "DEMAND OF " + node_text(m, o.detail);
+    case ImplausibleInput::BOOSTER_HEAD:
+      return "SHUT-OFF HEAD OF THE BOOSTER ON " + pipe_text(o.detail);
+    case ImplausibleInput::PRV_SETTING:
+      return "SETTING OF THE PRV ON " + pipe_text(o.detail);
+    case ImplausibleInput::DIAMETER:
+      return "DIAMETER OF " + pipe_text(o.detail);
+    case ImplausibleInput::NONE:
+      break;
+  }
+  return "INPUT";
+}
+
 }  // namespace
 
 RunEnd end_of_failure(RunReason reason) {
@@ -91,6 +112,10 @@ std::string reason_text(const Model& m, const RunOutcome& o) {
       return "RUN COMMAND CANCELLED";
     case RunReason::INTERNAL_STOP:
       return "INTERNAL CONSISTENCY STOP OF THE ANALYSIS PASSES";
+    case RunReason::IMPLAUSIBLE_INPUT:
+      return "RESULTS CANNOT BE SHOWN: IMPLAUSIBLE " + implausible_text(m, o);
+    case RunReason::RESULTS_NOT_FINITE:
+      return "RESULTS ARE NOT FINITE";
   }
   return "";
 }

@@ -48,6 +48,19 @@ enum class RunReason : int8_t {
   UNUSABLE_INPUT,
   CANCELLED,
   INTERNAL_STOP,
+  IMPLAUSIBLE_INPUT,   // detail: the node or pipe of the first input named by `implausible`
+  RESULTS_NOT_FINITE,  // no input is implausible on its own
+};
+
+// An input no water network has, whose results no field can show.
+enum class ImplausibleInput : int8_t {
+  NONE,
+  SOURCE_GRADE,  // of the source at a node, with its pump's shut-off head
+  ELEVATION,     // of a node
+  DEMAND,        // of a node
+  BOOSTER_HEAD,  // the shut-off head of the booster on a pipe
+  PRV_SETTING,   // of the PRV on a pipe
+  DIAMETER,      // of a pipe
 };
 
 // The largest unbalanced head of the loops or of the pseudo-loops of a finished
@@ -69,6 +82,8 @@ struct RunOutcome {
   // A network with PRVs that did not converge with damped corrections either was repeated
   // once more, its active PRVs at the exact slope of their held loss.
   bool exact_prv_slopes = false;
+  // With IMPLAUSIBLE_INPUT: the kind of the first implausible input.
+  ImplausibleInput implausible = ImplausibleInput::NONE;
   Imbalance loop;
   Imbalance pseudo_loop;
 

@@ -470,6 +470,19 @@ std::string G(double value, int width, int decimals) {
   return text;
 }
 
+bool shows_F(double value, int width, int decimals) {
+  if (!std::isfinite(value)) return false;
+  // Below 10^(w-d-2) - 1 in magnitude a value fits with its sign, its point and its
+  // decimals however it rounds: only larger ones are written out to see.
+  const int digits = width - decimals - 2;
+  if (decimals >= 0 && digits >= 0 && digits < 20 &&
+      std::fabs(value) < static_cast<double>(fields::POW10[digits]) - 1.0)
+    return true;
+  std::string text;
+  append_F(text, value, width, decimals);
+  return text.find('*') == std::string::npos;
+}
+
 std::string X(int count) { return std::string(count > 0 ? count : 0, ' '); }
 
 std::string A4x4(std::string_view text) {

@@ -35,10 +35,26 @@ void append_G(std::string& line, double value, int width, int decimals);
 // decimals so that one blank stays in front; asterisks only when even no decimals fit.
 // A value that fits as Fw.d is written exactly as Fw.d.
 std::string F_column(double value, int width, int decimals, bool after_blank);
+// Whether Fw.d shows the value rather than asterisks: false for a value too wide for
+// the field, NaN and infinity.
+bool shows_F(double value, int width, int decimals);
 // nX: n blanks.
 std::string X(int count);
 // 4A4: sixteen characters of text, blank-padded.
 std::string A4x4(std::string_view text);
+
+// A fixed-point field Fw.d.
+struct FixedField {
+  int width = 0;
+  int decimals = 0;
+};
+// The fields of the batch report's results, the narrowest any listing gives them: a
+// node's grade and pressure, a pipe's velocity; flows and demands take F9.d, d by the
+// flow unit.
+inline constexpr FixedField GRADE_FIELD{9, 2};
+inline constexpr FixedField PRESSURE_FIELD{9, 1};
+inline constexpr FixedField VELOCITY_FIELD{10, 2};
+inline constexpr int FLOW_FIELD_WIDTH = 9;
 
 // A line of the long tables built field by field in place: the same fields as above,
 // written straight into a buffer of its own, with no string growing field by field.

@@ -165,4 +165,9 @@ std::string unit_names_line(const Model& m, int velocity_width) {
          "  " + A(name(VELOCITY), velocity_width);
 }
 
+int flow_field_decimals(const Model& model) {
+  const int code = model.unit_codes[FLOW];
+  return code >= 1 && code <= 3 ? 4 : 1;
+}
+
 }  // namespace korvan

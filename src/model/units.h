@@ -39,6 +39,10 @@ double flow_per_cfs(int flow_code);
 // code 1.
 float velocity_unit_factor(const Model& model);
 
+// The decimals of the flow field F9.d: 4 for flow units IMP MGD, US MGD and CFS, 1 for
+// the others.
+int flow_field_decimals(const Model& model);
+
 // The two lines that show the job's units, as start-up and RUN write them: the
 // column heading and " UNITS " with the seven unit names.
 constexpr const char* UNIT_COLUMN_HEADING =

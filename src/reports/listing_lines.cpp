@@ -339,11 +339,6 @@ int kind_count(const Model& m, SectionKind kind) {
 
 }  // namespace
 
-int flow_field_decimals(const Model& model) {
-  const int code = model.unit_codes[FLOW];
-  return code >= 1 && code <= 3 ? 4 : 1;
-}
-
 bool set_pressure(const Model& model, int16_t node, float& pressure) {
   const int entry = reservoir_entry_at(model, node);
   if (entry == 0) return false;

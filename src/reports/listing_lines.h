@@ -5,6 +5,7 @@
 // Reads the model and the results only.
 #pragma once
 
+#include "model/units.h"
 #include "reports/report_state.h"
 
 #include <cstdint>
@@ -25,10 +26,6 @@ enum class SectionKind { RESERVOIRS = 1, BOOSTERS = 2, PRVS = 3, CHECK_VALVES = 
 // reservoirs to PRVs. THROUGH_CHECK_VALVES: the automatic listing, every kind after the
 // first, check valves included whatever the form.
 enum class SectionChain { SINGLE, THROUGH_PRVS, THROUGH_CHECK_VALVES };
-
-// The decimals of the flow field F9.d: 4 for flow units IMP MGD, US MGD and CFS, 1 for
-// the others.
-int flow_field_decimals(const Model& model);
 
 // The set pressure of a node with a fixed pressure, from its reservoir entry; false
 // when the node has no entry.

@@ -586,5 +586,52 @@ TEST(RunOutcome, FailureAndNonConvergenceAreReported) {
   }
 }
 
+TEST(RunOutcome, ResultsNoFieldCanShowAreNoSuccessAndTheirInputIsNamed) {
+  // A converged analysis whose grades, pressures, flows or velocities are beyond every
+  // field, or not finite, because an input is implausible, says so and names the input.
+  struct Case {
+    const char* what;
+    float source_grade, elevation, demand, diameter;
+    std::vector<std::string> lines;
+    ImplausibleInput first = ImplausibleInput::NONE;
+    const char* outcome = "";
+  };
+  const std::string fail = " FLOW ANALYSIS UNSUCCESSFUL FOR REASON CITED.";
+  for (const Case& c : {
+           Case{"grade and elevation near the largest real", 3e38f, -3e38f, 10.0f, 12.0f,
+                {" RESULTS THAT CANNOT BE SHOWN:    4; THE FIRST, HGL AT NODE        S = 0.30000E+39",
+                 " IMPLAUSIBLE INPUT: GRADE OF SOURCE AT NODE        S = 0.30000E+39",
+                 " IMPLAUSIBLE INPUT: ELEVATION OF NODE        J = -0.30000E+39", fail},
+                ImplausibleInput::SOURCE_GRADE,
+                "RESULTS CANNOT BE SHOWN: IMPLAUSIBLE GRADE OF THE SOURCE AT NODE S"},
+           Case{"a demand beyond every flow",
+                100.0f, 0.0f, 1e8f, 12.0f,
+                {" IMPLAUSIBLE INPUT: DEMAND OF NODE        J = 0.10000E+09", fail},
+                ImplausibleInput::DEMAND, "RESULTS CANNOT BE SHOWN: IMPLAUSIBLE DEMAND OF NODE J"},
+           Case{"a pipe a millionth of an inch wide", 100.0f, 0.0f, 10.0f, 1e-6f,
+                {" RESULTS THAT CANNOT BE SHOWN:    1; THE FIRST, VELOCITY IN PIPE    1 = 0.40855E+13",
+                 " IMPLAUSIBLE INPUT: DIAMETER OF PIPE    1 = 0.10000E-05", fail},
+                ImplausibleInput::DIAMETER, "RESULTS CANNOT BE SHOWN: IMPLAUSIBLE DIAMETER OF PIPE 1"},
+           Case{"plausible", 100.0f, 0.0f, 10.0f, 12.0f,
+                {" FLOW ANALYSIS SUCCESSFUL.  USE LIST OR BATCH COMMANDS TO INSPECT RESULTS."},
+                ImplausibleInput::NONE, "ANALYSIS CONVERGED IN 0 ITERATIONS"}}) {
+    SCOPED_TRACE(c.what);
+    RunFixture t;
+    t.s.term.job.batch_job = false;
+    t.h.type({"YES YES YES"});
+    const int16_t s = t.net.node("S");
+    const int16_t j = t.net.node("J", c.demand, c.elevation);
+    t.source(s, c.source_grade, 1.0f);
+    t.net.pipe(s, j, 1e-3f, 0, 1000.0f, c.diameter);
+    t.run();
+    for (const std::string& line : c.lines) EXPECT_TRUE(has_line(t.records, line)) << line << testing::dump(t.records);
+    const bool plausible = c.lines.back() != fail;
+    EXPECT_EQ(t.a.analysis_status, plausible ? ANALYSIS_CONVERGED : ANALYSIS_FAILED);
+    EXPECT_EQ(has_prefix(t.records, " IMPLAUSIBLE INPUT"), !plausible);
+    EXPECT_EQ(t.a.outcome.implausible, c.first);
+    EXPECT_EQ(outcome_line(t.m, t.a.outcome), c.outcome);
+  }
+}
+
 }  // namespace
 }  // namespace korvan

@@ -466,5 +466,24 @@ TEST(Layout, TextShowsFirstCharactersOrIsRightAligned) {
   EXPECT_EQ(layout::A4x4("A TITLE OF MORE THAN SIXTEEN"), "A TITLE OF MORE ");
 }
 
+TEST(Layout, ShowsFAgreesWithTheFieldAtItsEdges) {
+  // Around the largest values each sign fits, as they round, and around the bound below
+  // which the field is not written out to see.
+  struct Case {
+    double value;
+    int width, decimals;
+  };
+  for (const Case& c : {Case{999999.99, 9, 2}, {999999.995, 9, 2}, {1e6, 9, 2}, {-99999.99, 9, 2},
+                        {-99999.995, 9, 2}, {99998.999, 9, 2}, {-99998.999, 9, 2},
+                        {-99999.0, 9, 2}, {9999.9999, 9, 4}, {-999.99995, 9, 4}, {0.0, 9, 2},
+                        {-0.001, 4, 2}, {12.0, 2, 0}, {123.0, 2, 0}}) {
+    SCOPED_TRACE(std::to_string(c.value) + " F" + std::to_string(c.width) + "." +
+                 std::to_string(c.decimals));
+    const bool stars = layout::F(c.value, c.width, c.decimals).find('*') != std::string::npos;
+    EXPECT_EQ(layout::shows_F(c.value, c.width, c.decimals), !stars);
+  }
+  for (const double v : {HUGE_VAL, -HUGE_VAL, std::nan("")}) EXPECT_FALSE(layout::shows_F(v, 20, 2));
+}
+
 }  // namespace
 }  // namespace korvan

@@ -71,6 +71,9 @@ TEST_F(ScriptedJob, EachOutcomeHasItsStatusAndOneReasonLine) {
                            "RESE R 200"});
   write_lines("dry.dat", {"KORVAN", "DRY", "HAZE", "2151111", "NODE 2", "1 A 0 10", "1 B 0 10", "PIPES 1",
                           "1 A B 8 100 1000"});
+  write_lines("huge.dat", {"KORVAN", "A GRADE AND AN ELEVATION NEAR THE LARGEST REAL", "HAZE", "2151111", "NODE 2",
+                           "1 R 100 0 0 0 0 0 0", "1 A -3E38 10 0 0 0 10 0", "PIPES 1", "1 R A 8 100 1000",
+                           "RESE R 3E38"});
   write_lines("old.txt", {"THE OLD REPORT"});
   struct Case {
     const char* arguments;
@@ -83,6 +86,9 @@ TEST_F(ScriptedJob, EachOutcomeHasItsStatusAndOneReasonLine) {
                 "KORVAN BATCH JOB: ANALYSIS NOT SUCCESSFUL: NO CONVERGENCE AFTER "},
            Case{"--batch lone.dat r3.txt", 3,
                 "KORVAN BATCH JOB: ANALYSIS NOT SUCCESSFUL: NETWORK FRAGMENTED: NODE LONE HAS NO PIPES. DETAILS IN r3.txt"},
+           Case{"--batch huge.dat r9.txt", 3,
+                "KORVAN BATCH JOB: ANALYSIS NOT SUCCESSFUL: RESULTS CANNOT BE SHOWN: IMPLAUSIBLE GRADE OF THE "
+                "SOURCE AT NODE R. DETAILS IN r9.txt"},
            Case{"--batch dry.dat r4.txt", 3,
                 "KORVAN BATCH JOB STOPPED: NO RESERVOIRS OR OTHER NODES AT WHICH DEMANDS ARE NOT FIXED."},
            Case{"--json - lone.dat", 3, "KORVAN BATCH JOB: ANALYSIS NOT SUCCESSFUL: NETWORK FRAGMENTED"},

@@ -164,7 +164,8 @@ PseudoOutcome handle_pseudo_loop_pipe(AnalysisContext& s, int p) {
 }
 
 // Puts every removed pipe back as a closed pipe: no flow, no head loss and no velocity,
-// whatever an earlier pass or analysis left in its results.
+// whatever an earlier pass or analysis left in its results, and a PRV on it closed
+// rather than holding its setting.
 void restore_removed_pipes(AnalysisContext& s) {
   WorkingNetwork& net = s.net;
   AnalysisState& a = s.analysis;
@@ -175,6 +176,8 @@ void restore_removed_pipes(AnalysisContext& s) {
     a.pipe_flow[p] = 0.0f;
     a.pipe_headloss[p] = 0.0f;
     a.pipe_velocity[p] = 0.0f;
+    for (int i = 1; i <= s.model.prv_count; ++i)
+      if (s.model.prvs[i].prv_pipe == p) net.prvs[i].active = false;
     ++net.pipe_count;
   }
   a.removal_count = 0;

@@ -403,7 +403,9 @@ TEST(RunPhysics, APrvThrottlesToItsSettingOrClosesAgainstAHigherGrade) {
       EXPECT_NEAR(t.a.node_pressure[b], 50.0f, 0.05f);
     } else {
       EXPECT_TRUE(has_line(t.records, " PIPE NO.    2 CONTAINING A CHECKVALVE IS BEING REMOVED"));
+      EXPECT_FALSE(t.m.prvs[1].prv_active);
       EXPECT_EQ(t.a.pipe_flow[valve], 0.0f);
+      EXPECT_EQ(t.a.pipe_velocity[valve], 0.0f);
       EXPECT_GT(t.a.node_hgl[b], setting_grade);
     }
   }

@@ -559,6 +559,18 @@ Line& Line::F_cut(double value, int width, int decimals) {
                     [&] { return layout::F(value, width, decimals); });
 }
 
+Line& Line::F_column(double value, int width, int decimals) {
+  const bool after_blank = length_ == 0 || chars_[length_ - 1] == ' ';
+  const int start = length_;
+  F(value, width, decimals);
+  if (length_ - start != width) return *this;  // cut at the line's end
+  const char first = chars_[start];
+  if (first != '*' && (first == ' ' || after_blank)) return *this;
+  const std::string field = layout::F_column(value, width, decimals, after_blank);
+  std::memcpy(chars_ + start, field.data(), static_cast<std::size_t>(width));
+  return *this;
+}
+
 Line& Line::E(double value, int width, int decimals) {
   return put_or_cut(width, [&](char* at) { put_E(at, width, value, decimals); },
                     [&] { return layout::E(value, width, decimals); });

@@ -93,6 +93,10 @@ class Line {
       fields::put_fixed_any(at, width, value, decimals);
     return *this;
   }
+  // Fw.d of a column that keeps a blank in front (F_column): written as Fw.d, and again
+  // with fewer decimals only when that would fill the field right after a column that is
+  // not blank, or overflow it.
+  Line& F_column(double value, int width, int decimals);
   Line& E(double value, int width, int decimals);
   Line& G(double value, int width, int decimals) {
     if (!fits_inline(width)) return G_cut(value, width, decimals);

@@ -142,16 +142,16 @@ void write_node_table(ReportContext& s, char page_mark) {
     ++printed;
     line.clear();
     line.blanks(1).A(n.node_name, 8).I(n.node_class, 6);
-    for (int d = 0; d < 4; ++d) line.blanks(1).F(n.node_demand[d], layout::FLOW_FIELD_WIDTH, flow_decimals);
+    for (int d = 0; d < 4; ++d) line.blanks(1).F_column(n.node_demand[d], layout::FLOW_FIELD_WIDTH, flow_decimals);
     if (results) {
-      line.blanks(1).F(a.node_net_demand[i], layout::FLOW_FIELD_WIDTH, flow_decimals);
-      line.F(n.node_elevation, 11, 2)
-          .F(a.node_hgl[i], layout::GRADE_FIELD.width, layout::GRADE_FIELD.decimals)
-          .F(a.node_pressure[i], layout::PRESSURE_FIELD.width, layout::PRESSURE_FIELD.decimals);
+      line.blanks(1).F_column(a.node_net_demand[i], layout::FLOW_FIELD_WIDTH, flow_decimals);
+      line.F_column(n.node_elevation, 11, 2)
+          .F_column(a.node_hgl[i], layout::GRADE_FIELD.width, layout::GRADE_FIELD.decimals)
+          .F_column(a.node_pressure[i], layout::PRESSURE_FIELD.width, layout::PRESSURE_FIELD.decimals);
     } else {
-      line.blanks(9).F(n.node_elevation, 11, 2).blanks(19);
+      line.blanks(9).F_column(n.node_elevation, 11, 2).blanks(19);
     }
-    line.F(n.node_x, 13, 2).F(n.node_y, 13, 2);
+    line.F_column(n.node_x, 13, 2).F_column(n.node_y, 13, 2);
     s.out.line(line.view());
   }
 }
@@ -172,11 +172,11 @@ void write_pipe_table(ReportContext& s, char page_mark) {
     line.clear();
     line.blanks(1).I(j, 4).blanks(1).A(end_name(m, p.pipe_from_node), 8);
     line.blanks(1).A(end_name(m, p.pipe_to_node), 8);
-    line.F(p.pipe_length, 8, 1).F(p.pipe_diameter, 6, 0).F(p.pipe_rc, 9, 0);
+    line.F_column(p.pipe_length, 8, 1).F_column(p.pipe_diameter, 6, 0).F_column(p.pipe_rc, 9, 0);
     if (results) {
-      line.blanks(3).F(a.pipe_flow[j], layout::FLOW_FIELD_WIDTH, flow_decimals);
+      line.blanks(3).F_column(a.pipe_flow[j], layout::FLOW_FIELD_WIDTH, flow_decimals);
       line.G(a.pipe_headloss[j], 13, 5).G(a.pipe_gradient[j], 13, 5);
-      line.F(a.pipe_velocity[j], layout::VELOCITY_FIELD.width, layout::VELOCITY_FIELD.decimals);
+      line.F_column(a.pipe_velocity[j], layout::VELOCITY_FIELD.width, layout::VELOCITY_FIELD.decimals);
     }
     s.out.line(line.view());
   }

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -218,6 +220,74 @@ TEST_F(ScriptedJob, JsonAndCsvHoldTheReportsValuesAtFullPrecision) {
   EXPECT_EQ(doc["warnings"].size(), read_lines("res-warnings.csv").size() - 1);
   for (const auto& w : doc["warnings"]) EXPECT_EQ(w["kind"], "low-pressure");
   EXPECT_FALSE(doc["warnings"].empty());
+}
+
+// The tolerance of a printed number: half a unit of its last decimal (of its mantissa in
+// the exponent form).
+double rounding_of(const std::string& field) {
+  const std::size_t e = field.find('E');
+  const std::string mantissa = field.substr(0, e);
+  const std::size_t point = mantissa.find('.');
+  const int decimals = point == std::string::npos ? 0 : static_cast<int>(mantissa.size() - point - 1);
+  const double scale = e == std::string::npos ? 1.0 : std::pow(10.0, std::stoi(field.substr(e + 1)));
+  return 0.5 * std::pow(10.0, -decimals) * scale * (1.0 + 1e-6);
+}
+
+// Large negative pressures and head losses in the batch report's tables keep a blank
+// before every number, in either family of units: each line splits into its fields, and
+// each field reads back as the value the JSON holds.
+TEST_F(ScriptedJob, BatchReportColumnsNeverTouch) {
+  struct Case {
+    const char* family;
+    std::vector<std::string> lines;
+    const char* perc;
+  };
+  for (const Case& c : {Case{"US", {"HAZE", "2151111", "1 A R 6 100 1000", "2 B A 4 100 1000"}, "60"},
+                        Case{"metric", {"MANN", "3362222", "1 A R 20 0.012 1000", "2 B A 15 0.012 1000"}, "1"}}) {
+    SCOPED_TRACE(c.family);
+    // Two pipes entered against their flow, so that their head losses are negative.
+    write_lines("reversed.dat", {"KORVAN", "REVERSED PIPES", c.lines[0], c.lines[1], "NODE 3", "1 R 100 0 0 0 0 0 0",
+                                 "1 A 50 300 0 0 0 100 0", "1 B 40 100 0 0 0 200 0", "PIPES 2", c.lines[2],
+                                 c.lines[3], "RESE R 200"});
+    fs::remove("reversed.txt");
+    ASSERT_EQ(korvan(std::string("--batch reversed.dat reversed.txt --json reversed.json --perc ") + c.perc).status,
+              0);
+    const nlohmann::json doc = nlohmann::json::parse(text("reversed.json"));
+    double lowest_pressure = 0.0, lowest_loss = 0.0;
+    std::map<std::string, nlohmann::json> nodes, pipes;
+    for (const auto& n : doc["nodes"]) {
+      nodes[n["name"]] = n;
+      lowest_pressure = std::min(lowest_pressure, n["pressure"].get<double>());
+    }
+    for (const auto& p : doc["pipes"]) {
+      pipes[std::to_string(p["number"].get<int>())] = p;
+      lowest_loss = std::min(lowest_loss, p["headloss"].get<double>());
+    }
+    EXPECT_LT(lowest_pressure, -10000.0);
+    EXPECT_LT(lowest_loss, -1000.0);
+    int node_lines = 0, pipe_lines = 0;
+    for (const std::string& line : read_lines("reversed.txt")) {
+      const std::vector<std::string> f = fields(line);
+      if (!f.empty() && nodes.count(f[0]) != 0 && f.size() > 2 && f[1] == "1") {
+        SCOPED_TRACE(line);
+        ASSERT_EQ(f.size(), 12u);
+        const nlohmann::json& n = nodes[f[0]];
+        EXPECT_NEAR(std::stod(f[8]), n["hgl"].get<double>(), rounding_of(f[8]));
+        EXPECT_NEAR(std::stod(f[9]), n["pressure"].get<double>(), rounding_of(f[9]));
+        ++node_lines;
+      } else if (f.size() >= 3 && pipes.count(f[0]) != 0 && nodes.count(f[1]) != 0 && nodes.count(f[2]) != 0) {
+        SCOPED_TRACE(line);
+        ASSERT_EQ(f.size(), 10u);
+        const nlohmann::json& p = pipes[f[0]];
+        EXPECT_NEAR(std::stod(f[6]), p["flow"].get<double>(), rounding_of(f[6]));
+        EXPECT_NEAR(std::stod(f[7]), p["headloss"].get<double>(), rounding_of(f[7]));
+        EXPECT_NEAR(std::stod(f[9]), p["velocity"].get<double>(), rounding_of(f[9]));
+        ++pipe_lines;
+      }
+    }
+    EXPECT_EQ(node_lines, 3);
+    EXPECT_EQ(pipe_lines, 2);
+  }
 }
 
 }  // namespace

@@ -215,6 +215,59 @@ class Occupied {
   std::unordered_map<long, std::vector<int>> cells_;
 };
 
+// The pipes' segments on screen, found through a grid of cells: a label is placed off
+// the pipes where it can be.
+class Segments {
+ public:
+  static constexpr double CELL = 40.0;
+  void add(Point a, Point b) {
+    const int index = static_cast<int>(lines_.size());
+    lines_.push_back({a, b});
+    for_cells(Box{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)},
+              [&](long key) { cells_[key].push_back(index); });
+  }
+  bool crosses(const Box& b) const {
+    bool crossed = false;
+    for_cells(b, [&](long key) {
+      if (crossed) return;
+      const auto found = cells_.find(key);
+      if (found == cells_.end()) return;
+      for (int i : found->second)
+        if (meets(lines_[i].first, lines_[i].second, b)) crossed = true;
+    });
+    return crossed;
+  }
+
+ private:
+  // Whether the segment a-b passes through the box (clipped against it, Liang-Barsky).
+  static bool meets(Point a, Point b, const Box& box) {
+    double t0 = 0.0, t1 = 1.0;
+    const double dx = b.x - a.x, dy = b.y - a.y;
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {a.x - box.x0, box.x1 - a.x, a.y - box.y0, box.y1 - a.y};
+    for (int k = 0; k < 4; ++k) {
+      if (p[k] == 0.0) {
+        if (q[k] < 0.0) return false;
+      } else {
+        const double t = q[k] / p[k];
+        if (p[k] < 0.0) t0 = std::max(t0, t);
+        else t1 = std::min(t1, t);
+        if (t0 > t1) return false;
+      }
+    }
+    return true;
+  }
+  template <typename F>
+  void for_cells(const Box& b, F f) const {
+    const long cx0 = static_cast<long>(std::floor(b.x0 / CELL)), cx1 = static_cast<long>(std::floor(b.x1 / CELL));
+    const long cy0 = static_cast<long>(std::floor(b.y0 / CELL)), cy1 = static_cast<long>(std::floor(b.y1 / CELL));
+    for (long cx = cx0; cx <= cx1; ++cx)
+      for (long cy = cy0; cy <= cy1; ++cy) f(cx * 100003L + cy);
+  }
+  std::vector<std::pair<Point, Point>> lines_;
+  std::unordered_map<long, std::vector<int>> cells_;
+};
+
 // A label that wants a place beside a symbol at `at`, `radius` pixels across from its
 // centre; those that must be kept are placed first and may go further out.
 struct LabelWish {
@@ -283,6 +336,7 @@ class MapPainter {
   std::vector<std::string> unplaced_;
   std::unordered_map<int, double> shift_;  // pixels aside, by pipe
   Occupied occupied_;
+  Segments segments_;
   std::vector<LabelWish> wishes_;
   int negative_count_ = 0, low_count_ = 0;
   double legend_bottom_ = 0.0;
@@ -452,7 +506,9 @@ void MapPainter::pipes() {
     svg_ += "<g class=\"pipe\" id=\"pipe-" + std::to_string(p) + "\"";
     if (std::isfinite(value)) svg_ += " data-value=\"" + exact(value) + "\"";
     svg_ += "><title>PIPE " + std::to_string(p) + "\n" + escaped(listing(false, p)) + "</title><polyline points=\"";
-    for (Point sp : screen_line(p)) svg_ += number(sp.x) + "," + number(sp.y) + " ";
+    const std::vector<Point> line = screen_line(p);
+    for (std::size_t k = 1; k < line.size(); ++k) segments_.add(line[k - 1], line[k]);
+    for (Point sp : line) svg_ += number(sp.x) + "," + number(sp.y) + " ";
     svg_ += "\" stroke=\"" + colour + "\" stroke-width=\"" + number(width) + "\"/></g>\n";
   }
   svg_ += "</g>\n";
@@ -582,8 +638,11 @@ void MapPainter::labels() {
     const double width = LABEL_ADVANCE * static_cast<double>(w.text.size()) + 2.0;
     const double height = LABEL_ASCENT + LABEL_DESCENT;
     bool done = false;
-    // Eight places around the symbol; a label that must be kept tries further out.
-    for (int ring = 1; ring <= (w.kept ? 4 : 1) && !done; ++ring) {
+    // Eight places around the symbol, first off the pipes, then anywhere free; a label
+    // that must be kept tries further out.
+    for (int attempt = 0; attempt < (w.kept ? 8 : 2) && !done; ++attempt) {
+      const bool off_pipes = attempt % 2 == 0;
+      const int ring = attempt / 2 + 1;
       const double gap = w.radius + 2.0 + (ring - 1) * (height + 2.0);
       const double cx = w.at.x, cy = w.at.y;
       const Point corners[] = {
@@ -594,7 +653,7 @@ void MapPainter::labels() {
       for (const Point& corner : corners) {
         const Box box{corner.x, corner.y, corner.x + width, corner.y + height};
         if (box.x0 < bounds.x0 || box.y0 < bounds.y0 || box.x1 > bounds.x1 || box.y1 > bounds.y1) continue;
-        if (!occupied_.free(box)) continue;
+        if (!occupied_.free(box) || (off_pipes && segments_.crosses(box))) continue;
         occupied_.add(box);
         svg_ += "<text class=\"label\" x=\"" + number(box.x0 + 1.0) + "\" y=\"" +
                 number(box.y0 + LABEL_ASCENT) + "\">" + escaped(w.text) + "</text>\n";

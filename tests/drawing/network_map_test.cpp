@@ -277,6 +277,27 @@ TEST_F(NetworkMapTest, NegativeAndLowPressuresAreMarkedAndNamed) {
   EXPECT_NE(low_svg.find("PRESSURE BELOW"), std::string::npos);
 }
 
+// The coordinates are in the length unit when the pipes' lengths are the distances on
+// the map; otherwise the scale bar is in units of the map.
+TEST_F(NetworkMapTest, TheScaleBarIsInTheLengthUnitOnlyWhenTheLengthsMatchTheMap) {
+  struct Case {
+    const char* length;
+    const char* unit;
+  };
+  for (const Case& c : {Case{"200", "FEET"}, Case{"0", "FEET"}, Case{"5000", "MAP UNITS"}}) {
+    SCOPED_TRACE(c.length);
+    Harness h;
+    const std::string svg = draw_lines(
+        h, testing::with_fixed({"NODE 3", "1 R 100 0 0 0 0 100 100", "1 A 50 100 0 0 0 300 100",
+                                "1 B 50 100 0 0 0 300 300", "PIPES", std::string("1 R A 8 100 ") + c.length,
+                                std::string("2 A B 8 100 ") + c.length, "RESE R 200"}));
+    const std::size_t bar = svg.find("id=\"scale-bar\"");
+    ASSERT_NE(bar, std::string::npos);
+    const std::string text = svg.substr(bar, svg.find("</g>", bar) - bar);
+    EXPECT_NE(text.find(std::string(" ") + c.unit + "</text>"), std::string::npos) << text;
+  }
+}
+
 TEST_F(NetworkMapTest, PipesBetweenTheSameTwoNodesAreDrawnSideBySide) {
   Harness h;
   const std::string svg = draw_lines(

@@ -1,6 +1,8 @@
 #!/bin/sh
-# The network maps as a reader sees them: the map of each example network, of the
-# generated ladder (pumps, PRVs, check valves) and of a 14 x 14 grid, opened in headless
+# The network maps as a reader sees them: the map of each example network and of each
+# network of the golden outputs (tests/golden/networks: pumps, valves, metric units, a
+# fragmented network), of the networks of tests/drawing/maps (three pumps in parallel),
+# of the generated ladder (pumps, PRVs, check valves) and of a 14 x 14 grid, opened in headless
 # Chromium by tools/browser/check_maps.mjs, which checks that every text lies inside the
 # picture, that no two labels overlap and that the page shows no error. The maps and a
 # screenshot of each are left in OUT_FOLDER for a person to look at.
@@ -18,7 +20,8 @@ if [ ! -d "$source_dir/tools/browser/node_modules/puppeteer-core" ]; then
   exit 1
 fi
 rm -f "$out"/*.dat "$out"/*.svg "$out"/*.png
-cp "$source_dir"/examples/*.dat "$out"/
+cp "$source_dir"/examples/*.dat "$source_dir"/tests/golden/networks/*.dat \
+   "$source_dir"/tests/drawing/maps/*.dat "$out"/
 "$writer" ladder "$out/ladder.dat" >/dev/null
 "$writer" grid 14 14 "$out/grid.dat" >/dev/null
 maps=""

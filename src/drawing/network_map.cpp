@@ -181,6 +181,7 @@ constexpr double LABEL_ASCENT = 0.95 * LABEL_SIZE;
 constexpr double LABEL_DESCENT = 0.3 * LABEL_SIZE;
 // Pipes that join the same two nodes are drawn this far apart.
 constexpr double PARALLEL_SPACING = 9.0;
+constexpr double SYMBOL_SPACING = 20.0;
 
 // The boxes taken on screen by symbols and labels, found through a grid of cells.
 class Occupied {
@@ -485,10 +486,21 @@ void MapPainter::parallels() {
     const int a = m_.pipes[p].pipe_from_node, b = m_.pipes[p].pipe_to_node;
     by_ends[{std::min(a, b), std::max(a, b)}].push_back(p);
   }
+  // Pipes that carry a symbol (pumps in parallel, say) are drawn a symbol apart.
+  std::vector<bool> carries(static_cast<std::size_t>(PIPE_CAPACITY) + 1, false);
+  auto mark = [&](int p) {
+    if (p >= 1 && p <= PIPE_CAPACITY) carries[static_cast<std::size_t>(p)] = true;
+  };
+  for (int j = 1; j <= m_.booster_count && j <= BOOSTER_CAPACITY; ++j) mark(m_.boosters[j].booster_pipe);
+  for (int j = 1; j <= m_.prv_count && j <= VALVE_CAPACITY; ++j) mark(m_.prvs[j].prv_pipe);
+  for (int j = 1; j <= m_.check_count && j <= VALVE_CAPACITY; ++j) mark(m_.check_pipe[j]);
   for (const auto& [ends, group] : by_ends) {
     if (group.size() < 2) continue;
+    bool symbols = false;
+    for (int16_t p : group) symbols = symbols || carries[static_cast<std::size_t>(p)];
+    const double spacing = symbols ? SYMBOL_SPACING : PARALLEL_SPACING;
     for (std::size_t k = 0; k < group.size(); ++k)
-      shift_[group[k]] = (static_cast<double>(k) - (group.size() - 1) / 2.0) * PARALLEL_SPACING;
+      shift_[group[k]] = (static_cast<double>(k) - (group.size() - 1) / 2.0) * spacing;
   }
 }
 
@@ -698,7 +710,6 @@ void MapPainter::legend() {
       for (int k = static_cast<int>(classes.ticks.size()) - 1; k >= 0; --k) {
         text(x + 28, tick_y + 4, 11, plain(classes.ticks[k]), " class=\"tick\"");
         tick_y += 16;
-        if (classes.ticks.size() == 2 && n == 1 && k == 1) tick_y = y;
       }
       y += 14;
     }

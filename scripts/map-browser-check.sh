@@ -27,7 +27,9 @@ cp "$source_dir"/examples/*.dat "$source_dir"/tests/golden/networks/*.dat \
 maps=""
 for file in "$out"/*.dat; do
   name=$(basename "$file" .dat)
-  (cd "$out" && "$korvan" --map "$name.dat" "$name.svg" >/dev/null)
+  # A network whose analysis does not succeed is drawn all the same (its status says so).
+  (cd "$out" && "$korvan" --map "$name.dat" "$name.svg" >/dev/null 2>&1) || true
+  [ -f "$out/$name.svg" ] || { echo "map-browser-check: no map was drawn of $name.dat" >&2; exit 1; }
   maps="$maps $out/$name.svg"
 done
 # Negative pressures marked and the other quantities coloured, on the pumped example.

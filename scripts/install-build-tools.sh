@@ -20,6 +20,8 @@ command -v npm >/dev/null 2>&1 || need="$need nodejs npm"
 command -v chromium >/dev/null 2>&1 || command -v chromium-browser >/dev/null 2>&1 || need="$need chromium"
 # The sparse solver of large networks (headers only), pinned to the version it was measured with.
 [ -f /usr/include/eigen3/Eigen/SparseCholesky ] || need="$need libeigen3-dev=3.4.0-4"
+# Python, which runs the scripting page's example (the standard library only).
+command -v python3 >/dev/null 2>&1 || need="$need python3"
 # The JSON library the results for other programs are written with (header only).
 [ -f /usr/include/nlohmann/json.hpp ] || need="$need nlohmann-json3-dev=3.11.2-2"
 

@@ -38,18 +38,20 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char* const MANUAL = KORVAN_SOURCE_DIR "/docs/manual.md";
+const char* const MANUAL = "docs/manual.md";
+const char* const SCRIPTING = "docs/scripting.md";
 
 struct Block {
   std::string kind;  // "file", "session" or "output"
   std::string name;  // file name, or the session's info
-  int line = 0;      // line of the opening fence in the manual
+  int line = 0;      // line of the opening fence in the document
+  std::string document;  // the document it stands in, as the repository names it
   std::vector<std::string> lines;
 };
 
-std::vector<Block> manual_blocks() {
+std::vector<Block> manual_blocks(const std::string& document) {
   std::vector<Block> blocks;
-  std::ifstream in(MANUAL);
+  std::ifstream in(std::string(KORVAN_SOURCE_DIR) + "/" + document);
   std::string text;
   int number = 0;
   std::optional<Block> open;
@@ -68,6 +70,7 @@ std::vector<Block> manual_blocks() {
         info >> block.kind;
         std::getline(info >> std::ws, block.name);
         block.line = number;
+        block.document = document;
         if (block.kind == "file" || block.kind == "session" || block.kind == "output" ||
             block.kind == "shell")
           open = block;
@@ -178,10 +181,10 @@ struct Example {
   std::vector<Block> outputs;  // the output blocks right after it
 };
 
-std::vector<Example> manual_examples() {
+std::vector<Example> manual_examples(const std::string& document) {
   std::vector<Example> examples;
   std::vector<Block> files;
-  for (const Block& block : manual_blocks()) {
+  for (const Block& block : manual_blocks(document)) {
     if (block.kind == "file") {
       std::erase_if(files, [&](const Block& f) { return f.name == block.name; });
       files.push_back(block);
@@ -195,7 +198,7 @@ std::vector<Example> manual_examples() {
 }
 
 void PrintTo(const Example& example, std::ostream* os) {
-  *os << "the " << example.session.kind << " block at docs/manual.md:" << example.session.line;
+  *os << "the " << example.session.kind << " block at " << example.session.document << ":" << example.session.line;
 }
 
 class ManualExample : public ::testing::TestWithParam<Example> {};
@@ -223,7 +226,7 @@ std::vector<std::string> run_shell_block(const Block& block, const fs::path& fol
 void check_outputs(const Example& example, const fs::path& folder) {
   for (const Block& output : example.outputs) {
     std::ifstream in(folder / output.name, std::ios::binary);
-    ASSERT_TRUE(in) << output.name << " not written (docs/manual.md:" << output.line << ")";
+    ASSERT_TRUE(in) << output.name << " not written (" << output.document << ":" << output.line << ")";
     std::vector<std::string> lines;
     for (std::string line; std::getline(in, line);) {
       std::string kept;
@@ -231,7 +234,7 @@ void check_outputs(const Example& example, const fs::path& folder) {
         if (c != '\f') kept.push_back(c);
       lines.push_back(trimmed_right(kept));
     }
-    EXPECT_EQ(compare(output.lines, lines), "") << "output " << output.name << " at docs/manual.md:" << output.line;
+    EXPECT_EQ(compare(output.lines, lines), "") << "output " << output.name << " at " << output.document << ":" << output.line;
   }
 }
 
@@ -239,6 +242,7 @@ TEST_P(ManualExample, RunsAsShown) {
   const Example& example = GetParam();
   const fs::path folder = fs::temp_directory_path() /
                           ("korvan_manual_" + std::to_string(getpid()) + "_" +
+                           fs::path(example.session.document).stem().string() + "_" +
                            std::to_string(example.session.line));
   fs::remove_all(folder);
   fs::create_directories(folder);
@@ -249,7 +253,7 @@ TEST_P(ManualExample, RunsAsShown) {
 
   if (example.session.kind == "shell") {
     const std::vector<std::string> screen = run_shell_block(example.session, folder);
-    EXPECT_EQ(compare(example.session.lines, screen), "") << "shell block at docs/manual.md:" << example.session.line;
+    EXPECT_EQ(compare(example.session.lines, screen), "") << "shell block at " << example.session.document << ":" << example.session.line;
     check_outputs(example, folder);
     fs::remove_all(folder);
     return;
@@ -286,8 +290,8 @@ TEST_P(ManualExample, RunsAsShown) {
     std::ofstream out(fs::path(keep) / (std::to_string(example.session.line) + ".txt"));
     for (const auto& line : screen) out << line << "\n";
   }
-  EXPECT_EQ(compare(expected, screen), "") << "session at docs/manual.md:" << example.session.line;
-  EXPECT_EQ(status, expected_status) << "session at docs/manual.md:" << example.session.line;
+  EXPECT_EQ(compare(expected, screen), "") << "session at " << example.session.document << ":" << example.session.line;
+  EXPECT_EQ(status, expected_status) << "session at " << example.session.document << ":" << example.session.line;
 
   check_outputs(example, folder);
   fs::remove_all(folder);
@@ -297,15 +301,26 @@ std::string example_name(const ::testing::TestParamInfo<Example>& info) {
   return "line_" + std::to_string(info.param.session.line);
 }
 
-INSTANTIATE_TEST_SUITE_P(Manual, ManualExample, ::testing::ValuesIn(manual_examples()), example_name);
+INSTANTIATE_TEST_SUITE_P(Manual, ManualExample, ::testing::ValuesIn(manual_examples(MANUAL)), example_name);
+INSTANTIATE_TEST_SUITE_P(Scripting, ManualExample, ::testing::ValuesIn(manual_examples(SCRIPTING)), example_name);
 
 // The manual must hold examples at all: a renamed or emptied manual would pass silently.
-TEST(Manual, HasExamplesAndIsLinkedFromTheReadme) {
-  EXPECT_FALSE(manual_examples().empty());
-  std::ifstream readme(KORVAN_SOURCE_DIR "/README.md");
+std::string document_text(const std::string& document) {
+  std::ifstream in(std::string(KORVAN_SOURCE_DIR) + "/" + document);
   std::stringstream text;
-  text << readme.rdbuf();
-  EXPECT_NE(text.str().find("docs/manual.md"), std::string::npos);
+  text << in.rdbuf();
+  return text.str();
+}
+
+TEST(Manual, HasExamplesAndIsLinkedFromTheReadme) {
+  EXPECT_FALSE(manual_examples(MANUAL).empty());
+  EXPECT_NE(document_text("README.md").find("docs/manual.md"), std::string::npos);
+}
+
+TEST(Manual, TheScriptingPageHasExamplesAndIsLinkedFromTheReadmeAndTheManual) {
+  EXPECT_FALSE(manual_examples(SCRIPTING).empty());
+  EXPECT_NE(document_text("README.md").find("docs/scripting.md"), std::string::npos);
+  EXPECT_NE(document_text(MANUAL).find("scripting.md"), std::string::npos);
 }
 
 }  // namespace

@@ -200,6 +200,39 @@ TEST(Ordering, BandBeyondTheMatrixStorageFails) {
             (std::vector<std::string>{" ", " ", " ", " A-MATRIX OVERFLOW"}));
 }
 
+// In a version for more pipes than 400 a band beyond the matrix storage hands the
+// equations to the sparse factor, unless the band is asked for; so does a SPARSE switch
+// at any size, with no band numbered.
+TEST(Ordering, BeyondTheBandTheSparseFactorTakesOver) {
+  struct Case {
+    int16_t max_pipes;
+    EquationMethod method;
+    int32_t matrix_capacity;
+    bool sparse;
+  };
+  for (const Case c : {Case{401, EquationMethod::AUTOMATIC, 4, true},
+                       Case{401, EquationMethod::BAND, 4, false},
+                       Case{400, EquationMethod::SPARSE, 8800, true}}) {
+    SCOPED_TRACE(static_cast<int>(c.method));
+    Harness h;
+    NetworkBuilder b(h.session);
+    b.source(b.grid(3, 3, 1.0f), 100.0f);
+    b.share_supply();
+    h.session.model.limits.matrix_capacity = c.matrix_capacity;
+    h.session.model.limits.max_pipes = c.max_pipes;
+    h.session.analysis.equation_method = c.method;
+    EXPECT_EQ(up_to_ordering(h.session), c.sparse);
+    EXPECT_EQ(h.session.analysis.sparse_equations, c.sparse);
+    const auto records = h.take_records();
+    ASSERT_FALSE(records.empty());
+    EXPECT_EQ(records.back(), c.sparse ? " EQUATIONS ORDERED FOR A SPARSE FACTOR" : " A-MATRIX OVERFLOW");
+    if (c.sparse) {
+      for (int16_t row = 1; row <= h.session.analysis.equation_count; ++row)
+        EXPECT_EQ(h.session.analysis.equation_order[row], row);
+    }
+  }
+}
+
 // Without the neighbour lists the ordering finds each equation's neighbours from the
 // equations through its pipes, in the same order, and numbers the rows as with them.
 TEST(Ordering, NeighboursFoundFromThePipesNumberAsTheListsDo) {

@@ -140,6 +140,7 @@ class Deletion {
           default: return choose_on_pipe(target);
         }
       }
+      c_.hint_if_lower_case(t, {"NODE", "PIPE", "RESE", "PRV", "BOOS", "CHEC"});
       type_prompt();
       c_.out.line("  OR INDICATE CANCEL.");
       c_.discard_line();

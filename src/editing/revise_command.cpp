@@ -35,7 +35,10 @@ void revise_command(EditContext& c) {
                    "CHECK VALVES CAN ONLY BE DELETED, NOT REVISED.EITHER ENTER ALTERNATE");
         c.out.line("  ELEMENT TYPE OR CANCEL REVISE COMMAND.");
         break;
-      default: c.out.line(KIND_PROMPT); break;
+      default:
+        c.hint_if_lower_case(t, {"NODE", "PIPE", "RESE", "PRV", "BOOS", "CHEC"});
+        c.out.line(KIND_PROMPT);
+        break;
     }
   }
 }

@@ -44,6 +44,15 @@ void Terminal::discard_line() {
   reader.read(*this, DISCARD_LINE);
 }
 
+void Terminal::hint_if_lower_case(const Token& t, std::initializer_list<std::string_view> words) {
+  // Token::is tells the reader of a word that matches in upper case only.
+  for (std::string_view word : words)
+    if (t.is(word)) return;
+  if (!reader.case_hint_due()) return;
+  out.line(UPPER_CASE_HINT);
+  reader.set_case_hint(false);
+}
+
 bool Terminal::last_answer_taken_back() {
   answers_complete_ = true;
   bool error = false;

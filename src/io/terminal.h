@@ -4,6 +4,7 @@
 // Every dialogue reads its answers and writes its messages through a Terminal.
 #pragma once
 
+#include <initializer_list>
 #include <iosfwd>
 #include <string>
 #include <string_view>
@@ -66,6 +67,10 @@ class Terminal : public LineSource {
   // and the question that waited for its answer. Empty when the input has not ended so.
   const std::string& input_end_notice() const { return input_end_notice_; }
 
+  // For an answer that a dialogue compares with its words by itself: the upper-case hint,
+  // at once, when `t` was typed in lower case and would be one of `words` in upper case.
+  void hint_if_lower_case(const Token& t, std::initializer_list<std::string_view> words);
+
   // The look at the answer after a command's last one: true when it is ERROR, which
   // takes the last answer back; anything else is left for the main command loop. The
   // answers are complete here, so an input that ends now is an end at the main prompt:
@@ -122,6 +127,9 @@ struct TerminalAccess {
     return term.read_token(expected, expected_word);
   }
   void discard_line() { term.discard_line(); }
+  void hint_if_lower_case(const Token& t, std::initializer_list<std::string_view> words) {
+    term.hint_if_lower_case(t, words);
+  }
   bool last_answer_taken_back() { return term.last_answer_taken_back(); }
   std::string read_console_line() { return term.read_console_line(); }
   std::string alert() const { return term.alert(); }

@@ -200,8 +200,9 @@ class BatchCommandAnswers final : public BatchFileAnswers {
     return s_.reader.token_whole();
   }
   Overwrite overwrite() override {
-    s_.read_token(ANY);
+    const Token t = s_.read_token(ANY);
     const std::string answer = answer_text(s_);
+    s_.hint_if_lower_case(t, {"YES", "Y", "NO", "N", "CANC", "ERRO"});
     if (answer == "YES" || answer == "Y") return Overwrite::CONFIRMED;
     if (answer == "NO" || answer == "N" || answer == "CANC" || answer == "ERRO")
       return Overwrite::CANCELLED;
@@ -237,8 +238,9 @@ void batch_command(ReportContext& s) {
   if (!s.analysis.has_results()) {
     out.console_line(NO_ANALYSIS);
     out.console_line(CONTINUE_OR_CANCEL);
-    s.read_token(ANY);
+    const Token t = s.read_token(ANY);
     const std::string answer = answer_text(s);
+    s.hint_if_lower_case(t, {"YES", "Y", "NO", "N"});
     if (answer != "YES" && answer != "Y") return out.console_line(cancelled);
   }
 

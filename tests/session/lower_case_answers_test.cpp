@@ -39,6 +39,9 @@ TEST_F(LowerCaseAnswers, EachQuestionThatWouldTakeTheWordInUpperCaseGivesTheHint
       {"PIPE 10 J4 J6 6 100 1000 no\nNO\n", "ARE THERE ANY PSEUDONODES FOR THIS PIPE?  (YES OR NO)\n", 1},
       {"REVISE NODE J1 elev\nCANCEL\n", "DEMAND, PRESSURE, DONE OR CANCEL.\n", 1},
       {"READ\nyes\nNO\nlooped.dat\n", "(YES OR NO)\nI>\n", 1},
+      {"REVISE node\nCANCEL\n", "OR CANCEL        REVISE COMMAND.\n", 1},
+      {"DELETE pipe 1\nCANCEL\n", "BOOSTER OR CHECK\n", 1},
+      {"BATCH\nyes\n", "TYPE YES TO CONTINUE, NO TO CANCEL.\nI>\n", 1},
       // A node name is taken as typed: no hint, though HELP was one of the answers.
       {"NODE help 100 100 1 300 0 10 0 0 0\n", "", 0},
   };

@@ -76,10 +76,14 @@ for size in $sizes; do
     name="$layout$size"
     "$build/korvan_bench_network" "$layout" "$size" "$work/$name.dat"
     set -- $(counts "$name")
+    # A network beyond the capacities the program offers is named and passed over.
     # shellcheck disable=SC2046
-    (cd "$work" && "$korvan" $(capacity "$(($1 > $2 ? $1 : $2))") --export-inp "$name.dat" "$name.inp" \
-      --match-korvan >/dev/null)
-    row "$name" "$1" "$2" "$work/$name.inp"
+    if (cd "$work" && "$korvan" $(capacity "$(($1 > $2 ? $1 : $2))") --export-inp "$name.dat" \
+      "$name.inp" --match-korvan >"$name.export" 2>&1); then
+      row "$name" "$1" "$2" "$work/$name.inp"
+    else
+      echo "$name: not exported ($(grep -v '^ *$' "$work/$name.export" | head -n 1))"
+    fi
   done
 done
 # The public networks: the engine reads the original file as one steady state.

@@ -32,6 +32,14 @@ constexpr double SHORT_PIPE_HAZEN = 150.0;
 constexpr double SHORT_PIPE_MANNING = 0.009;
 // Points of a head curve sampled from a law.
 constexpr int SAMPLED_POINTS = 12;
+// A pump given by its power: head (ft) = POWER_HEAD_CONSTANT x horsepower / flow (cfs),
+// the foot-pounds per second of a horsepower over the weight of a cubic foot of water.
+constexpr double POWER_HEAD_CONSTANT = 550.0 / 62.4;
+constexpr double KW_PER_HP = 0.7457;
+// The flows its curve is sampled over: the estimated flow divided and multiplied by the
+// wide ratio, a given design flow by the narrow one.
+constexpr double POWER_WIDE_RATIO = 2.0;
+constexpr double POWER_NARROW_RATIO = 1.25;
 
 // One data line of a section: its items, and its comment (after the semicolon).
 struct DataLine {
@@ -187,6 +195,8 @@ enum class LinkKind { PIPE, PUMP, PRV };
 struct PumpPoints {
   std::vector<std::pair<double, double>> points;
   double count = 1.0;
+  std::string power_pump;  // the ID of a pump given by its power, whose law was sampled
+  double low_flow = 0.0, high_flow = 0.0;
 };
 
 struct InNode {
@@ -223,6 +233,7 @@ struct InLink {
   // A pump: its curve and speed, and its note.
   std::string curve;
   double speed = 1.0;
+  double power = 0.0;  // a pump given by its power: horsepower, or kW in SI files
   KorvanNote note;
   // What the pipe carries.
   bool has_booster = false;
@@ -249,7 +260,34 @@ constexpr std::size_t TALLY_NAMES = 5;
 
 class Importer {
  public:
-  Importer(Model& model, std::vector<std::string>& messages) : m_(model), out_(messages) {}
+  Importer(Model& model, std::vector<std::string>& messages, const InpImportOptions& options)
+      : m_(model), out_(messages), options_(options) {}
+
+  // Where the pumps given by their power went, once the network is built.
+  std::vector<PowerPumpPlace> power_pumps() const {
+    std::vector<PowerPumpPlace> places;
+    auto place = [&](const PumpPoints& p) {
+      PowerPumpPlace pp;
+      pp.id = p.power_pump;
+      pp.low_flow = p.low_flow;
+      pp.high_flow = p.high_flow;
+      pp.pumps = p.count;
+      pp.flow_factor = u_.flow_factor;
+      return pp;
+    };
+    for (const auto& l : links_) {
+      if (!l.live || !l.has_booster || l.booster.power_pump.empty()) continue;
+      places.push_back(place(l.booster));
+      places.back().pipe = l.number;
+    }
+    for (std::size_t k = 0; k < nodes_.size(); ++k) {
+      const InNode& n = nodes_[k];
+      if (!n.live || !n.pumped || n.pump.power_pump.empty()) continue;
+      places.push_back(place(n.pump));
+      places.back().node = slots_[k];
+    }
+    return places;
+  }
 
   bool run(std::string_view text) {
     const bool built = steps(text);
@@ -545,14 +583,19 @@ class Importer {
           p.curve = item;
         } else if (key == "POWER") {
           power = true;
+          if (!value(line, k + 1, p.power)) return;
         } else if (key == "SPEED") {
           if (!value(line, k + 1, p.speed)) return;
         } else if (key == "PATTERN") {
           pattern_warning(item);
         }
       }
-      if (power) {
-        cannot("PUMP(S) GIVEN BY THEIR POWER", p.id);
+      if (power && !(p.power > 0.0)) {
+        refuse(" PUMP " + p.id + " IS GIVEN A POWER THAT IS NOT POSITIVE.");
+        return;
+      } else if (power) {
+        p.curve.clear();
+        keep(std::move(p));
       } else if (p.curve.empty()) {
         cannot("PUMP(S) WITHOUT A HEAD CURVE", p.id);
       } else {
@@ -641,6 +684,11 @@ class Importer {
         say(std::string(" WARNING--THE SECTION ") + ignored + " IS IGNORED: KORVAN HAS NO PLACE FOR IT.");
     for (auto& link : links_) {
       if (link.kind != LinkKind::PUMP || !link.live) continue;
+      if (link.power > 0.0) {
+        link.booster = power_points(link);
+        link.has_booster = true;
+        continue;
+      }
       const auto it = curves_.find(link.curve);
       if (it == curves_.end()) {
         refuse(" THE HEAD CURVE " + link.curve + " OF PUMP " + link.id + " IS NOT IN THE INP FILE.");
@@ -707,6 +755,47 @@ class Importer {
     const int keep = m_.limits.max_curve_points;
     for (int k = 0; k < keep; ++k)
       p.points.push_back(curve[static_cast<std::size_t>(std::lround(static_cast<double>(k) * (n - 1) / (keep - 1)))]);
+    return p;
+  }
+
+  // The points of a pump given by its power, sampled from head = power / (specific weight
+  // x flow) at flows spaced evenly in proportion over a range about a design flow: the one
+  // given for the pump, else the flow at which it lifts over the span of the network's
+  // grades (its fixed grades and its elevations). A relative speed scales the power by
+  // its cube, as the law of similar pumps does.
+  PumpPoints power_points(const InLink& pump) {
+    const double hp = pump.power * std::pow(pump.speed, 3.0) / (u_.si ? KW_PER_HP : 1.0);
+    const double feet_per_head = u_.length_to_feet;  // ft or m of head -> ft
+    const auto head_at = [&](double q) { return POWER_HEAD_CONSTANT * hp / (q * u_.flow_to_cfs) / feet_per_head; };
+    double design = 0.0, ratio = POWER_NARROW_RATIO;
+    const auto given = options_.power_pump_flows.find(pump.id);
+    if (given != options_.power_pump_flows.end() && given->second > 0.0 && std::isfinite(given->second)) {
+      design = given->second;
+    } else {
+      double low = HUGE_VAL, high = -HUGE_VAL;
+      for (const auto& n : nodes_) {
+        if (!n.live) continue;
+        const double grade = n.kind == NodeKind::JUNCTION ? n.elevation : n.head;
+        low = std::min(low, grade);
+        high = std::max(high, grade);
+      }
+      // At least 100 ft of head.
+      const double lift = std::max(high - low, 100.0 / feet_per_head);
+      design = POWER_HEAD_CONSTANT * hp / (lift * feet_per_head) / u_.flow_to_cfs;
+      ratio = POWER_WIDE_RATIO;
+    }
+    PumpPoints p;
+    p.power_pump = pump.id;
+    p.low_flow = design / ratio;
+    p.high_flow = design * ratio;
+    for (int k = 0; k < SAMPLED_POINTS; ++k) {
+      const double q = p.low_flow * std::pow(ratio * ratio, static_cast<double>(k) / (SAMPLED_POINTS - 1));
+      p.points.emplace_back(q, head_at(q));
+    }
+    say(" WARNING--PUMP " + pump.id + " IS GIVEN BY ITS POWER, " + trim_number(pump.power) +
+        (u_.si ? " KW" : " HP") + ": ITS HEAD CURVE FOLLOWS HEAD = POWER / (SPECIFIC WEIGHT X FLOW) FROM " +
+        trim_number(p.low_flow) + " TO " + trim_number(p.high_flow) + " " + std::string(inp_flow_name(flow_)) +
+        " PER PUMP.");
     return p;
   }
 
@@ -1073,7 +1162,8 @@ class Importer {
     m_.unit_codes = codes_;
     derive_unit_factors(m_);
 
-    std::vector<int16_t> slot(nodes_.size(), 0);
+    std::vector<int16_t>& slot = slots_;
+    slot.assign(nodes_.size(), 0);
     int16_t next = 1;
     for (std::size_t k = 0; k < nodes_.size(); ++k) {
       InNode& n = nodes_[k];
@@ -1203,6 +1293,8 @@ class Importer {
 
   Model& m_;
   std::vector<std::string>& out_;
+  const InpImportOptions& options_;
+  std::vector<int16_t> slots_;  // the KORVAN node of each node of the file
   bool ok_ = true;
   std::map<std::string, std::vector<DataLine>> sections_;
   InpFlow flow_ = InpFlow::GPM;
@@ -1235,8 +1327,15 @@ bool usable_node_name(std::string_view id) {
 }
 
 bool import_inp(std::string_view text, Model& model, std::vector<std::string>& messages) {
-  Importer importer(model, messages);
-  return importer.run(text);
+  return import_inp(text, model, messages, InpImportOptions{}, nullptr);
+}
+
+bool import_inp(std::string_view text, Model& model, std::vector<std::string>& messages,
+                const InpImportOptions& options, std::vector<PowerPumpPlace>* power_pumps) {
+  Importer importer(model, messages, options);
+  const bool built = importer.run(text);
+  if (built && power_pumps != nullptr) *power_pumps = importer.power_pumps();
+  return built;
 }
 
 }  // namespace korvan

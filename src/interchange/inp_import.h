@@ -8,6 +8,7 @@
 // (written by the export) restore what the format has no place for.
 #pragma once
 
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +23,27 @@ namespace korvan {
 // refusals, each naming the element. False when the file holds anything KORVAN cannot
 // represent: the model is then not to be used.
 bool import_inp(std::string_view text, Model& model, std::vector<std::string>& messages);
+
+// A pump given by its power (POWER in [PUMPS]) follows head = power / (specific weight x
+// flow); KORVAN holds it as a head curve sampled from that law over a range of flows per
+// pump. The range is wide about a flow estimated from the network's grades unless a
+// design flow is given for the pump, about which it is narrow.
+struct InpImportOptions {
+  std::map<std::string, double> power_pump_flows;  // pump ID -> flow per pump, file units
+};
+
+// Where such a pump went and the flows its curve was sampled over.
+struct PowerPumpPlace {
+  std::string id;
+  double low_flow = 0.0, high_flow = 0.0;  // per pump, file units
+  double pumps = 1.0;                      // pumps of the station it belongs to
+  int pipe = 0;                            // the pipe whose booster it is, or
+  int node = 0;                            // the source node whose pumps it is
+  double flow_factor = 1.0;                // the job's flow unit -> the file's
+};
+
+bool import_inp(std::string_view text, Model& model, std::vector<std::string>& messages,
+                const InpImportOptions& options, std::vector<PowerPumpPlace>* power_pumps);
 
 // A name an INP ID keeps in KORVAN: one to eight printable characters, without the
 // first four letters of a word that identification takes as a command.

@@ -1,6 +1,9 @@
 // The INP export and import jobs.
 #include "session/interchange_jobs.h"
 
+#include <algorithm>
+#include <map>
+
 #include "base/program_exit.h"
 #include "files/record_writer.h"
 #include "files/start_up.h"
@@ -26,7 +29,66 @@ std::string write_lines(const std::string& name, const std::vector<std::string>&
   return file.commit() ? std::string() : file.failure();
 }
 
+// Rounds of analysis that place the curves of pumps given by their power.
+constexpr int POWER_PUMP_ROUNDS = 8;
+// An operating flow this far inside the sampled range (as a ratio) is taken as placed.
+constexpr double POWER_PUMP_MARGIN = 1.02;
+
+// The flow per pump at which a pump given by its power works in the analysis just run,
+// in the file's unit; 0 when it delivers nothing.
+double power_pump_flow(const Session& s, const PowerPumpPlace& p) {
+  double q = 0.0;
+  if (p.pipe > 0 && p.pipe <= s.model.pipe_slots) q = s.analysis.pipe_flow[p.pipe];
+  if (p.node > 0 && p.node <= s.model.node_slots) q = -s.analysis.node_net_demand[p.node];
+  return q * p.flow_factor / std::max(p.pumps, 1.0);
+}
+
 }  // namespace
+
+bool import_with_power_pumps(Session& s, std::string_view text, const std::string& system_file,
+                             std::vector<std::string>& messages) {
+  // A pump given by its power holds its law only over the flows its curve was sampled
+  // over. The network is analysed with the curve sampled about an estimated flow, then
+  // about the flow each such pump worked at, until each works inside its range.
+  InpImportOptions options;
+  std::vector<PowerPumpPlace> places;
+  std::vector<std::string> outside;
+  for (int round = 0; round < POWER_PUMP_ROUNDS; ++round) {
+    messages.clear();
+    if (!import_inp(text, s.model, messages, options, &places)) return false;
+    if (places.empty()) return true;
+    const std::string failure = write_lines(system_file, system_description_lines(s.model));
+    RecordCollector held;
+    bool ran = false;
+    {
+      Output::Redirect quiet(s.term.out, held);
+      ran = failure.empty() && quiet_run(s, system_file, {.record = RunRecord::NOWHERE}) && s.analysis.outcome.converged();
+    }
+    if (!ran) break;
+    std::map<std::string, double> flows = options.power_pump_flows;
+    bool placed = true;
+    outside.clear();
+    for (const auto& p : places) {
+      const double q = power_pump_flow(s, p);
+      if (!(q > 0.0)) continue;
+      const bool inside = q >= p.low_flow * POWER_PUMP_MARGIN && q <= p.high_flow / POWER_PUMP_MARGIN;
+      // The first range is wide: every pump that delivers is sampled again about its flow.
+      if (!inside || round == 0) {
+        placed = false;
+        flows[p.id] = q;
+      }
+      if (!inside) outside.push_back(p.id);
+    }
+    if (placed || round + 1 == POWER_PUMP_ROUNDS) break;
+    options.power_pump_flows = flows;
+  }
+  // The model as the last import built it (the analysis read it back from the file).
+  messages.clear();
+  const bool built = import_inp(text, s.model, messages, options, &places);
+  for (const auto& id : outside)
+    messages.push_back(" WARNING--PUMP " + id + " WORKS OUTSIDE THE FLOWS ITS CURVE WAS SAMPLED OVER.");
+  return built;
+}
 
 int export_inp_job(Session& s, const std::string& system_file, const std::string& inp_file,
                    bool match_korvan) {
@@ -85,7 +147,7 @@ int import_inp_job(Session& s, const std::string& inp_file, const std::string& s
     return EXIT_FATAL;
   }
   std::vector<std::string> messages;
-  const bool built = import_inp(text, s.model, messages);
+  const bool built = import_with_power_pumps(s, text, system_file, messages);
   for (const auto& line : messages) s.term.out.line(line);
   if (!built) {
     s.term.out.line(" NO SYSTEM DESCRIPTION FILE WAS WRITTEN.");

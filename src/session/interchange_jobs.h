@@ -3,6 +3,8 @@
 #pragma once
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "session/session.h"
 
@@ -19,5 +21,12 @@ int export_inp_job(Session& session, const std::string& system_file, const std::
 // EXIT_NORMAL when written, EXIT_FATAL when the INP file could not be read or holds what
 // KORVAN cannot represent (each such element named), or the file could not be written.
 int import_inp_job(Session& session, const std::string& inp_file, const std::string& system_file);
+
+// The INP text imported into session.model, the curves of pumps given by their power
+// sampled about the flows at which they work: the network is analysed (quietly, by way of
+// the system file, which is written) until each such pump works inside its curve's range.
+// False when the text holds what KORVAN cannot represent; `messages` are the import's.
+bool import_with_power_pumps(Session& session, std::string_view text, const std::string& system_file,
+                             std::vector<std::string>& messages);
 
 }  // namespace korvan

@@ -118,17 +118,16 @@ TEST(InpImport, WhatKorvanCannotRepresentIsRefusedByName) {
     std::string refusal;
   };
   const std::vector<Case> cases = {
-      {{"[PUMPS]", "PX R J POWER 20"}, " THE INP FILE HAS 1 PUMP(S) GIVEN BY THEIR POWER, WHICH KORVAN CANNOT REPRESENT: PX"},
       {{"[PUMPS]", "PY R J SPEED 1"}, " THE INP FILE HAS 1 PUMP(S) WITHOUT A HEAD CURVE, WHICH KORVAN CANNOT REPRESENT: PY"},
       {{"[VALVES]", "FV R J 6 FCV 100 0"}, " THE INP FILE HAS 1 FCV VALVE(S), WHICH KORVAN CANNOT REPRESENT: FV"},
       // Every kind is named once, with its count and its first IDs.
-      {{"[PUMPS]", "P1 R J POWER 20", "P2 R J POWER 20", "[VALVES]", "V1 R J 6 TCV 1 0",
+      {{"[VALVES]", "V1 R J 6 TCV 1 0",
         "V2 R J 6 FCV 1 0", "V3 R J 6 TCV 1 0", "V4 R J 6 TCV 1 0", "V5 R J 6 TCV 1 0",
         "V6 R J 6 TCV 1 0", "V7 R J 6 TCV 1 0", "[STATUS]", "V1 CLOSED", "[OPTIONS]", "Headloss D-W"},
        " THE INP FILE HAS 6 TCV VALVE(S), WHICH KORVAN CANNOT REPRESENT: V1, V3, V4, V5, V6, ..."},
-      {{"[PUMPS]", "P1 R J POWER 20", "P2 R J POWER 20", "[OPTIONS]", "Headloss D-W"},
-       " THE INP FILE HAS 2 PUMP(S) GIVEN BY THEIR POWER, WHICH KORVAN CANNOT REPRESENT: P1, P2"},
-      {{"[PUMPS]", "P1 R J POWER 20", "[OPTIONS]", "Headloss D-W"},
+      {{"[VALVES]", "G1 R J 6 GPV C 0", "G2 R J 6 GPV C 0", "[OPTIONS]", "Headloss D-W"},
+       " THE INP FILE HAS 2 GPV VALVE(S), WHICH KORVAN CANNOT REPRESENT: G1, G2"},
+      {{"[VALVES]", "G1 R J 6 GPV C 0", "[OPTIONS]", "Headloss D-W"},
        " THE INP FILE USES THE D-W HEAD-LOSS FORMULA, WHICH KORVAN CANNOT REPRESENT."},
       {{"[OPTIONS]", "Headloss D-W"}, " THE INP FILE USES THE D-W HEAD-LOSS FORMULA, WHICH KORVAN CANNOT REPRESENT."},
       {{"[PIPES]", "9 R NOWHERE 100 6 100"}, " LINK 9 JOINS A NODE THAT IS NOT IN THE INP FILE."},

@@ -1,0 +1,219 @@
+// A network of an INP file analysed by KORVAN's import and batch RUN, and by the engine
+// reading the same file the way KORVAN reads it: tanks as reservoirs at their initial
+// level, every pattern multiplier 1, no controls, rules or emitters, no minor losses in
+// pipes, one steady state, and each pipe's roughness the one with which the engine's
+// friction law gives KORVAN's head loss at KORVAN's flow. The engine's accuracy is
+// tightened to 1e-8: at the files' own (1e-3 or 1e-4, a sum of flow changes over a sum of
+// flows) its flows in nearly stagnant pipes are a tenth of a GPM off its own converged
+// ones. Pressures and flows are then compared element by element under the file's IDs.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <set>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "interchange/inp_export.h"
+#include "interchange/inp_units.h"
+#include "interchange/interchange_fixture.h"
+#include "session/interchange_jobs.h"
+
+namespace korvan::testing {
+
+// The items of a data line (before its comment), and the section a header line opens.
+inline std::vector<std::string> inp_items(const std::string& line) {
+  std::vector<std::string> items;
+  std::istringstream in(line.substr(0, line.find(';')));
+  std::string item;
+  while (in >> item) items.push_back(item);
+  return items;
+}
+
+inline std::string upper(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// The file as KORVAN reads it, for the engine; `roughness` by pipe ID.
+// `fixed` receives the IDs of its reservoirs and tanks.
+inline std::string as_korvan_reads(const std::string& text, const std::map<std::string, double>& roughness,
+                                   std::set<std::string>& fixed) {
+  std::istringstream lines(text);
+  std::string line, section, out;
+  std::map<std::string, bool> patterns;
+  bool options = false;
+  while (std::getline(lines, line)) {
+    const std::vector<std::string> items = inp_items(line);
+    if (items.empty()) continue;
+    if (items[0][0] == '[') {
+      section = items[0];
+      section = upper(section);
+      out += (section == "[TANKS]" ? "[RESERVOIRS]" : section) + "\n";
+      if (section == "[OPTIONS]") out += "Accuracy 1e-8\n";
+      options = options || section == "[OPTIONS]";
+      continue;
+    }
+    std::vector<std::string> kept = items;
+    if (section == "[TANKS]" || section == "[RESERVOIRS]") fixed.insert(items[0]);
+    if (section == "[TANKS]") {
+      kept = {items[0], std::to_string(std::stod(items[1]) + std::stod(items[2]))};
+    } else if (section == "[PATTERNS]") {
+      if (patterns[items[0]]) continue;
+      patterns[items[0]] = true;
+      kept = {items[0], "1"};
+    } else if (section == "[CONTROLS]" || section == "[RULES]" || section == "[EMITTERS]" ||
+               section == "[TIMES]") {
+      continue;
+    } else if (section == "[OPTIONS]" && upper(items[0]) == "ACCURACY") {
+      continue;
+    } else if (section == "[PIPES]") {
+      const auto it = roughness.find(items[0]);
+      if (it != roughness.end() && kept.size() > 5) {
+        char c[32];
+        std::snprintf(c, sizeof c, "%.9g", it->second);
+        kept[5] = c;
+      }
+      if (kept.size() > 6) kept[6] = "0";
+    }
+    for (std::size_t k = 0; k < kept.size(); ++k) out += (k ? " " : "") + kept[k];
+    out += "\n";
+  }
+  if (!options) out += "[OPTIONS]\nAccuracy 1e-8\n";
+  return out;
+}
+
+// The largest relative differences found, and where.
+struct PeerAgreement {
+  double pressure = 0.0, flow = 0.0;
+  std::string worst_node, worst_link;
+  int nodes = 0, links = 0;  // compared
+  // Pumps given by their power whose flow in the engine's solution lies within the range
+  // of flows the import sampled their law over, and those whose flow does not.
+  int power_pumps_inside = 0;
+  std::vector<std::string> power_pumps_outside;
+  std::string transcript;    // what went wrong, when something did
+};
+
+// The renames the import announced: " NODE ID x IS RENAMED y." and " LINK ID x BECOMES PIPE n."
+inline void renames(const std::vector<std::string>& messages, std::map<std::string, std::string>& node_id,
+                    std::map<int, std::string>& link_id) {
+  for (const auto& m : messages) {
+    char a[256], b[256];
+    int n = 0;
+    if (std::sscanf(m.c_str(), " NODE ID %255s IS RENAMED %255[^.].", a, b) == 2) node_id[b] = a;
+    if (std::sscanf(m.c_str(), " LINK ID %255s BECOMES PIPE %d.", a, &n) == 2) link_id[n] = a;
+  }
+}
+
+// Imports `inp_file` (KORVAN) and solves it as KORVAN reads it (the engine, from
+// `peer_file`). Pressures are compared relative to the engine's pressure at the node, or
+// to a tenth of the largest pressure where it is lower; flows relative to the engine's
+// flow in the link, or to a hundredth of the largest flow where it is lower.
+inline PeerAgreement compare_with_peer(const std::string& inp_file, const std::string& peer_file) {
+  PeerAgreement a;
+  std::string text;
+  {
+    std::ifstream in(inp_file);
+    std::stringstream all;
+    all << in.rdbuf();
+    text = all.str();
+  }
+  auto h = std::make_unique<Harness>();
+  Session& s = h->session;
+  s.term.job.batch_job = true;
+  std::vector<std::string> messages;
+  if (!import_with_power_pumps(s, text, "peer.dat", messages) || !read_named_system_file(s, "peer.dat")) {
+    a.transcript = "not imported:\n" + dump(messages);
+    return a;
+  }
+  const KorvanSolution k = run_korvan(s);
+  if (!k.converged) {
+    a.transcript = "KORVAN did not converge:\n" + dump(h->records());
+    return a;
+  }
+  std::map<std::string, std::string> node_id;
+  std::map<int, std::string> link_id;
+  renames(messages, node_id, link_id);
+  const Model& m = s.model;
+  const InpUnits u = inp_units_for(m);
+  std::map<std::string, double> roughness;
+  for (const auto& [p, q] : k.flow) {
+    const std::string id = link_id.count(p) ? link_id[p] : std::to_string(p);
+    roughness[id] = matching_roughness(m, u, m.pipes[p], q);
+  }
+  std::set<std::string> fixed;
+  WorkFolder::write_lines(peer_file, {as_korvan_reads(text, roughness, fixed)});
+  const EngineSolution e = solve_with_epanet(peer_file);
+  if (!e.solved) {
+    a.transcript = e.transcript;
+    return a;
+  }
+  std::map<std::string, double> peer_pressure;
+  {
+    // The engine's pressures, from the same transcript: "NODE id head pressure".
+    std::istringstream lines(e.transcript);
+    std::string kind, id;
+    double head = 0.0, pressure = 0.0;
+    while (lines >> kind) {
+      if (kind == "NODE" && lines >> id >> head >> pressure) peer_pressure[id] = pressure;
+      else lines.ignore(1 << 20, '\n');
+    }
+  }
+  double highest = 0.0, largest = 0.0;
+  for (const auto& [id, p] : peer_pressure) highest = std::max(highest, std::fabs(p));
+  for (const auto& [id, q] : e.flow) largest = std::max(largest, std::fabs(q));
+  for (int n = 1; n <= m.node_slots; ++n) {
+    if (is_blank(m.nodes[n].node_name)) continue;
+    const std::string name = node_id_of(m, n);
+    const std::string id = node_id.count(name) ? node_id[name] : name;
+    const auto it = peer_pressure.find(id);
+    // A node the import made (at a pump's own pipe) has no counterpart; a fixed grade
+    // nothing to compare.
+    if (it == peer_pressure.end() || fixed.count(id) != 0) continue;
+    // KORVAN's pressure from its grade and elevation, in the file's pressure unit.
+    const double korvan = (s.analysis.node_hgl[n] - m.nodes[n].node_elevation) * u.head_factor * u.pressure_per_head;
+    const double d = std::fabs(korvan - it->second) / std::max(std::fabs(it->second), 0.1 * highest);
+    ++a.nodes;
+    if (d > a.pressure) {
+      a.pressure = d;
+      a.worst_node = id + " (" + std::to_string(korvan) + " and " + std::to_string(it->second) + ")";
+    }
+  }
+  for (const auto& line : messages) {
+    char id[256];
+    double low = 0.0, high = 0.0;
+    const std::size_t from = line.find(" FROM ");
+    if (std::sscanf(line.c_str(), " WARNING--PUMP %255s IS GIVEN BY ITS POWER", id) != 1 || from == std::string::npos ||
+        std::sscanf(line.c_str() + from, " FROM %lf TO %lf", &low, &high) != 2)
+      continue;
+    const double q = e.flow.count(id) ? e.flow.at(id) : 0.0;
+    if (q >= low && q <= high) {
+      ++a.power_pumps_inside;
+    } else {
+      a.power_pumps_outside.push_back(std::string(id) + " at " + std::to_string(q));
+    }
+  }
+  for (const auto& [p, q] : k.flow) {
+    const std::string id = link_id.count(p) ? link_id[p] : std::to_string(p);
+    const auto it = e.flow.find(id);
+    if (it == e.flow.end()) continue;
+    const double d = std::fabs(q * u.flow_factor - it->second) / std::max(std::fabs(it->second), 0.01 * largest);
+    ++a.links;
+    if (d > a.flow) {
+      a.flow = d;
+      a.worst_link = id + " (" + std::to_string(q * u.flow_factor) + " and " + std::to_string(it->second) + ")";
+    }
+  }
+  return a;
+}
+
+}  // namespace korvan::testing

@@ -14,17 +14,27 @@ std::string network(const char* name) {
   return std::string(KORVAN_SOURCE_DIR) + "/tests/interchange/networks/" + name;
 }
 
-// A county network cut to 330 nodes: a reservoir, two tanks, a pump given by its power
-// (the other closed), every node's pressure and every pipe's flow within half a percent.
+// A county network cut to 330 nodes (a reservoir, two tanks, a pump given by its power
+// and one closed) and a city network cut to 300 (two tanks, a pump given by its power
+// beside a pump with a head curve): every node's pressure and every pipe's flow within half
+// a percent of the engine's, and each pump given by its power working, in the engine's
+// solution, inside the flows its curve was sampled over.
 TEST_F(PublicNetworks, PressuresAndFlowsAgreeWithTheEngineWithinHalfAPercent) {
-  const testing::PeerAgreement a = testing::compare_with_peer(network("ky4_cut.inp"), "peer.inp");
-  ASSERT_TRUE(a.transcript.empty()) << a.transcript;
-  EXPECT_GT(a.nodes, 300);
-  EXPECT_GT(a.links, 350);
-  EXPECT_LT(a.pressure, 0.005) << a.worst_node;
-  EXPECT_LT(a.flow, 0.005) << a.worst_link;
-  EXPECT_EQ(a.power_pumps_inside, 1);
-  EXPECT_TRUE(a.power_pumps_outside.empty()) << a.power_pumps_outside.front();
+  struct Case {
+    const char* file;
+    int nodes, links;  // compared, at least
+  };
+  for (const Case& c : {Case{"ky4_cut.inp", 320, 380}, Case{"net6_cut.inp", 290, 330}}) {
+    SCOPED_TRACE(c.file);
+    const testing::PeerAgreement a = testing::compare_with_peer(network(c.file), "peer.inp");
+    ASSERT_TRUE(a.transcript.empty()) << a.transcript;
+    EXPECT_GE(a.nodes, c.nodes);
+    EXPECT_GE(a.links, c.links);
+    EXPECT_LT(a.pressure, 0.005) << a.worst_node;
+    EXPECT_LT(a.flow, 0.005) << a.worst_link;
+    EXPECT_EQ(a.power_pumps_inside, 1);
+    EXPECT_TRUE(a.power_pumps_outside.empty()) << a.power_pumps_outside.front();
+  }
 }
 
 }  // namespace

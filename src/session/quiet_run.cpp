@@ -23,7 +23,8 @@ bool quiet_run(Session& s, const std::string& system_file, const QuietRunOptions
     reason = refusal_text(refusal, system_file, "");
   } catch (const ProgramExit& stop) {
     refusal = FileRefusal::FATAL_ERRORS;
-    reason = stop.reason != nullptr ? std::string(stop.reason) : refusal_text(refusal, system_file, "");
+    reason = stop.reason != nullptr ? "SYSTEM DESCRIPTION FILE " + system_file + ": " + stop.reason
+                                    : refusal_text(refusal, system_file, "");
   }
   if (refusal != FileRefusal::NONE) {
     if (options.refusal != nullptr) *options.refusal = reason;

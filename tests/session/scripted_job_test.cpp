@@ -77,6 +77,7 @@ TEST_F(ScriptedJob, EachOutcomeHasItsStatusAndOneReasonLine) {
                            "1 R 100 0 0 0 0 0 0", "1 A -3E38 10 0 0 0 10 0", "PIPES 1", "1 R A 8 100 1000",
                            "RESE R 3E38"});
   write_lines("old.txt", {"THE OLD REPORT"});
+  write_lines("bina.dat", {"KORVAN", "BINARY TITLE", "HAZE", "2151111"});
   struct Case {
     const char* arguments;
     int status;
@@ -101,6 +102,10 @@ TEST_F(ScriptedJob, EachOutcomeHasItsStatusAndOneReasonLine) {
            Case{"--batch looped.dat r6.txt --csv looped.dat", 0, ""},
            Case{"--batch looped.dat r7.txt --json looped.dat", 1,
                 "KORVAN BATCH JOB STOPPED: OUTPUT FILE looped.dat IS THE SYSTEM DESCRIPTION FILE ITSELF."},
+           Case{"--json - bina.dat", 1,
+                "KORVAN BATCH JOB STOPPED: SYSTEM DESCRIPTION FILE bina.dat: TITLE BEGINS WITH BINA."},
+           Case{"--map lone.dat lone.svg", 3, "KORVAN MAP: ANALYSIS NOT SUCCESSFUL: NETWORK FRAGMENTED"},
+           Case{"--map looped.dat looped.svg", 0, ""},
            Case{"looped.dat", 2, "usage: korvan"},
            Case{"--perc many --batch looped.dat r8.txt", 2, "usage: korvan"},
        }) {

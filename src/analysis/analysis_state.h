@@ -1,8 +1,8 @@
 // The values the analysis steps hand to one another and the results RUN leaves for
 // LIST and BATCH: status, the working network, demands, reference source, tested pipes,
 // the tables of the loop and pseudo-loop equations, flows, head losses, velocities,
-// gradients, grades and pressures. Nothing here allocates: every table has a fixed
-// capacity.
+// gradients, grades and pressures. Every table is made once, with the state, at the
+// size the capacities give it.
 #pragma once
 
 #include <array>
@@ -38,6 +38,9 @@ struct RemovedPipe {
 };
 
 struct AnalysisState {
+  explicit AnalysisState(const Capacities& capacities = Capacities{}) : cap(capacities) {}
+  // The capacities every table here was made for.
+  Capacities cap;
   int16_t analysis_status = ANALYSIS_NONE;
   // An analysis has been completed (converged or not): results exist to list.
   bool has_results() const { return analysis_status >= ANALYSIS_CONVERGED; }
@@ -60,19 +63,19 @@ struct AnalysisState {
   }
   // The network of the RUN: pipe ends, counts, supply shares and PRVs as the analysis
   // changes them.
-  WorkingNetwork network;
-  Table<float, NODE_CAPACITY> node_net_demand;
+  WorkingNetwork network{cap};
+  Table<float> node_net_demand{cap.nodes};
   int16_t reference_node = 0;
   bool prv_present = false;
   int16_t test_pipe_count = 0;
-  Table<int16_t, TEST_PIPE_CAPACITY> test_pipes;
+  Table<int16_t> test_pipes{cap.test_pipes()};
   // Sources other than the reference still treated as sources in this RUN.
   int16_t pseudo_loop_count = 0;
-  Table<bool, NODE_CAPACITY> source_fixed;
+  Table<bool> source_fixed{cap.nodes};
   // For a source made a fixed-demand node: the tested pipe whose reverse flow cut it off,
   // and the supply fraction it handed to the reference source.
-  Table<int16_t, NODE_CAPACITY> source_cut_by;
-  Table<float, NODE_CAPACITY> source_handed_fraction;
+  Table<int16_t> source_cut_by{cap.nodes};
+  Table<float> source_handed_fraction{cap.nodes};
   bool check_action = false;
   // The iteration runs as written unless this is set; RUN sets it only to repeat an
   // analysis that did not converge. Then corrections far beyond every flow are
@@ -91,79 +94,79 @@ struct AnalysisState {
   // within EPSI, or the resolution of its flows where that is coarser. Taken by
   // build_tree_flows; analyse_network clears the mark.
   bool balance_recorded = false;
-  Table<double, NODE_CAPACITY> start_balance;
+  Table<double> start_balance{cap.nodes};
 
   // Adjacency, rebuilt at the start of every pass: the pipes of node n are
   // adjacency_list[node_first_pipe[n] .. node_first_pipe[n + 1] - 1], increasing.
-  Table<int16_t, NODE_CAPACITY + 1> node_first_pipe;
-  Table<int16_t, 2 * PIPE_CAPACITY> adjacency_list;
+  Table<int32_t> node_first_pipe{cap.nodes + 1};
+  Table<int16_t> adjacency_list{2 * cap.pipes};
   // Tree pipes at each node while the spanning tree grows; cleared at each pass.
-  Table<int16_t, NODE_CAPACITY> tree_degree;
+  Table<int16_t> tree_degree{cap.nodes};
 
   // Loops, then pseudo-loops (loop_count + k): loop L holds the signed pipes
   // loop_pipes[loop_start[L] .. loop_start[L + 1] - 1]; +p runs from-node to to-node.
   int16_t loop_count = 0;
-  Table<int32_t, EQUATION_CAPACITY + 1> loop_start;
-  HeapTable<int16_t, LOOP_ENTRY_CAPACITY> loop_pipes;
+  Table<int32_t> loop_start{cap.equations() + 1};
+  Table<int16_t> loop_pipes{cap.loop_entries()};
   int32_t loop_entry_count = 0;               // entries of loop_pipes in use
   int16_t starter_count = 0;
-  Table<int16_t, EQUATION_CAPACITY> starter_loops;
+  Table<int16_t> starter_loops{cap.equations()};
 
   // Origins of the path searches and each PRV's index among them.
   int16_t source_node_count = 0;
-  Table<int16_t, SOURCE_NODE_CAPACITY> source_nodes;
-  Table<int16_t, VALVE_CAPACITY> prv_source;
+  Table<int16_t> source_nodes{cap.source_nodes()};
+  Table<int16_t> prv_source{cap.valves};
   // loop_count + pseudo_loop_count.
   int16_t equation_count = 0;
   // The pipe lies on at least one pseudo-loop.
-  Table<bool, PIPE_CAPACITY> pipe_in_pseudo_loop;
+  Table<bool> pipe_in_pseudo_loop{cap.pipes};
   // PRV lines: line k holds line_pipes[line_start[k] .. line_start[k + 1] - 1], from the
   // valve's from-node back to its source; prv_line gives each PRV its line.
   int16_t line_count = 0;
-  Table<int16_t, LINE_ENTRY_CAPACITY> line_pipes;
-  Table<int16_t, VALVE_CAPACITY + 1> line_start;
-  Table<int16_t, VALVE_CAPACITY> prv_line;
+  Table<int16_t> line_pipes{cap.line_entries()};
+  Table<int16_t> line_start{cap.valves + 1};
+  Table<int16_t> prv_line{cap.valves};
   // Loops and pseudo-loops through each pipe.
-  Table<int16_t, PIPE_CAPACITY> loops_per_pipe;
+  Table<int16_t> loops_per_pipe{cap.pipes};
   // The equations through pipe p: pipe_rows[pipe_row_start[p] .. pipe_row_start[p+1]-1],
   // signed like the pipe's entry; loop numbers until the ordering turns them into rows.
-  Table<int32_t, PIPE_CAPACITY + 1> pipe_row_start;
-  HeapTable<int16_t, LOOP_ENTRY_CAPACITY> pipe_rows;
+  Table<int32_t> pipe_row_start{cap.pipes + 1};
+  Table<int16_t> pipe_rows{cap.loop_entries()};
   // The equations sharing a pipe with equation L:
   // loop_neighbours[neighbour_start[L] .. neighbour_start[L + 1] - 1], when
   // neighbours_listed (lists too long for the table are not kept).
   bool neighbours_listed = false;
-  Table<int32_t, EQUATION_CAPACITY + 1> neighbour_start;
-  HeapTable<int16_t, NEIGHBOUR_CAPACITY> loop_neighbours;
+  Table<int32_t> neighbour_start{cap.equations() + 1};
+  Table<int16_t> loop_neighbours{cap.neighbours()};
 
   // The method RUN is to use, and the one this pass takes: with sparse_equations the
   // rows are the equations in their own order and there is no band.
   EquationMethod equation_method = EquationMethod::AUTOMATIC;
   bool sparse_equations = false;
   // Ordering: the row of each loop, the loop at each row, entries stored per row.
-  Table<int16_t, EQUATION_CAPACITY> equation_row;
-  Table<int16_t, EQUATION_CAPACITY> equation_order;
+  Table<int16_t> equation_row{cap.equations()};
+  Table<int16_t> equation_order{cap.equations()};
   int16_t bandwidth = 0;
   // Upper band, row by row: row i, column j (i <= j < i + bandwidth) at
   // (i - 1) * bandwidth + (j - i) + 1.
   // On the heap, as the other long work tables: zero when made, at no cost.
-  HeapTable<float, MATRIX_CAPACITY> band_matrix;
-  Table<float, EQUATION_CAPACITY> loop_rhs;
+  Table<float> band_matrix{cap.matrix()};
+  Table<float> loop_rhs{cap.equations()};
   // Row of pseudo-loop k.
-  Table<int16_t, RESERVOIR_CAPACITY> pseudo_row;
+  Table<int16_t> pseudo_row{cap.reservoirs};
 
   // Check-valve passes: pipes taken out, and the loops that lost a pipe in this sweep.
   int16_t removal_count = 0;
-  Table<RemovedPipe, TEST_PIPE_CAPACITY> removals;
-  Table<bool, EQUATION_CAPACITY> loop_missing;
+  Table<RemovedPipe> removals{cap.test_pipes()};
+  Table<bool> loop_missing{cap.equations()};
 
   // Results.
-  Table<float, PIPE_CAPACITY> pipe_flow;
-  Table<float, PIPE_CAPACITY> pipe_headloss;
-  Table<float, PIPE_CAPACITY> pipe_velocity;
-  Table<float, PIPE_CAPACITY> pipe_gradient;
-  Table<float, NODE_CAPACITY> node_hgl;
-  Table<float, NODE_CAPACITY> node_pressure;
+  Table<float> pipe_flow{cap.pipes};
+  Table<float> pipe_headloss{cap.pipes};
+  Table<float> pipe_velocity{cap.pipes};
+  Table<float> pipe_gradient{cap.pipes};
+  Table<float> node_hgl{cap.nodes};
+  Table<float> node_pressure{cap.nodes};
 };
 
 // What RUN works on: the terminal, the network description (whose settings its

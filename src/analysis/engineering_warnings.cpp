@@ -64,7 +64,7 @@ std::vector<EngineeringWarning> engineering_warnings(const Model& m, const Analy
   for (int r = 1; r <= m.reservoir_count; ++r) {
     const Reservoir& source = m.reservoirs[r];
     const int n = source.reservoir_node;
-    if (n < 1 || n > NODE_CAPACITY) continue;
+    if (n < 1 || n > m.capacity.nodes) continue;
     const float last = largest_entered_flow(m, RESERVOIR_CURVE, source.reservoir_curve_slot);
     if (last <= 0.0f) continue;  // no pump
     // The net demand of a source is negative while it supplies; its cubic is written in
@@ -76,7 +76,7 @@ std::vector<EngineeringWarning> engineering_warnings(const Model& m, const Analy
   for (int b = 1; b <= m.booster_count; ++b) {
     const BoosterStation& booster = m.boosters[b];
     const int p = booster.booster_pipe;
-    if (p < 1 || p > PIPE_CAPACITY) continue;
+    if (p < 1 || p > m.capacity.pipes) continue;
     const float q = a.pipe_flow[p];
     const float last = largest_entered_flow(m, BOOSTER_CURVE, booster.booster_curve_slot);
     const float gain = booster_pump_head(m, booster, q, BoosterSlope::CURVE).gain;
@@ -84,9 +84,9 @@ std::vector<EngineeringWarning> engineering_warnings(const Model& m, const Analy
   }
   for (int i = 1; i <= m.prv_count; ++i) {
     const int p = m.prvs[i].prv_pipe;
-    if (p < 1 || p > PIPE_CAPACITY) continue;
+    if (p < 1 || p > m.capacity.pipes) continue;
     const int upstream = m.pipes[p].pipe_from_node;
-    if (upstream < 1 || upstream > NODE_CAPACITY) continue;
+    if (upstream < 1 || upstream > m.capacity.nodes) continue;
     // The working network holds the setting as the grade it keeps downstream.
     const float setting_grade = a.network.prvs[i].setting;
     if (a.node_hgl[upstream] < setting_grade)

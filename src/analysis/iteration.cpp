@@ -160,14 +160,14 @@ class Iteration {
   std::vector<float> step_power_;
   std::vector<float> step_loss_;
   std::vector<float> step_slope_;
-  Table<float, RESERVOIR_CAPACITY> slope_;
+  Table<float> slope_{m_.capacity.reservoirs};
   // Damped corrections: the flow of each booster station and the supply of each source
   // at which its pump's fitted head starts to rise beyond the last entered point
   // (0: no such flow).
-  Table<float, BOOSTER_CAPACITY> booster_rising_;
-  Table<float, RESERVOIR_CAPACITY> source_rising_;
+  Table<float> booster_rising_{m_.capacity.boosters};
+  Table<float> source_rising_{m_.capacity.reservoirs};
   // The node balances the flows must keep.
-  Table<double, NODE_CAPACITY> start_balance_;
+  Table<double> start_balance_{m_.capacity.nodes};
 };
 
 // Grades and slopes of the sources from their pump curves; false when they diverged.
@@ -198,17 +198,17 @@ bool Iteration::sources() {
 // the entries of the equations unpacked. A pipe carries the first station and the first
 // PRV entered for it.
 void Iteration::prepare_steps() {
-  Table<int16_t, PIPE_CAPACITY> booster_of;
+  Table<int16_t> booster_of{m_.capacity.pipes};
   booster_of.fill(0);
   for (int16_t b = 1; b <= m_.booster_count; ++b) {
     const int16_t p = m_.boosters[b].booster_pipe;
-    if (p >= 1 && p <= PIPE_CAPACITY && booster_of[p] == 0) booster_of[p] = b;
+    if (p >= 1 && p <= m_.capacity.pipes && booster_of[p] == 0) booster_of[p] = b;
   }
-  Table<int16_t, PIPE_CAPACITY> prv_of;
+  Table<int16_t> prv_of{m_.capacity.pipes};
   prv_of.fill(0);
   for (int16_t k = 1; k <= m_.prv_count; ++k) {
     const int16_t p = m_.prvs[k].prv_pipe;
-    if (p >= 1 && p <= PIPE_CAPACITY && prv_of[p] == 0) prv_of[p] = k;
+    if (p >= 1 && p <= m_.capacity.pipes && prv_of[p] == 0) prv_of[p] = k;
   }
 
   // Without equations the entry tables are those of an earlier pass, and not used.
@@ -313,7 +313,7 @@ void Iteration::prepare_sparse_matrix() {
 // which everything in memory is loaded again: the loop holds what it needs in locals.
 void Iteration::friction_powers() {
   const Model& model = m_;
-  const Table<float, PIPE_CAPACITY>& flow = a_.pipe_flow;
+  const Table<float>& flow = a_.pipe_flow;
   const PipeStep* const steps = steps_.data();
   float* const power = step_power_.data();
   const std::size_t count = steps_.size();
@@ -323,9 +323,9 @@ void Iteration::friction_powers() {
 // The friction losses and slopes of steps_ from .. to - 1, pipes without a station or
 // a valve.
 void Iteration::plain_losses(std::size_t from, std::size_t to) {
-  const Table<Pipe, PIPE_CAPACITY>& pipe = m_.pipes;
-  const Table<float, PIPE_CAPACITY>& flow = a_.pipe_flow;
-  Table<float, PIPE_CAPACITY>& headloss = a_.pipe_headloss;
+  const Table<Pipe>& pipe = m_.pipes;
+  const Table<float>& flow = a_.pipe_flow;
+  Table<float>& headloss = a_.pipe_headloss;
   const PipeStep* const steps = steps_.data();
   const float* const power = step_power_.data();
   float* const loss = step_loss_.data();
@@ -562,7 +562,7 @@ float Iteration::pump_share() const {
   };
   for (int16_t b = 1; b <= m_.booster_count; ++b) {
     const int16_t p = m_.boosters[b].booster_pipe;
-    if (p < 1 || p > PIPE_CAPACITY || !net_.in_network(p)) continue;
+    if (p < 1 || p > m_.capacity.pipes || !net_.in_network(p)) continue;
     float change = 0.0f;
     for (int32_t k = a_.pipe_row_start[p]; k < a_.pipe_row_start[p + 1]; ++k) {
       const int16_t entry = a_.pipe_rows[k];
@@ -589,13 +589,13 @@ float Iteration::pump_share() const {
 // since the initial flows were set: such flows are no solution, however small the last
 // correction was.
 bool Iteration::continuity_kept() {
-  Table<double, NODE_CAPACITY> now;
+  Table<double> now{m_.capacity.nodes};
   node_balances(s_, now);
   bool beyond_epsi = false;
   for (int16_t n = 1; n <= m_.node_slots && !beyond_epsi; ++n)
     beyond_epsi = may_exceed_tolerance(s_, std::fabs(now[n] - start_balance_[n]));
   if (!beyond_epsi) return true;
-  Table<double, NODE_CAPACITY> tolerance;
+  Table<double> tolerance{m_.capacity.nodes};
   balance_tolerances(s_, tolerance);
   for (int16_t n = 1; n <= m_.node_slots; ++n)
     if (std::fabs(now[n] - start_balance_[n]) > tolerance[n]) return false;
@@ -767,7 +767,7 @@ bool Iteration::run() {
 
 }  // namespace
 
-void node_balances(const AnalysisContext& s, Table<double, NODE_CAPACITY>& net) {
+void node_balances(const AnalysisContext& s, Table<double>& net) {
   const Model& m = s.model;
   for (int16_t n = 1; n <= m.node_slots; ++n)
     net[n] = -static_cast<double>(s.analysis.node_net_demand[n]);
@@ -805,12 +805,12 @@ double balance_tolerance(const AnalysisContext& s, int16_t node) {
   return tolerance_of(m, largest, terms);
 }
 
-void balance_tolerances(const AnalysisContext& s, Table<double, NODE_CAPACITY>& tolerance) {
+void balance_tolerances(const AnalysisContext& s, Table<double>& tolerance) {
   const Model& m = s.model;
   const AnalysisState& a = s.analysis;
   // One sweep of the pipes, in the order balance_tolerance takes them for each node.
-  Table<float, NODE_CAPACITY> largest;
-  Table<int, NODE_CAPACITY> terms;
+  Table<float> largest{m.capacity.nodes};
+  Table<int> terms{m.capacity.nodes};
   for (int16_t n = 1; n <= m.node_slots; ++n) {
     largest[n] = std::fabs(a.node_net_demand[n]);
     terms[n] = 1;

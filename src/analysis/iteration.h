@@ -13,7 +13,7 @@ bool iterate_flows(AnalysisContext& context);
 
 // Each node's inflow less outflow and demand, over the pipes in the network, summed in
 // double precision so that the sum adds no rounding of its own.
-void node_balances(const AnalysisContext& context, Table<double, NODE_CAPACITY>& net);
+void node_balances(const AnalysisContext& context, Table<double>& net);
 
 // The largest imbalance at node n that is no more than the resolution of its flows:
 // EPSI, or, when more, a few float spacings of the largest flow or demand at the node
@@ -21,7 +21,7 @@ void node_balances(const AnalysisContext& context, Table<double, NODE_CAPACITY>&
 // spaced some 1E-4 apart, so a balance within EPSI = 1E-4 cannot be asked of them.
 double balance_tolerance(const AnalysisContext& context, int16_t node);
 // balance_tolerance of every node slot, worked out in one sweep of the pipes.
-void balance_tolerances(const AnalysisContext& context, Table<double, NODE_CAPACITY>& tolerance);
+void balance_tolerances(const AnalysisContext& context, Table<double>& tolerance);
 // True when an imbalance of `amount` may exceed its node's balance_tolerance: no
 // tolerance is below EPSI, so a smaller amount never does, and the tolerances need not
 // be worked out for it.

@@ -16,8 +16,6 @@ const char* const FRAGMENTED = " NETWORK FRAGMENTED - LOOK FOR ERRORS IN INPUT D
 
 // Farther than any path: a path weighs at most the number of all loop entries.
 constexpr int32_t FAR_AWAY = 1 << 30;
-// Usable entries of line_pipes.
-constexpr int LINE_ENTRY_LIMIT = LINE_ENTRY_CAPACITY - 1;
 
 std::string backwards_warning(int prv, int pipe) {
   return " PRV WITH INDEX NO." + layout::I(prv, 5) + " IN PIPE NO." + layout::I(pipe, 5) +
@@ -33,10 +31,11 @@ std::string line_overflow(int prv) {
 // the predecessor of each node and the signed pipe it was reached by (+p when the path
 // passes p from its from-node to its to-node).
 struct PathSearch {
-  Table<int32_t, NODE_CAPACITY> distance;
-  Table<int16_t, NODE_CAPACITY> predecessor;
-  Table<int16_t, NODE_CAPACITY> via;
-  Table<int16_t, NODE_CAPACITY> queue;
+  explicit PathSearch(int nodes) : distance(nodes), predecessor(nodes), via(nodes), queue(nodes) {}
+  Table<int32_t> distance;
+  Table<int16_t> predecessor;
+  Table<int16_t> via;
+  Table<int16_t> queue;
 
   // Returns the number of nodes reached, the origin included.
   int run(const WorkingNetwork& net, const AnalysisState& a, int16_t origin) {
@@ -53,7 +52,7 @@ struct PathSearch {
         const int d = distance[u] + a.loops_per_pipe[p];
         if (distance[w] <= d) continue;
         distance[w] = d;
-        if (predecessor[w] == 0 && tail < NODE_CAPACITY) queue[++tail] = w;
+        if (predecessor[w] == 0 && tail < queue.size()) queue[++tail] = w;
         via[w] = net.pipes[p].to_node == w ? p : static_cast<int16_t>(-p);
         predecessor[w] = u;
       }
@@ -98,7 +97,7 @@ bool build_lines(AnalysisContext& s) {
   a.line_start[1] = 1;
   int line_entries = 0;
 
-  PathSearch paths;
+  PathSearch paths(a.cap.nodes);
   int16_t last_equation = a.loop_count;
   for (int16_t origin_index = 1; origin_index <= a.source_node_count; ++origin_index) {
     const int16_t origin = a.source_nodes[origin_index];
@@ -118,6 +117,12 @@ bool build_lines(AnalysisContext& s) {
         if (pseudo - a.loop_count == a.pseudo_loop_count) break;
         a.loop_start[++pseudo] = a.loop_entry_count + 1;
         for (int16_t n = source; n != a.reference_node; n = paths.predecessor[n]) {
+          if (a.loop_entry_count == a.loop_pipes.size()) {
+            s.out.line(" LOOPS TOO LONG FOR THIS VERSION OF KORVAN: MORE THAN" +
+                       layout::I(a.loop_pipes.size(), 10) + " PIPE ENTRIES");
+            a.analysis_status = ANALYSIS_FAILED;
+            return false;
+          }
           const int16_t entry = paths.via[n];
           a.loop_pipes[++a.loop_entry_count] = entry;
           a.pipe_in_pseudo_loop[std::abs(entry)] = true;
@@ -139,7 +144,7 @@ bool build_lines(AnalysisContext& s) {
       if (n0 != origin && n0 != 0) {
         if (std::abs(paths.via[n0]) == valve_pipe) s.out.line(backwards_warning(i, valve_pipe));
         for (int16_t n = n0; n != origin; n = paths.predecessor[n]) {
-          if (line_entries >= LINE_ENTRY_LIMIT) {
+          if (line_entries >= a.line_pipes.size() - 1) {  // one entry fewer usable
             s.out.line(line_overflow(i));
             a.fail(RunReason::PRV_LINES_TOO_LONG, valve_pipe);
             return false;
@@ -163,7 +168,7 @@ bool build_lines(AnalysisContext& s) {
   a.pipe_row_start[1] = 1;
   for (int16_t p = 1; p <= model.pipe_slots; ++p)
     a.pipe_row_start[p + 1] = a.pipe_row_start[p] + a.loops_per_pipe[p];
-  std::array<int32_t, PIPE_CAPACITY + 1> next{};
+  Table<int32_t> next{a.cap.pipes + 1};
   for (int16_t p = 1; p <= model.pipe_slots; ++p) next[p] = a.pipe_row_start[p];
   for (int16_t loop = 1; loop <= a.equation_count; ++loop) {
     for (int k = a.loop_start[loop]; k < a.loop_start[loop + 1]; ++k) {
@@ -174,7 +179,7 @@ bool build_lines(AnalysisContext& s) {
 
   // Equations sharing a pipe, in the order first met. Lists longer than the table
   // belong to equations no band of the matrix can hold; they are not kept.
-  Table<int16_t, EQUATION_CAPACITY> listed_for;
+  Table<int16_t> listed_for{a.cap.equations()};
   listed_for.fill(0);
   int32_t neighbours = 0;
   a.neighbours_listed = true;
@@ -185,7 +190,7 @@ bool build_lines(AnalysisContext& s) {
       for (int j = a.pipe_row_start[p]; j < a.pipe_row_start[p + 1]; ++j) {
         const int16_t other = static_cast<int16_t>(std::abs(a.pipe_rows[j]));
         if (other == loop || listed_for[other] == loop) continue;
-        if (neighbours == NEIGHBOUR_CAPACITY) {
+        if (neighbours == model.capacity.neighbours()) {
           a.neighbours_listed = false;
           break;
         }

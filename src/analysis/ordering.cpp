@@ -194,24 +194,24 @@ class Numbering {
   AnalysisState& a_;
   int starter_pointer_;
   int placed_ = 0;
-  Table<int16_t, EQUATION_CAPACITY> candidates_;
-  Table<int, EQUATION_CAPACITY> counts_;
+  Table<int16_t> candidates_{a_.cap.equations()};
+  Table<int> counts_{a_.cap.equations()};
   // The part of each equation, each part's lowest-numbered equation, and which parts
   // the current trial has reached.
   int part_count_ = 0;
   int parts_left_ = 0;
   int lowest_unreached_ = 1;
-  Table<int16_t, EQUATION_CAPACITY> part_;
-  Table<int16_t, EQUATION_CAPACITY> part_first_;
-  Table<bool, EQUATION_CAPACITY> part_reached_;
-  Table<int16_t, EQUATION_CAPACITY> queue_;
+  Table<int16_t> part_{a_.cap.equations()};
+  Table<int16_t> part_first_{a_.cap.equations()};
+  Table<bool> part_reached_{a_.cap.equations()};
+  Table<int16_t> queue_{a_.cap.equations()};
   // The order of the best whole trial so far.
   int kept_ = 0;
-  Table<int16_t, EQUATION_CAPACITY> kept_order_;
+  Table<int16_t> kept_order_{a_.cap.equations()};
   // Neighbours found from the pipes: the last equation's, and the mark of each equation
   // met in that search.
-  Table<int16_t, EQUATION_CAPACITY> found_neighbours_;
-  Table<int32_t, EQUATION_CAPACITY> searched_for_;
+  Table<int16_t> found_neighbours_{a_.cap.equations()};
+  Table<int32_t> searched_for_{a_.cap.equations()};
   int32_t search_mark_ = 0;
 };
 
@@ -279,7 +279,7 @@ bool order_equations(AnalysisContext& s) {
   a.bandwidth = static_cast<int16_t>(best + 1);
   s.out.line(" BANDWIDTH =" + layout::I(a.bandwidth, 5));
   const long band = static_cast<long>(a.bandwidth) * a.equation_count;
-  const bool overflow = band > s.model.limits.matrix_capacity || band > MATRIX_CAPACITY;
+  const bool overflow = band > s.model.limits.matrix_capacity || band > s.model.capacity.matrix();
   if (overflow && method == EquationMethod::AUTOMATIC && s.model.limits.max_pipes > BAND_PIPE_REACH) {
     number_for_sparse_factor(s);
     return true;
@@ -301,7 +301,7 @@ void prepare_equations(AnalysisContext& s) {
   AnalysisState& a = s.analysis;
   // Each pipe's rows, signed like its entries, in increasing order: the equations are
   // taken row by row, and no equation passes a pipe twice.
-  Table<int32_t, PIPE_CAPACITY> next;
+  Table<int32_t> next{a.cap.pipes};
   for (int16_t p = 1; p <= model.pipe_slots; ++p) next[p] = a.pipe_row_start[p];
   for (int16_t row = 1; row <= a.equation_count; ++row) {
     const int16_t L = a.equation_order[row];

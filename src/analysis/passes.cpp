@@ -146,7 +146,7 @@ PseudoOutcome handle_pseudo_loop_pipe(AnalysisContext& s, int p) {
   }
   const int first = a.loop_pipes[a.loop_start[loop]];
   const int x = pipe_end(s, std::abs(first), first > 0);
-  if (x < 1 || x > NODE_CAPACITY) {
+  if (x < 1 || x > s.model.capacity.nodes) {
     s.out.line(NOT_IN_PSEUDO_LOOP);
     a.outcome.reason = RunReason::INTERNAL_STOP;
     a.outcome.end = RunEnd::STOPPED;
@@ -225,7 +225,7 @@ bool drives_forward(const AnalysisContext& s, int p, int from, int to) {
 // Whether the closed valve that cut off source x would open on the final grades.
 bool cut_off_source_opens(const AnalysisContext& s, int x) {
   const int p = s.analysis.source_cut_by[x];
-  if (!s.analysis.source_fixed[x] || p < 1 || p > PIPE_CAPACITY || !s.net.in_network(p))
+  if (!s.analysis.source_fixed[x] || p < 1 || p > s.model.capacity.pipes || !s.net.in_network(p))
     return false;
   return drives_forward(s, p, s.net.pipes[p].from_node, s.net.pipes[p].to_node);
 }
@@ -298,10 +298,10 @@ bool run_pass(AnalysisContext& s, bool first_pass) {
 
 bool remove_reverse_flow_pipes(AnalysisContext& s) {
   AnalysisState& a = s.analysis;
-  for (int L = 1; L <= EQUATION_CAPACITY; ++L) a.loop_missing[L] = false;
+  for (int L = 1; L <= s.model.capacity.equations(); ++L) a.loop_missing[L] = false;
   for (int i = 1; i <= a.test_pipe_count; ++i) {
     const int p = a.test_pipes[i];
-    if (p < 1 || p > PIPE_CAPACITY || a.pipe_flow[p] >= 0.0f) continue;
+    if (p < 1 || p > s.model.capacity.pipes || a.pipe_flow[p] >= 0.0f) continue;
     bool taken_out = false;
     bool refused = false;
     bool on_real_loop = false;

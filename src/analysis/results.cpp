@@ -29,16 +29,16 @@ void finish_results(AnalysisContext& s) {
   // source off carries no flow and holds whatever head stands across it, so the walk
   // does not cross it: the part beyond takes its grades from the cut-off source at its
   // own grade, and only a node reached in no other way is reached across such a valve.
-  Table<bool, PIPE_CAPACITY> closed;
+  Table<bool> closed{s.analysis.cap.pipes};
   closed.fill(false);
   for (int16_t r = 2; r <= model.reservoir_count; ++r) {
     const int16_t n = model.reservoirs[r].reservoir_node;
     const int16_t p = a.source_cut_by[n];
-    if (a.source_fixed[n] && p >= 1 && p <= PIPE_CAPACITY && a.pipe_flow[p] <= 0.0f) closed[p] = true;
+    if (a.source_fixed[n] && p >= 1 && p <= model.capacity.pipes && a.pipe_flow[p] <= 0.0f) closed[p] = true;
   }
-  Table<bool, NODE_CAPACITY> visited;
+  Table<bool> visited{s.analysis.cap.nodes};
   visited.fill(false);
-  Table<int16_t, NODE_CAPACITY> queue;
+  Table<int16_t> queue{s.analysis.cap.nodes};
   int tail = 0;
   int head = 1;
   const auto walk = [&](bool across_closed) {
@@ -139,7 +139,7 @@ void finish_results(AnalysisContext& s) {
 
   // The balance of every node with pipes; the tolerances are worked out only when some
   // balance may exceed its own.
-  Table<float, NODE_CAPACITY> balance;
+  Table<float> balance{s.analysis.cap.nodes};
   bool beyond_epsi = false;
   for (int16_t n = 1; n <= model.node_slots; ++n) {
     if (a.node_first_pipe[n + 1] == a.node_first_pipe[n]) continue;
@@ -154,7 +154,7 @@ void finish_results(AnalysisContext& s) {
     if (may_exceed_tolerance(s, std::fabs(b))) beyond_epsi = true;
   }
   if (beyond_epsi) {
-    Table<double, NODE_CAPACITY> tolerance;
+    Table<double> tolerance{s.analysis.cap.nodes};
     balance_tolerances(s, tolerance);
     for (int16_t n = 1; n <= model.node_slots; ++n) {
       if (a.node_first_pipe[n + 1] == a.node_first_pipe[n]) continue;

@@ -64,7 +64,6 @@ constexpr std::array<const char*, 5> NO_CONVERGENCE = {
     "  WAS NEAR CONVERGENCE OR EPS WAS TOO SMALL, THE RESULTS WILL PROBABLY",
     "  HAVE LITTLE MEANING."};
 
-bool valid_node(int node) { return node >= 1 && node <= NODE_CAPACITY; }
 
 std::string padded(std::string_view text, std::size_t width) {
   std::string s(text.substr(0, width));
@@ -176,18 +175,18 @@ void prepare_valves(AnalysisContext& s) {
                  " TO BE USED INSTEAD.");
       v.source_node = static_cast<int16_t>(reference);
     }
-    if (pipe >= 1 && pipe <= PIPE_CAPACITY) net.has_prv[pipe] = true;
+    if (pipe >= 1 && pipe <= m.capacity.pipes) net.has_prv[pipe] = true;
     v.active = false;
     a.test_pipes[++a.test_pipe_count] = pipe;
   }
 }
 
 // Equal shares of the supply for every source, nothing for any other node.
-void share_supply_equally(Table<float, NODE_CAPACITY>& fraction, const Model& m) {
+void share_supply_equally(Table<float>& fraction, const Model& m) {
   for (int n = 1; n <= m.node_slots; ++n) fraction[n] = 0.0f;
   for (int r = 1; r <= m.reservoir_count; ++r) {
     const int n = m.reservoirs[r].reservoir_node;
-    if (valid_node(n)) fraction[n] = 1.0f / m.reservoir_count;
+    if (in_table(m.nodes, n)) fraction[n] = 1.0f / m.reservoir_count;
   }
 }
 
@@ -301,7 +300,7 @@ float set_net_demands(AnalysisContext& s) {
   float fraction_sum = 0.0f;
   for (int r = 1; r <= m.reservoir_count; ++r) {
     const int n = m.reservoirs[r].reservoir_node;
-    if (!valid_node(n)) continue;
+    if (!in_table(m.nodes, n)) continue;
     fraction_sum += net.supply_fraction[n];
     a.node_net_demand[n] = SOURCE_DEMAND_MARKER;
   }
@@ -327,7 +326,7 @@ float set_net_demands(AnalysisContext& s) {
   }
   for (int r = 1; r <= m.reservoir_count; ++r) {
     const int n = m.reservoirs[r].reservoir_node;
-    if (valid_node(n)) a.node_net_demand[n] = net.supply_fraction[n] * -total;
+    if (in_table(m.nodes, n)) a.node_net_demand[n] = net.supply_fraction[n] * -total;
   }
   return total;
 }
@@ -337,11 +336,11 @@ void convert_prv_data(AnalysisContext& s) {
   WorkingNetwork& net = s.net;
   for (int i = 1; i <= m.prv_count; ++i) {
     const int p = m.prvs[i].prv_pipe;
-    if (p < 1 || p > PIPE_CAPACITY) continue;
+    if (p < 1 || p > m.capacity.pipes) continue;
     WorkingPrv& v = net.prvs[i];
     // The downstream node as the pipe stands in the network: a pipe set aside has none.
     const int b = net.pipes[p].to_node;
-    const float elevation = valid_node(b) ? m.nodes[b].node_elevation : 0.0f;
+    const float elevation = in_table(m.nodes, b) ? m.nodes[b].node_elevation : 0.0f;
     const PrvInHeads heads = prv_in_heads(m, v.setting, v.loss_coef, elevation, m.pipes[p].pipe_diameter);
     v.setting = heads.setting_grade;
     v.loss_coef = heads.q2_coefficient;
@@ -350,7 +349,7 @@ void convert_prv_data(AnalysisContext& s) {
 
 void record_run_in_description(Model& m, const WorkingNetwork& net) {
   if (net.supply_shares_reset) {
-    Table<float, NODE_CAPACITY> fraction;
+    Table<float> fraction{m.capacity.nodes};
     fraction.fill(0.0f);
     share_supply_equally(fraction, m);
     for (int n = 1; n <= m.node_slots; ++n) m.nodes[n].node_supply_fraction = fraction[n];
@@ -359,7 +358,7 @@ void record_run_in_description(Model& m, const WorkingNetwork& net) {
     m.prvs[i].prv_reservoir_node = net.prvs[i].source_node;
     m.prvs[i].prv_active = net.prvs[i].active;
   }
-  for (int p = 1; p <= PIPE_CAPACITY; ++p) m.pipes[p].pipe_has_prv = net.has_prv[p];
+  for (int p = 1; p <= m.capacity.pipes; ++p) m.pipes[p].pipe_has_prv = net.has_prv[p];
 }
 
 // A pipe whose two ends are one node closes on itself: no head difference can drive
@@ -430,7 +429,7 @@ void run_command(RunContext& s, RunRecord record) {
   // iterations to the limit, which no repeat can change: that analysis stands as it
   // ended.
   const WorkingNetwork start_network = a.network;
-  const Table<float, NODE_CAPACITY> start_demand = a.node_net_demand;
+  const Table<float> start_demand = a.node_net_demand;
   const auto restart = [&](const char* announcement) {
     a.network = start_network;
     a.node_net_demand = start_demand;

@@ -15,7 +15,7 @@ std::string pipe_text(int32_t pipe) { return "PIPE " + std::to_string(pipe); }
 
 // A node by its name as typed (held right-justified).
 std::string node_text(const Model& m, int32_t node) {
-  if (node < 1 || node > NODE_CAPACITY) return "A NODE";
+  if (node < 1 || node > m.capacity.nodes) return "A NODE";
   const std::string name = trimmed(node_name_of(m, node));
   return "NODE " + name.substr(std::min(name.find_first_not_of(' '), name.size()));
 }

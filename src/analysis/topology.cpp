@@ -17,7 +17,12 @@ const char* const FRAGMENTED = " NETWORK FRAGMENTED - LOOK FOR ERRORS IN INPUT D
 const char* const CANNOT_CONNECT = " THE FOLLOWING PIPES CANNOT BE CONNECTED TO THE NETWORK";
 const char* const FIND_CIRCUITS = " FIND BASIC SET OF CIRCUITS";
 
-constexpr int16_t NOT_REACHED = 1000;
+std::string loops_too_long(long entries) {
+  return " LOOPS TOO LONG FOR THIS VERSION OF KORVAN: MORE THAN" + layout::I(entries, 10) + " PIPE ENTRIES";
+}
+
+// Above every candidate position and every degree (node and pipe numbers stay below it).
+constexpr int16_t NOT_REACHED = INT16_MAX;
 // Pipes at a node whose loop search is the starter test.
 constexpr int STARTER_PIPES = 2;
 // Loops longer than this are starters too.
@@ -43,9 +48,9 @@ void report_fragmented(AnalysisContext& s) {
 
   // Label the parts: each live node gets the number of its part, found by a walk over
   // the adjacency list.
-  Table<int16_t, NODE_CAPACITY> part;
+  Table<int16_t> part{s.analysis.cap.nodes};
   part.fill(0);
-  Table<int16_t, NODE_CAPACITY> queue;
+  Table<int16_t> queue{s.analysis.cap.nodes};
   int16_t parts = 0;
   for (int16_t n = 1; n <= model.node_slots; ++n) {
     if (is_blank(model.nodes[n].node_name) || part[n] != 0) continue;
@@ -63,7 +68,7 @@ void report_fragmented(AnalysisContext& s) {
       }
     }
   }
-  Table<bool, NODE_CAPACITY> supplied;
+  Table<bool> supplied{s.analysis.cap.nodes};
   supplied.fill(false);
   for (int16_t r = 1; r <= model.reservoir_count; ++r) {
     const int16_t node = model.reservoirs[r].reservoir_node;
@@ -113,7 +118,7 @@ void build_adjacency(AnalysisContext& s) {
   const WorkingNetwork& net = s.net;
   AnalysisState& a = s.analysis;
   // Pipe ends per node, counted from the pipes themselves.
-  std::array<int16_t, NODE_CAPACITY + 2> ends{};
+  Table<int16_t> ends{s.analysis.cap.nodes + 2};
   for (int16_t p = 1; p <= model.pipe_slots; ++p) {
     const PipeEnds& pipe = net.pipes[p];
     if (pipe.from_node == 0) continue;
@@ -122,8 +127,8 @@ void build_adjacency(AnalysisContext& s) {
   }
   a.node_first_pipe[1] = 1;
   for (int16_t i = 2; i <= model.node_slots + 1; ++i)
-    a.node_first_pipe[i] = static_cast<int16_t>(a.node_first_pipe[i - 1] + ends[i - 1]);
-  std::array<int16_t, NODE_CAPACITY + 2> next{};
+    a.node_first_pipe[i] = a.node_first_pipe[i - 1] + ends[i - 1];
+  Table<int32_t> next{s.analysis.cap.nodes + 2};
   for (int16_t i = 1; i <= model.node_slots; ++i) next[i] = a.node_first_pipe[i];
   for (int16_t p = 1; p <= model.pipe_slots; ++p) {
     const PipeEnds& pipe = net.pipes[p];
@@ -139,11 +144,11 @@ bool build_tree_flows(AnalysisContext& s) {
   const WorkingNetwork& net = s.net;
   AnalysisState& a = s.analysis;
 
-  Table<int16_t, NODE_CAPACITY> key;
+  Table<int16_t> key{s.analysis.cap.nodes};
   key.fill(NOT_REACHED);
-  Table<int8_t, PIPE_CAPACITY> mark;
+  Table<int8_t> mark{s.analysis.cap.pipes};
   mark.fill(OFF_TREE);
-  TreeCandidates candidates;
+  TreeCandidates candidates(s.analysis.cap.nodes);
 
   const int16_t start = highest_live_node(model);
   if (start == 0) {
@@ -186,9 +191,9 @@ bool build_tree_flows(AnalysisContext& s) {
   }
 
   // Initial flows: each leaf passes its excess on to the rest of the tree.
-  Table<float, NODE_CAPACITY> excess;
+  Table<float> excess{s.analysis.cap.nodes};
   for (int16_t n = 1; n <= model.node_slots; ++n) excess[n] = a.node_net_demand[n];
-  Table<int16_t, NODE_CAPACITY> leaves;
+  Table<int16_t> leaves{s.analysis.cap.nodes};
   int leaf_count = 0;
   for (int16_t n = 1; n <= model.node_slots; ++n)
     if (a.tree_degree[n] == 1) leaves[++leaf_count] = n;
@@ -233,7 +238,7 @@ class CircuitSearch {
   void lower_degree(int16_t n) { --degree_[n]; }
   bool available(int16_t p) const { return available_[p]; }
   void push(int16_t n) {
-    if (stack_count_ < STACK_CAPACITY) stack_[++stack_count_] = n;
+    if (stack_count_ < stack_.size()) stack_[++stack_count_] = n;
   }
   bool stack_empty() const { return stack_count_ == 0; }
   int16_t pop() { return stack_[stack_count_--]; }
@@ -267,13 +272,12 @@ class CircuitSearch {
   }
 
  private:
-  static constexpr int STACK_CAPACITY = 2 * NODE_CAPACITY + 4 * PIPE_CAPACITY + 8;
   const Model& model_;
   const WorkingNetwork& net_;
   AnalysisState& a_;
-  Table<bool, PIPE_CAPACITY> available_;
-  Table<int16_t, NODE_CAPACITY> degree_;
-  Table<int16_t, STACK_CAPACITY> stack_;
+  Table<bool> available_{a_.cap.pipes};
+  Table<int16_t> degree_{a_.cap.nodes};
+  Table<int16_t> stack_{2 * a_.cap.nodes + 4 * a_.cap.pipes + 8};
   int stack_count_ = 0;
 };
 
@@ -308,12 +312,21 @@ bool find_circuits(AnalysisContext& s) {
 
   // A node has a predecessor in the current search when reached_in holds its number,
   // so no table is cleared between searches.
-  Table<int16_t, NODE_CAPACITY> predecessor;
-  Table<int16_t, NODE_CAPACITY> via;
-  Table<int16_t, NODE_CAPACITY> queue;
-  Table<int32_t, NODE_CAPACITY> reached_in;
+  Table<int16_t> predecessor{s.analysis.cap.nodes};
+  Table<int16_t> via{s.analysis.cap.nodes};
+  Table<int16_t> queue{s.analysis.cap.nodes};
+  Table<int32_t> reached_in{s.analysis.cap.nodes};
   int32_t search_number = 0;
-  auto record = [&](int16_t signed_pipe) { a.loop_pipes[++a.loop_entry_count] = signed_pipe; };
+  // The table of loop entries holds every loop of a network within 400 pipes; beyond,
+  // loops too long for it end the analysis.
+  bool entries_full = false;
+  auto record = [&](int16_t signed_pipe) {
+    if (a.loop_entry_count == a.loop_pipes.size()) {
+      entries_full = true;
+      return;
+    }
+    a.loop_pipes[++a.loop_entry_count] = signed_pipe;
+  };
   auto pipes_at = [&](int16_t n) { return a.node_first_pipe[n + 1] - a.node_first_pipe[n]; };
 
   int16_t loop = 1;
@@ -391,6 +404,11 @@ bool find_circuits(AnalysisContext& s) {
           if (pipes_at(w) == STARTER_PIPES) starter = true;
           w = predecessor[w];
         } while (w != near_end);
+        if (entries_full) {
+          s.out.line(loops_too_long(a.loop_pipes.size()));
+          a.analysis_status = ANALYSIS_FAILED;
+          return false;
+        }
         if (a.loop_entry_count - a.loop_start[loop] + 1 > STARTER_LENGTH) starter = true;
         if (starter) a.starter_loops[++a.starter_count] = loop;
       } else {

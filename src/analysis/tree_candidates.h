@@ -31,7 +31,8 @@ class TreeCandidates {
   static constexpr int HEAP_FROM = 24;
 
   // Not `ordered`: always searched, as a reference for the heap.
-  explicit TreeCandidates(bool ordered = true) : ordered_(ordered) {}
+  explicit TreeCandidates(int nodes, bool ordered = true)
+      : ordered_(ordered), items_(nodes), heap_(nodes), slot_(nodes) {}
 
   int count() const { return count_; }
   const Candidate& operator[](int position) const { return items_[position]; }
@@ -160,9 +161,9 @@ class TreeCandidates {
   int count_ = 0;
   int heap_count_ = 0;     // slots in use, an empty top included
   bool top_empty_ = false;
-  Table<Candidate, NODE_CAPACITY> items_;
-  Table<uint64_t, NODE_CAPACITY> heap_;   // keys, lightest first
-  Table<int16_t, NODE_CAPACITY> slot_;    // the heap slot of each position
+  Table<Candidate> items_;
+  Table<uint64_t> heap_;   // keys, lightest first
+  Table<int16_t> slot_;    // the heap slot of each position
 };
 
 }  // namespace korvan

@@ -28,13 +28,15 @@ struct WorkingPrv {
 };
 
 struct WorkingNetwork {
+  explicit WorkingNetwork(const Capacities& cap = Capacities{})
+      : pipes(cap.pipes), has_prv(cap.pipes), supply_fraction(cap.nodes), prvs(cap.valves) {}
   int16_t pipe_count = 0;
-  Table<PipeEnds, PIPE_CAPACITY> pipes;
-  Table<bool, PIPE_CAPACITY> has_prv;
-  Table<float, NODE_CAPACITY> supply_fraction;
+  Table<PipeEnds> pipes;
+  Table<bool> has_prv;
+  Table<float> supply_fraction;
   // The supply fractions did not add up and the sources share the supply equally.
   bool supply_shares_reset = false;
-  Table<WorkingPrv, VALVE_CAPACITY> prvs;
+  Table<WorkingPrv> prvs;
 
   bool in_network(int pipe) const { return pipes[pipe].from_node != 0; }
   // The end of a pipe in the network opposite `node`.

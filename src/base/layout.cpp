@@ -444,6 +444,18 @@ std::string I(long value, int width) {
   return text;
 }
 
+std::string I_wide(long value, int width) {
+  std::string text = std::to_string(value);
+  if (static_cast<int>(text.size()) <= width) return I(value, width);
+  return text;
+}
+
+std::string I_apart(long value, int width) {
+  std::string text = std::to_string(value);
+  if (static_cast<int>(text.size()) < width) return I(value, width);
+  return " " + text;
+}
+
 std::string A(std::string_view text, int width) {
   if (width <= 0) return {};
   if (static_cast<int>(text.size()) >= width) return std::string(text.substr(0, width));

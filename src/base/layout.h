@@ -13,6 +13,11 @@ namespace korvan::layout {
 
 // Iw: an integer right-aligned in w columns.
 std::string I(long value, int width);
+// A limit in a message, whose field widens with the capacities chosen at start-up:
+// I_wide as I while the number fits the field, else the whole number; I_apart as I
+// while a blank stays before the number, else a blank and the whole number.
+std::string I_wide(long value, int width);
+std::string I_apart(long value, int width);
 // Aw: the first w characters of text, or text right-aligned after blanks when shorter.
 std::string A(std::string_view text, int width);
 // Fw.d: fixed point with d decimals; the leading zero is dropped only when the field is
@@ -84,6 +89,14 @@ class Line {
     if (!fits_inline(width)) return I_cut(value, width);
     fields::put_I(blank_field(width), width, value);
     return *this;
+  }
+  // A node or pipe number: as I while it fits, else the whole number (its column widens
+  // for the numbers a larger capacity allows).
+  Line& I_wide(long value, int width) {
+    int digits = value < 0 ? 2 : 1;
+    for (long v = value < 0 ? -value : value; v >= 10; v /= 10) ++digits;
+    if (digits <= width) return I(value, width);
+    return text(layout::I_wide(value, width));
   }
   // Fw.d; the usual few decimals in place, any other through the general form.
   [[gnu::always_inline]] Line& F(double value, int width, int decimals) {

@@ -1,5 +1,7 @@
-// Fixed-capacity tables indexed from 1, as every table of the network model is.
-// In checked builds an index outside 1..N stops the program at once with a message.
+// Tables indexed from 1, as every table of the network model is: of a fixed size N, or
+// (Table<T>) of a size chosen when the table is made, from the capacities the program
+// starts with. In checked builds an index outside the table stops the program at once
+// with a message.
 #pragma once
 
 #include <array>
@@ -7,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <utility>
 #include <type_traits>
 
 namespace korvan {
@@ -18,10 +21,11 @@ namespace korvan {
 }
 #endif
 
-template <typename T, int N>
+template <typename T, int N = 0>
 class Table {
  public:
   static constexpr int capacity = N;
+  static constexpr long size() { return N; }
 
   T& operator[](long index) {
     check(index);
@@ -46,33 +50,34 @@ class Table {
   std::array<T, N> items_{};
 };
 
-// A large table of plain values kept on the heap, all zero when made, like Table. The
-// allocator hands out memory fresh from the system already zero, so making one costs
-// nothing for the pages a job never touches (the long work tables of the analysis).
-template <typename T, int N>
-class HeapTable {
-  static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_default_constructible_v<T>,
-                "a heap table holds plain values, zero when all bytes are zero");
+// A table of a size chosen when it is made, kept on the heap and all zero-valued when
+// made, like Table. Plain values come from calloc, which takes large blocks straight from
+// the system already zero, so the pages a job never touches cost nothing.
+template <typename T>
+class Table<T, 0> {
+  static constexpr bool PLAIN = std::is_trivially_copyable_v<T> && std::is_trivially_default_constructible_v<T>;
 
  public:
-  static constexpr int capacity = N;
-
-  // Smaller blocks come from memory the allocator reuses and must clear; from this size on
-  // it takes them straight from the system (the excess is never touched).
-  static constexpr std::size_t SYSTEM_BLOCK = std::size_t{256} * 1024;
-  static constexpr std::size_t BYTES = sizeof(T) * N;
-
-  HeapTable()
-      : items_(static_cast<T*>(std::calloc(1, BYTES < SYSTEM_BLOCK ? SYSTEM_BLOCK : BYTES))) {
-    if (items_ == nullptr) throw std::bad_alloc();
-  }
-  ~HeapTable() { std::free(items_); }
-  HeapTable(const HeapTable& other) : HeapTable() { *this = other; }
-  HeapTable& operator=(const HeapTable& other) {
-    if (this != &other) std::memcpy(items_, other.items_, BYTES);
+  Table() = default;
+  explicit Table(long size) : size_(size > 0 ? size : 0), items_(make(size_)) {}
+  Table(const Table& other) : Table(other.size_) { copy_items(other); }
+  Table(Table&& other) noexcept { swap(other); }
+  Table& operator=(const Table& other) {
+    if (this == &other) return *this;
+    if (size_ != other.size_) {
+      Table fresh(other.size_);
+      swap(fresh);
+    }
+    copy_items(other);
     return *this;
   }
+  Table& operator=(Table&& other) noexcept {
+    swap(other);
+    return *this;
+  }
+  ~Table() { release(items_, size_); }
 
+  long size() const { return size_; }
   T& operator[](long index) {
     check(index);
     return items_[index - 1];
@@ -82,20 +87,57 @@ class HeapTable {
     return items_[index - 1];
   }
   void fill(const T& value) {
-    for (int k = 0; k < N; ++k) items_[k] = value;
+    for (long k = 0; k < size_; ++k) items_[k] = value;
   }
   T* begin() { return items_; }
-  T* end() { return items_ + N; }
+  T* end() { return items_ + size_; }
   const T* begin() const { return items_; }
-  const T* end() const { return items_ + N; }
+  const T* end() const { return items_ + size_; }
+  T* data() { return items_; }
+  const T* data() const { return items_; }
 
  private:
-  static void check([[maybe_unused]] long index) {
+  static T* make(long size) {
+    if (size == 0) return nullptr;
+    if constexpr (PLAIN) {
+      T* items = static_cast<T*>(std::calloc(static_cast<std::size_t>(size), sizeof(T)));
+      if (items == nullptr) throw std::bad_alloc();
+      return items;
+    } else {
+      return new T[static_cast<std::size_t>(size)]();
+    }
+  }
+  static void release(T* items, [[maybe_unused]] long size) {
+    if constexpr (PLAIN) {
+      std::free(items);
+    } else {
+      delete[] items;
+    }
+  }
+  void swap(Table& other) noexcept {
+    std::swap(size_, other.size_);
+    std::swap(items_, other.items_);
+  }
+  void copy_items(const Table& other) {
+    if constexpr (PLAIN) {
+      if (size_ > 0) std::memcpy(items_, other.items_, sizeof(T) * static_cast<std::size_t>(size_));
+    } else {
+      for (long k = 0; k < size_; ++k) items_[k] = other.items_[k];
+    }
+  }
+  void check([[maybe_unused]] long index) const {
 #if defined(KORVAN_CHECKED)
-    if (index < 1 || index > N) table_index_fault(index, N);
+    if (index < 1 || index > size_) table_index_fault(index, size_);
 #endif
   }
-  T* items_;
+  long size_ = 0;
+  T* items_ = nullptr;
 };
+
+// Whether index is a slot of the table.
+template <typename TableT>
+bool in_table(const TableT& table, long index) {
+  return index >= 1 && index <= table.size();
+}
 
 }  // namespace korvan

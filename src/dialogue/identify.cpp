@@ -85,7 +85,7 @@ struct Candidates {
 
 Candidates pipes_between(const Model& m, int16_t first, int16_t second) {
   Candidates c;
-  const int last = std::min<int>(m.pipe_slots, PIPE_CAPACITY);
+  const int last = std::min<int>(m.pipe_slots, m.capacity.pipes);
   for (int16_t j = 1; j <= last; ++j) {
     const Pipe& p = m.pipes[j];
     if (p.pipe_from_node == 0) continue;
@@ -163,7 +163,7 @@ int16_t identify_pipe(Terminal& terminal, Model& model, bool show_prompt,
 
     if (by_number) {
       const int n = t.token_code;
-      if (n >= 1 && n <= m.limits.max_pipes && n <= PIPE_CAPACITY &&
+      if (n >= 1 && n <= m.limits.max_pipes && n <= m.capacity.pipes &&
           m.pipes[n].pipe_from_node != 0) {
         return static_cast<int16_t>(n);
       }

@@ -288,7 +288,7 @@ class MapPainter {
  private:
   bool results() const { return a_.has_results(); }
   bool placed(int16_t node) const {
-    if (node < 1 || node > NODE_CAPACITY || is_blank(m_.nodes[node].node_name)) return false;
+    if (node < 1 || node > m_.capacity.nodes || is_blank(m_.nodes[node].node_name)) return false;
     return m_.nodes[node].node_x != 0.0f || m_.nodes[node].node_y != 0.0f;
   }
   bool is_source(int16_t node) const { return reservoir_entry_at(m_, node) != 0; }
@@ -437,7 +437,7 @@ void MapPainter::frame() {
     y_low = std::min(y_low, p.y);
     y_high = std::max(y_high, p.y);
   };
-  for (int16_t n = 1; n <= m_.node_slots && n <= NODE_CAPACITY; ++n) {
+  for (int16_t n = 1; n <= m_.node_slots && n <= m_.capacity.nodes; ++n) {
     if (is_blank(m_.nodes[n].node_name)) continue;
     if (placed(n)) {
       include(node_point(n));
@@ -445,7 +445,7 @@ void MapPainter::frame() {
       unplaced_.push_back(strip(m_.nodes[n].node_name));
     }
   }
-  for (int16_t p = 1; p <= m_.pipe_slots && p <= PIPE_CAPACITY; ++p)
+  for (int16_t p = 1; p <= m_.pipe_slots && p <= m_.capacity.pipes; ++p)
     if (drawn(p))
       for (Point q : pipe_points(p)) include(q);
   x0_ = x_low;
@@ -457,7 +457,7 @@ void MapPainter::frame() {
   offset_y_ = (DRAW_SIZE - (y_high - y_low) * factor_) / 2.0;
 
   std::vector<double> pipe_values, node_values;
-  for (int16_t p = 1; p <= m_.pipe_slots && p <= PIPE_CAPACITY; ++p) {
+  for (int16_t p = 1; p <= m_.pipe_slots && p <= m_.capacity.pipes; ++p) {
     if (!drawn(p)) continue;
     const float d = m_.pipes[p].pipe_diameter;
     if (diameter_high_ == 0.0f || d < diameter_low_) diameter_low_ = d;
@@ -467,7 +467,7 @@ void MapPainter::frame() {
   // Junctions only, and not those marked: sources hold their own grades, and a few
   // negative pressures would flatten the colours of all the others.
   if (results())
-    for (int16_t n = 1; n <= m_.node_slots && n <= NODE_CAPACITY; ++n) {
+    for (int16_t n = 1; n <= m_.node_slots && n <= m_.capacity.nodes; ++n) {
       if (!placed(n) || is_source(n)) continue;
       const std::string_view mark = pressure_mark(n);
       if (mark == "negative") ++negative_count_;
@@ -481,19 +481,19 @@ void MapPainter::frame() {
 void MapPainter::parallels() {
   // Straight pipes by the pair of nodes they join, either way round.
   std::map<std::pair<int, int>, std::vector<int16_t>> by_ends;
-  for (int16_t p = 1; p <= m_.pipe_slots && p <= PIPE_CAPACITY; ++p) {
+  for (int16_t p = 1; p <= m_.pipe_slots && p <= m_.capacity.pipes; ++p) {
     if (!drawn(p) || m_.pipes[p].pipe_pseudo_count > 0) continue;
     const int a = m_.pipes[p].pipe_from_node, b = m_.pipes[p].pipe_to_node;
     by_ends[{std::min(a, b), std::max(a, b)}].push_back(p);
   }
   // Pipes that carry a symbol (pumps in parallel, say) are drawn a symbol apart.
-  std::vector<bool> carries(static_cast<std::size_t>(PIPE_CAPACITY) + 1, false);
+  std::vector<bool> carries(static_cast<std::size_t>(m_.capacity.pipes) + 1, false);
   auto mark = [&](int p) {
-    if (p >= 1 && p <= PIPE_CAPACITY) carries[static_cast<std::size_t>(p)] = true;
+    if (p >= 1 && p <= m_.capacity.pipes) carries[static_cast<std::size_t>(p)] = true;
   };
-  for (int j = 1; j <= m_.booster_count && j <= BOOSTER_CAPACITY; ++j) mark(m_.boosters[j].booster_pipe);
-  for (int j = 1; j <= m_.prv_count && j <= VALVE_CAPACITY; ++j) mark(m_.prvs[j].prv_pipe);
-  for (int j = 1; j <= m_.check_count && j <= VALVE_CAPACITY; ++j) mark(m_.check_pipe[j]);
+  for (int j = 1; j <= m_.booster_count && j <= m_.capacity.boosters; ++j) mark(m_.boosters[j].booster_pipe);
+  for (int j = 1; j <= m_.prv_count && j <= m_.capacity.valves; ++j) mark(m_.prvs[j].prv_pipe);
+  for (int j = 1; j <= m_.check_count && j <= m_.capacity.valves; ++j) mark(m_.check_pipe[j]);
   for (const auto& [ends, group] : by_ends) {
     if (group.size() < 2) continue;
     bool symbols = false;
@@ -506,7 +506,7 @@ void MapPainter::parallels() {
 
 void MapPainter::pipes() {
   svg_ += "<g id=\"pipes\" fill=\"none\" stroke-linecap=\"round\" stroke-linejoin=\"round\">\n";
-  for (int16_t p = 1; p <= m_.pipe_slots && p <= PIPE_CAPACITY; ++p) {
+  for (int16_t p = 1; p <= m_.pipe_slots && p <= m_.capacity.pipes; ++p) {
     if (!drawn(p)) continue;
     const Pipe& pipe = m_.pipes[p];
     const double width =
@@ -548,9 +548,9 @@ Box around(Point c, double r) { return {c.x - r, c.y - r, c.x + r, c.y + r}; }
 
 void MapPainter::valves() {
   svg_ += "<g id=\"valves\" stroke=\"#000000\" stroke-width=\"1.2\">\n";
-  for (int j = 1; j <= m_.booster_count && j <= BOOSTER_CAPACITY; ++j) {
+  for (int j = 1; j <= m_.booster_count && j <= m_.capacity.boosters; ++j) {
     const int16_t p = m_.boosters[j].booster_pipe;
-    if (p < 1 || p > PIPE_CAPACITY || !drawn(p)) continue;
+    if (p < 1 || p > m_.capacity.pipes || !drawn(p)) continue;
     const Point c = along(screen_line(p), 0.5);
     occupied_.add(around(c, 8));
     wishes_.push_back({"BOOSTER " + std::to_string(p), c, 8, true});
@@ -559,9 +559,9 @@ void MapPainter::valves() {
             number(c.x) + "," + number(c.y - 8) + " " + number(c.x - 7) + "," + number(c.y + 6) + " " +
             number(c.x + 7) + "," + number(c.y + 6) + "\" fill=\"#ffffff\"/></g>\n";
   }
-  for (int j = 1; j <= m_.prv_count && j <= VALVE_CAPACITY; ++j) {
+  for (int j = 1; j <= m_.prv_count && j <= m_.capacity.valves; ++j) {
     const int16_t p = m_.prvs[j].prv_pipe;
-    if (p < 1 || p > PIPE_CAPACITY || !drawn(p)) continue;
+    if (p < 1 || p > m_.capacity.pipes || !drawn(p)) continue;
     const Point c = along(screen_line(p), 0.75);
     occupied_.add(around(c, 8));
     wishes_.push_back({"PRV " + std::to_string(p), c, 8, true});
@@ -571,9 +571,9 @@ void MapPainter::valves() {
             " " + number(c.x + 7) + "," + number(c.y - 6) + " " + number(c.x - 7) + "," +
             number(c.y + 6) + "\" fill=\"#ffffff\"/></g>\n";
   }
-  for (int j = 1; j <= m_.check_count && j <= VALVE_CAPACITY; ++j) {
+  for (int j = 1; j <= m_.check_count && j <= m_.capacity.valves; ++j) {
     const int16_t p = m_.check_pipe[j];
-    if (p < 1 || p > PIPE_CAPACITY || !drawn(p)) continue;
+    if (p < 1 || p > m_.capacity.pipes || !drawn(p)) continue;
     // A check valve that the analysis closed carries no flow.
     const bool closed = results() && a_.pipe_flow[p] == 0.0f;
     const Point c = along(screen_line(p), 0.25);
@@ -595,7 +595,7 @@ void MapPainter::valves() {
 void MapPainter::nodes() {
   svg_ += "<g id=\"nodes\" stroke=\"#000000\" stroke-width=\"1\">\n";
   std::vector<LabelWish> junction_labels;
-  for (int16_t n = 1; n <= m_.node_slots && n <= NODE_CAPACITY; ++n) {
+  for (int16_t n = 1; n <= m_.node_slots && n <= m_.capacity.nodes; ++n) {
     if (!placed(n)) continue;
     const Node& node = m_.nodes[n];
     const Point c = screen(node_point(n));
@@ -777,7 +777,7 @@ void MapPainter::scale_bar() {
   // distances on the map (the reader measures a pipe given no length there); otherwise
   // they are units of the map's own.
   std::vector<double> ratios;
-  for (int16_t p = 1; p <= m_.pipe_slots && p <= PIPE_CAPACITY; ++p) {
+  for (int16_t p = 1; p <= m_.pipe_slots && p <= m_.capacity.pipes; ++p) {
     if (!drawn(p)) continue;
     const std::vector<Point> points = pipe_points(p);
     double distance = 0.0;

@@ -30,7 +30,7 @@ void check_cancelled(EditContext& c) {
 
 void check_command(EditContext& c) {
   Model& m = c.model;
-  const int limit = std::min<int>(m.limits.max_valves, VALVE_CAPACITY);
+  const int limit = std::min<int>(m.limits.max_valves, m.capacity.valves);
   if (m.check_count >= limit) {
     // A full list: refused before any pipe is asked for, the rest of the line dropped
     // as with the other full tables.

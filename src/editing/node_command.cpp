@@ -19,6 +19,7 @@ namespace korvan {
 namespace {
 
 using layout::I;
+using layout::I_apart;
 
 constexpr const char* NAME_PROMPT_X = "  OR (3) INDICATE X (AND KORVAN WILL SELECT THE NODE NAME)";
 constexpr const char* NOT_LIKE_COMMANDS = " NODE NAMES MAY NOT RESEMBLE KORVAN COMMANDS OR LABELS.";
@@ -69,8 +70,8 @@ void pressure_disregarded(EditContext& s, NodeWorkCopy& work, EditResult why) {
     s.out.line(" " + s.alert2() + "THE PRESSURE SETTING GIVES A GRADE TOO LARGE TO BE HELD.");
   } else if (why == EditResult::IN_USE) {
     s.out.line(" " + s.alert2() + "A RESERVOIR EXISTS AT THIS NODE.");
-  } else if (m.reservoir_count >= std::min<int>(m.limits.max_reservoirs, RESERVOIR_CAPACITY)) {
-    s.out.line(" " + s.alert2() + "THERE ARE ALREADY" + I(m.limits.max_reservoirs, 3) +
+  } else if (m.reservoir_count >= std::min<int>(m.limits.max_reservoirs, m.capacity.reservoirs)) {
+    s.out.line(" " + s.alert2() + "THERE ARE ALREADY" + I_apart(m.limits.max_reservoirs, 3) +
                " RESERVOIRS AND/OR PRESSURE NODES.");
   } else {
     // Rows are left but no reservoir curve slot is free: a new entry never takes a
@@ -354,7 +355,7 @@ NodeEntry::Step NodeEntry::name() {
 
 bool NodeEntry::new_node_number(bool generate, std::string& name) {
   const Model& m = s_.model;
-  const int max_nodes = std::min<int>(m.limits.max_nodes, NODE_CAPACITY);
+  const int max_nodes = std::min<int>(m.limits.max_nodes, m.capacity.nodes);
   if (m.node_slots >= max_nodes && m.node_count >= max_nodes) {
     s_.out.line(" " + s_.alert2() +
                 "MAXIMUM NUMBER NODES ALREADY IN SYSTEM.  NODE COMMAND CANCELLED.");
@@ -365,7 +366,7 @@ bool NodeEntry::new_node_number(bool generate, std::string& name) {
   const int16_t k = free_node_slot(m);
   if (k == 0) {
     s_.out.line(" ");
-    s_.out.line(" MAXIMUM ALLOWABLE NUMBER OF NODES," + I(m.limits.max_nodes, 5) +
+    s_.out.line(" MAXIMUM ALLOWABLE NUMBER OF NODES," + I_apart(m.limits.max_nodes, 5) +
                 ", ALREADY EXIST.");
     s_.out.line(" NO MORE MAY BE ENTERED WITHOUT PRIOR DELETIONS.");
     return false;

@@ -22,6 +22,7 @@ namespace {
 using layout::A;
 using layout::F;
 using layout::I;
+using layout::I_wide;
 
 constexpr const char* NUMBER_PROMPT[] = {
     " ENTER NUMBER FOR NEW PIPE OR ENTER X TO ALLOW      KORVAN TO ",
@@ -51,7 +52,7 @@ bool implausible_rc(const Model& m, float rc) {
 // The pipe record as storing would leave it: the pipe's own record with the work values,
 // pseudonodes in their stored form, the length measured when the work length is 0.
 Pipe pipe_record(const Model& m, const PipeWorkCopy& w) {
-  Pipe p = w.work_pipe >= 1 && w.work_pipe <= PIPE_CAPACITY ? m.pipes[w.work_pipe] : Pipe{};
+  Pipe p = w.work_pipe >= 1 && w.work_pipe <= m.capacity.pipes ? m.pipes[w.work_pipe] : Pipe{};
   p.pipe_from_node = w.work_from;
   p.pipe_to_node = w.work_to;
   p.pipe_diameter = w.work_diameter;
@@ -298,7 +299,7 @@ PipeEntry::Step PipeEntry::number(bool prompt) {
   if (word(s_, "X")) {
     const int16_t free_number = free_pipe_number(m);
     if (free_number == 0) {
-      s_.out.line(" " + s_.alert() + I(m.limits.max_pipes, 3) +
+      s_.out.line(" " + s_.alert() + I_wide(m.limits.max_pipes, 3) +
                   " PIPES ALREADY IN SYSTEM.  PIPE INSTRUCTION CANCELLED.");
       return Step::CANCELLED;
     }
@@ -311,9 +312,9 @@ PipeEntry::Step PipeEntry::number(bool prompt) {
     s_.out.line(" " + s_.alert() + "A PIPE NUMBER OR AN X DID NOT FOLLOW PIPE COMMAND.");
     return Step::CANCELLED;
   }
-  if (t.token_code <= 0 || t.token_code > std::min<int>(m.limits.max_pipes, PIPE_CAPACITY)) {
+  if (t.token_code <= 0 || t.token_code > std::min<int>(m.limits.max_pipes, m.capacity.pipes)) {
     s_.out.line(" " + s_.alert() + "ENTERED PIPE NUMBER READ AS BEING NEGATIVE OR GREATER THAN");
-    s_.out.line("  MAXIMUM ALLOWED (" + I(m.limits.max_pipes, 4) + ").");
+    s_.out.line("  MAXIMUM ALLOWED (" + I_wide(m.limits.max_pipes, 4) + ").");
     return Step::CANCELLED;
   }
   if (pipe_is_live(m, t.token_code)) {

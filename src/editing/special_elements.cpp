@@ -162,7 +162,7 @@ void load_points(const PumpCurve& slot, PumpWorkingCopy& pump) {
   }
 }
 
-bool is_curve_slot(int slot) { return slot >= 1 && slot <= CURVE_SLOTS; }
+bool is_curve_slot(const Model& m, int slot) { return slot >= 1 && slot <= m.capacity.curve_slots(); }
 
 class ElementDialogue {
  public:
@@ -242,7 +242,7 @@ void ElementDialogue::booster() {
         if (revise_) {
           const BoosterStation& row = m_.boosters[j];
           w.entry = j;
-          w.curve_slot = is_curve_slot(row.booster_curve_slot) ? row.booster_curve_slot : j;
+          w.curve_slot = is_curve_slot(m_, row.booster_curve_slot) ? row.booster_curve_slot : j;
           w.pump.pump_count = working_pump_count(row.booster_pump_count);
           std::copy_n(row.booster_curve.begin(), BOOSTER_PUMP, w.pump.coefficients.begin());
           load_points(m_.curves[BOOSTER_CURVE][w.curve_slot], w.pump);
@@ -250,7 +250,7 @@ void ElementDialogue::booster() {
           const int limit = m_.limits.max_boosters;
           w.entry = static_cast<int16_t>(m_.booster_count + 1);
           w.curve_slot = free_curve_slot(m_, BOOSTER_CURVE, limit);
-          if (w.curve_slot == 0 || w.entry > std::min(limit, BOOSTER_CAPACITY)) {
+          if (w.curve_slot == 0 || w.entry > std::min(limit, m_.capacity.boosters)) {
             alert_line(I(limit, 3) + BOOSTERS_FULL);
             return booster_cancel();
           }
@@ -301,10 +301,10 @@ void ElementDialogue::booster() {
 // The source a new PRV belongs to unless the user names another: the first reservoir
 // that is not a pressure node, else the first source; 0 when there is no source.
 int16_t ElementDialogue::default_source() const {
-  const int count = std::clamp<int>(m_.reservoir_count, 0, RESERVOIR_CAPACITY);
+  const int count = std::clamp<int>(m_.reservoir_count, 0, m_.capacity.reservoirs);
   for (int j = 1; j <= count; ++j) {
     const int16_t node = m_.reservoirs[j].reservoir_node;
-    if (node >= 1 && node <= NODE_CAPACITY && !m_.nodes[node].node_has_pressure) return node;
+    if (node >= 1 && node <= m_.capacity.nodes && !m_.nodes[node].node_has_pressure) return node;
   }
   return count > 0 ? m_.reservoirs[1].reservoir_node : 0;
 }
@@ -348,7 +348,7 @@ void ElementDialogue::prv() {
           break;
         }
         w.entry = static_cast<int16_t>(m_.prv_count + 1);
-        if (w.entry > std::min<int>(m_.limits.max_valves, VALVE_CAPACITY)) {
+        if (w.entry > std::min<int>(m_.limits.max_valves, m_.capacity.valves)) {
           alert_line(PRVS_FULL[0]);
           line(PRVS_FULL[1]);
           s_.mark_cancelled();
@@ -550,7 +550,7 @@ void ElementDialogue::reservoir() {
         if (revise_) {
           const Reservoir& row = m_.reservoirs[j];
           w.entry = j;
-          w.curve_slot = is_curve_slot(row.reservoir_curve_slot) ? row.reservoir_curve_slot : j;
+          w.curve_slot = is_curve_slot(m_, row.reservoir_curve_slot) ? row.reservoir_curve_slot : j;
           w.pump.pump_count = working_pump_count(row.source_pump_count);
           std::copy_n(row.source_curve.begin(), RESERVOIR_PUMP, w.pump.coefficients.begin());
           load_points(m_.curves[RESERVOIR_CURVE][w.curve_slot], w.pump);
@@ -563,7 +563,7 @@ void ElementDialogue::reservoir() {
         const int limit = m_.limits.max_reservoirs;
         w.entry = static_cast<int16_t>(m_.reservoir_count + 1);
         w.curve_slot = free_curve_slot(m_, RESERVOIR_CURVE, limit);
-        if (w.curve_slot == 0 || w.entry > std::min(limit, RESERVOIR_CAPACITY)) {
+        if (w.curve_slot == 0 || w.entry > std::min(limit, m_.capacity.reservoirs)) {
           line(s_.alert() + RESERVOIRS_FULL);
           line("  ALREADY EXISTING" + I(limit, 4) + ".  COMMAND CANCELLED.");
           s_.mark_cancelled();

@@ -31,6 +31,8 @@ namespace {
 
 using layout::A;
 using layout::I;
+using layout::I_apart;
+using layout::I_wide;
 
 // Header records.
 constexpr const char* NOT_A_HEADER_1 = " FOLLOWING RECORD IS NOT AN EPSI, PERC, MULFAC, AXES OR NODES RECORD";
@@ -361,7 +363,7 @@ class RecordReader {
     const EditResult made = add_pressure_node(m_, node, pressure).result;
     if (made == EditResult::TABLE_FULL) {
       line(" RESERVOIR AT NODE " + A(m_.nodes[node].node_name, 8) + " WILL BE DISREGARDED SINCE " +
-           I(m_.limits.max_reservoirs, 2) + " RESERVOIRS");
+           I_wide(m_.limits.max_reservoirs, 2) + " RESERVOIRS");
       line(RESE_FULL_2);
       drop_line();
       return;
@@ -384,8 +386,8 @@ class RecordReader {
   }
 
   void node_limit() {
-    line(" ATTEMPT TO READ MORE THAN" + I(m_.limits.max_nodes, 4) + " NODES OR" +
-         I(m_.limits.max_pipes, 4) + " PIPES.");
+    line(" ATTEMPT TO READ MORE THAN" + I_apart(m_.limits.max_nodes, 4) + " NODES OR" +
+         I_apart(m_.limits.max_pipes, 4) + " PIPES.");
     line(READ_ANOTHER_FILE);
   }
 
@@ -463,7 +465,7 @@ class RecordReader {
       return SECTION_DONE;
     }
     if (m_.pipe_count >= m_.limits.max_pipes) {
-      line(" ATTEMPT TO INPUT MORE THAN" + I(m_.limits.max_pipes, 4) + " PIPES.");
+      line(" ATTEMPT TO INPUT MORE THAN" + I_apart(m_.limits.max_pipes, 4) + " PIPES.");
       line(READ_ANOTHER_FILE);
       return LIMIT_REACHED;
     }
@@ -732,7 +734,7 @@ class RecordReader {
       store_reservoir(m_, entry, values);
     } else if (add_reservoir(m_, node.node, values).result == EditResult::TABLE_FULL) {
       line(" RESERVOIR AT NODE " + A(name, 8) + " WILL BE DISREGARDED SINCE " +
-           I(m_.limits.max_reservoirs, 2) + " RESERVOIRS");
+           I_wide(m_.limits.max_reservoirs, 2) + " RESERVOIRS");
       line(RESE_FULL_2);
     }
     return NEXT_LINE;
@@ -755,7 +757,7 @@ class RecordReader {
     const std::string name = named ? name_field(item()) : blank_name();
     if (!pipe_is_live(m_, pipe)) return reject_prv(PrvFault::UNKNOWN_PIPE);
     if (m_.prv_count >= m_.limits.max_valves) {
-      line(" PRV ON PIPE" + I(pipe, 4) + " DISREGARDED SINCE" + I(m_.limits.max_valves, 3));
+      line(" PRV ON PIPE" + I(pipe, 4) + " DISREGARDED SINCE" + I_apart(m_.limits.max_valves, 3));
       line(PRV_FULL_2);
       drop_line();
       return NEXT_LINE;
@@ -834,7 +836,7 @@ class RecordReader {
     values.coefficients = fit.coefficients;
     values.curve = stored_curve(curve, points);
     if (add_booster(m_, pipe, values).result == EditResult::TABLE_FULL) {
-      line(" BOOSTER STATION ON PIPE" + I(pipe, 4) + " DISREGARDED SINCE" + I(m_.limits.max_boosters, 3));
+      line(" BOOSTER STATION ON PIPE" + I(pipe, 4) + " DISREGARDED SINCE" + I_apart(m_.limits.max_boosters, 3));
       line(BOOS_FULL_2);
     }
     return NEXT_LINE;
@@ -877,7 +879,7 @@ class RecordReader {
       }
       if (added == EditResult::TABLE_FULL) {
         line(" CHECK VALVE ON PIPE" + I(numbers[i], 4) + " DISREGARDED SINCE" +
-             I(m_.limits.max_valves, 3));
+             I_apart(m_.limits.max_valves, 3));
         line(CHECK_FULL_2);
         break;
       }

@@ -144,7 +144,7 @@ int stored_points(const PumpCurve& curve) {
 // pressure nodes before reservoirs. 0 when the network has no source.
 int16_t prv_source_node(const Model& m, const Prv& prv) {
   const int16_t n = prv.prv_reservoir_node;
-  if (n >= 1 && n <= NODE_CAPACITY && find_elements_on_pipe(m, FIND_RESERVOIR, n).reservoir != 0)
+  if (n >= 1 && n <= m.capacity.nodes && find_elements_on_pipe(m, FIND_RESERVOIR, n).reservoir != 0)
     return n;
   return m.reservoir_count > 0 ? m.reservoirs[1].reservoir_node : 0;
 }
@@ -252,7 +252,7 @@ std::vector<std::string> system_description_lines(const Model& m) {
     // source keeps an empty name; with more, the name keeps the PRV on its source.
     const int16_t source =
         prv.prv_reservoir_node == 0 && m.reservoir_count <= 1 ? 0 : prv_source_node(m, prv);
-    if (source >= 1 && source <= NODE_CAPACITY && !is_blank(m.nodes[source].node_name))
+    if (source >= 1 && source <= m.capacity.nodes && !is_blank(m.nodes[source].node_name))
       r.blanks(1).A(m.nodes[source].node_name, NAME_LENGTH);
     out.push_back(r.squeezed());
   }

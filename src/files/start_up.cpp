@@ -26,6 +26,8 @@ namespace {
 
 using layout::A;
 using layout::I;
+using layout::I_apart;
+using layout::I_wide;
 
 constexpr const char* UPPER_CASE = " !!!!! SET YOUR KEYBOARD TO UPPER CASE MODE !!!!!";
 constexpr const char* STORE_FIRST_1 = " DO YOU NEED TO STORE CURRENT SYSTEM DESCRIPTION, ";
@@ -96,10 +98,10 @@ void banners(FileContext& s) {
   s.out.line(" ");
   s.out.line(UPPER_CASE);
   s.out.line(" ");
-  s.out.line(" THIS VERSION OF KORVAN CAN HANDLE A MAXIMUM OF " + I(limits.max_nodes, 5) +
-             " NODES," + I(limits.max_pipes, 5) + " PIPES,");
-  s.out.line(I(limits.max_reservoirs, 5) + " RESERVOIRS," + I(limits.max_boosters, 5) +
-             " BOOSTER STATIONS AND" + I(limits.max_valves, 5) + " PRVS AND CHECK VALVES.");
+  s.out.line(" THIS VERSION OF KORVAN CAN HANDLE A MAXIMUM OF " + I_wide(limits.max_nodes, 5) +
+             " NODES," + I_apart(limits.max_pipes, 5) + " PIPES,");
+  s.out.line(I_apart(limits.max_reservoirs, 5) + " RESERVOIRS," + I_apart(limits.max_boosters, 5) +
+             " BOOSTER STATIONS AND" + I_apart(limits.max_valves, 5) + " PRVS AND CHECK VALVES.");
   s.out.line(" ");
 }
 
@@ -329,7 +331,7 @@ void read_system_file(FileContext& s) {
   s.analysis.forget_run();
   ++m.name_revision;
   if (first_call) s.term.job.verbose_mode = true;
-  m.limits = NetworkLimits{};
+  m.limits = limits_of(m.capacity);
   s.term.job.alert_char = '\a';
   if (first_call) banners(s);
 
@@ -402,7 +404,7 @@ void read_system_file(FileContext& s) {
 FileRefusal read_system_file_named(FileContext& s, const std::string& name) {
   s.term.job.system_file_name = file_name_field(name);
   s.analysis.forget_run();
-  s.model.limits = NetworkLimits{};
+  s.model.limits = limits_of(s.model.capacity);
   use_field_source(s.files, KEYBOARD_SOURCE);
   switch (open_system_file(s, name)) {
     case Opening::OPENED: break;
@@ -424,7 +426,7 @@ FileRefusal start_named_batch_job(FileContext& s, const std::string& system_file
   s.analysis.forget_run();
   ++m.name_revision;
   s.term.job.verbose_mode = true;
-  m.limits = NetworkLimits{};
+  m.limits = limits_of(m.capacity);
   s.term.job.alert_char = '\a';
   s.term.job.batch_job = true;
   use_field_source(s.files, KEYBOARD_SOURCE);

@@ -143,7 +143,7 @@ double largest_flow(const PumpCurve* curve) {
 }
 
 const PumpCurve* stored_curve(const Model& m, int kind, int slot) {
-  if (slot < 1 || slot > CURVE_SLOTS) return nullptr;
+  if (slot < 1 || slot > m.capacity.curve_slots()) return nullptr;
   const PumpCurve& c = m.curves[kind][slot];
   return c.curve_point_count > 0 ? &c : nullptr;
 }
@@ -174,7 +174,7 @@ double matching_roughness(const Model& m, const InpUnits& u, const Pipe& pipe, d
   return std::isfinite(rc) && rc > 0.0 ? rc : pipe.pipe_rc;
 }
 
-std::vector<int> sources_pumped_backwards(const Model& m, const Table<float, NODE_CAPACITY>& net_demand) {
+std::vector<int> sources_pumped_backwards(const Model& m, const Table<float>& net_demand) {
   std::vector<int> nodes;
   for (int entry = 1; entry <= m.reservoir_count; ++entry) {
     const Reservoir& r = m.reservoirs[entry];

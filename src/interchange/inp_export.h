@@ -23,7 +23,7 @@ struct InpExportOptions {
   bool match_korvan = false;
   // The reference flows (job flow units, by pipe number): RUN's results. Without them,
   // or for a pipe without flow, the flow at a velocity of one foot per second.
-  const Table<float, PIPE_CAPACITY>* reference_flows = nullptr;
+  const Table<float>* reference_flows = nullptr;
 };
 
 // Names of the elements the export adds; all are longer than a node name, so none can
@@ -42,7 +42,7 @@ std::vector<std::string> inp_export_refusals(const Model& model);
 // The nodes of the sources with pumps that received water at the net demands
 // `net_demand` (job flow units, by node, positive where a node takes water): the engine
 // closes a pump that would run backwards, so there it will not give KORVAN's result.
-std::vector<int> sources_pumped_backwards(const Model& model, const Table<float, NODE_CAPACITY>& net_demand);
+std::vector<int> sources_pumped_backwards(const Model& model, const Table<float>& net_demand);
 
 // The INP file's lines.
 std::vector<std::string> inp_file_lines(const Model& model, const InpExportOptions& options);

@@ -47,6 +47,7 @@ struct CommandLine {
   std::vector<std::string> files;  // the job's operands
   std::vector<std::string> bare;   // arguments that are no option's
   bool digitizer = false;
+  korvan::Capacities capacities;
   bool match_korvan = false;
   korvan::ScriptedJob scripted;    // --batch, --json, --csv and the settings they take
   bool results = false;            // --json or --csv given
@@ -73,6 +74,23 @@ struct Option {
   void (*take)(CommandLine& line, Operands operands);
   bool info = false;     // --help, --version: shown on the last usage line, run alone
 };
+
+// --capacity N: digits alone, from the capacity without a choice to the largest.
+void take_capacity(CommandLine& line, Operands operands) {
+  long nodes = 0;
+  const char* text = operands[0];
+  bool digits = *text != '\0';
+  for (const char* c = text; *c != '\0' && digits; ++c) {
+    digits = *c >= '0' && *c <= '9';
+    if (digits) nodes = std::min<long>(nodes * 10 + (*c - '0'), korvan::Capacities::LARGEST + 1L);
+  }
+  if (!digits || nodes < korvan::Capacities{}.nodes || nodes > korvan::Capacities::LARGEST) {
+    line.error = "--capacity takes a number of nodes from " + std::to_string(korvan::Capacities{}.nodes) +
+                 " to " + std::to_string(korvan::Capacities::LARGEST);
+    return;
+  }
+  line.capacities = korvan::Capacities::of_size(static_cast<int>(nodes));
+}
 
 template <Job J>
 void start_job(CommandLine& line, Operands operands) {
@@ -180,6 +198,10 @@ constexpr Option OPTIONS[] = {
        take_real(line, "--max-velocity", o[0], v, false);
        line.scripted.limits.max_velocity = v;
      }},
+    {"--capacity", "N", 1, false,
+     (Job::SESSION | Job::MAP) | static_cast<unsigned>(Job::EXPORT) | static_cast<unsigned>(Job::IMPORT) | SCRIPTED, false,
+     "tables for N nodes and N pipes (400 to 30000), the other limits by the manual's rule",
+     take_capacity},
     {"--help", "", 0, false, ANY_JOB, false, "show this text",
      [](CommandLine& line, Operands) { line.help = true; }, true},
     {"--version", "", 0, false, ANY_JOB, false, "show the version of the program",
@@ -312,7 +334,7 @@ int main(int argc, char** argv) {
   korvan::StdConsole console(std::cin, std::cout, isatty(STDIN_FILENO) != 0);
   // The session is large (every table of the network, the analysis and the listings):
   // it lives on the heap, not on main's stack.
-  const auto session_owner = std::make_unique<korvan::Session>(console);
+  const auto session_owner = std::make_unique<korvan::Session>(console, line.capacities);
   korvan::Session& session = *session_owner;
   session.term.job.digitizer_attached = line.digitizer;
   int status = korvan::EXIT_NORMAL;

@@ -10,7 +10,7 @@ namespace {
 // The first entry 1..count (count kept within the table) whose field equals key.
 template <typename TableT, typename Field>
 int16_t first_match(const TableT& table, int count, int key, Field field) {
-  const int last = std::clamp(count, 0, TableT::capacity);
+  const int last = std::clamp<int>(count, 0, static_cast<int>(table.size()));
   for (int i = 1; i <= last; ++i) {
     if (field(table[i]) == key) return static_cast<int16_t>(i);
   }
@@ -50,7 +50,7 @@ int16_t reservoir_entry_at(const Model& model, int node) {
 
 int highest_class_in_use(const Model& model) {
   int highest = 0;
-  const int slots = std::clamp<int>(model.node_slots, 0, NODE_CAPACITY);
+  const int slots = std::clamp<int>(model.node_slots, 0, model.capacity.nodes);
   for (int k = 1; k <= slots && highest < MAX_CLASSES; ++k) {
     const Node& node = model.nodes[k];
     if (!is_blank(node.node_name)) highest = std::max<int>(highest, node.node_class);
@@ -59,7 +59,7 @@ int highest_class_in_use(const Model& model) {
 }
 
 std::string node_name_of(const Model& model, int node) {
-  return node >= 1 && node <= NODE_CAPACITY ? model.nodes[node].node_name : blank_name();
+  return node >= 1 && node <= model.capacity.nodes ? model.nodes[node].node_name : blank_name();
 }
 
 }  // namespace korvan

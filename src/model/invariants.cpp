@@ -40,10 +40,10 @@ class Checker {
   static std::string n(long v) { return std::to_string(v); }
 
   bool live_node(int node) const {
-    return node >= 1 && node <= NODE_CAPACITY && !is_blank(m_.nodes[node].node_name);
+    return node >= 1 && node <= m_.capacity.nodes && !is_blank(m_.nodes[node].node_name);
   }
   bool live_pipe(int pipe) const {
-    return pipe >= 1 && pipe <= PIPE_CAPACITY && m_.pipes[pipe].pipe_from_node != 0;
+    return pipe >= 1 && pipe <= m_.capacity.pipes && m_.pipes[pipe].pipe_from_node != 0;
   }
 
   void within(const char* what, long value, long low, long high) {
@@ -52,22 +52,22 @@ class Checker {
   }
 
   void counts() {
-    within("node_count", m_.node_count, 0, std::min<int>(m_.limits.max_nodes, NODE_CAPACITY));
-    within("node_slots", m_.node_slots, 0, NODE_CAPACITY);
-    within("pipe_count", m_.pipe_count, 0, std::min<int>(m_.limits.max_pipes, PIPE_CAPACITY));
-    within("pipe_slots", m_.pipe_slots, 0, PIPE_CAPACITY);
+    within("node_count", m_.node_count, 0, std::min<int>(m_.limits.max_nodes, m_.capacity.nodes));
+    within("node_slots", m_.node_slots, 0, m_.capacity.nodes);
+    within("pipe_count", m_.pipe_count, 0, std::min<int>(m_.limits.max_pipes, m_.capacity.pipes));
+    within("pipe_slots", m_.pipe_slots, 0, m_.capacity.pipes);
     within("reservoir_count", m_.reservoir_count, 0,
-           std::min<int>(m_.limits.max_reservoirs, RESERVOIR_CAPACITY));
+           std::min<int>(m_.limits.max_reservoirs, m_.capacity.reservoirs));
     within("booster_count", m_.booster_count, 0,
-           std::min<int>(m_.limits.max_boosters, BOOSTER_CAPACITY));
-    within("prv_count", m_.prv_count, 0, std::min<int>(m_.limits.max_valves, VALVE_CAPACITY));
-    within("check_count", m_.check_count, 0, std::min<int>(m_.limits.max_valves, VALVE_CAPACITY));
+           std::min<int>(m_.limits.max_boosters, m_.capacity.boosters));
+    within("prv_count", m_.prv_count, 0, std::min<int>(m_.limits.max_valves, m_.capacity.valves));
+    within("check_count", m_.check_count, 0, std::min<int>(m_.limits.max_valves, m_.capacity.valves));
   }
 
   void nodes() {
     int live = 0;
     std::set<std::string> seen;
-    for (int k = 1; k <= NODE_CAPACITY && !full(); ++k) {
+    for (int k = 1; k <= m_.capacity.nodes && !full(); ++k) {
       const Node& node = m_.nodes[k];
       const std::string at = "node " + n(k);
       if (is_blank(node.node_name)) {
@@ -86,14 +86,14 @@ class Checker {
         fail(at + " sort key does not match its name " + trim_name(node.node_name));
     }
     if (live != m_.node_count) fail("node_count " + n(m_.node_count) + " but " + n(live) + " live nodes");
-    if (m_.node_slots >= 1 && m_.node_slots <= NODE_CAPACITY && !live_node(m_.node_slots))
+    if (m_.node_slots >= 1 && m_.node_slots <= m_.capacity.nodes && !live_node(m_.node_slots))
       fail("node_slots " + n(m_.node_slots) + " ends on a free slot");
   }
 
   void pipes() {
     int live = 0;
-    std::vector<int> ends(NODE_CAPACITY + 1, 0);
-    for (int p = 1; p <= PIPE_CAPACITY && !full(); ++p) {
+    std::vector<int> ends(m_.capacity.nodes + 1, 0);
+    for (int p = 1; p <= m_.capacity.pipes && !full(); ++p) {
       const Pipe& pipe = m_.pipes[p];
       const std::string at = "pipe " + n(p);
       if (pipe.pipe_from_node == 0) {
@@ -114,9 +114,9 @@ class Checker {
         fail(at + " length or resistance is not finite");
     }
     if (live != m_.pipe_count) fail("pipe_count " + n(m_.pipe_count) + " but " + n(live) + " live pipes");
-    if (m_.pipe_slots >= 1 && m_.pipe_slots <= PIPE_CAPACITY && !live_pipe(m_.pipe_slots))
+    if (m_.pipe_slots >= 1 && m_.pipe_slots <= m_.capacity.pipes && !live_pipe(m_.pipe_slots))
       fail("pipe_slots " + n(m_.pipe_slots) + " ends on a free number");
-    for (int k = 1; k <= NODE_CAPACITY && !full(); ++k) {
+    for (int k = 1; k <= m_.capacity.nodes && !full(); ++k) {
       if (m_.nodes[k].node_pipe_count != ends[k])
         fail("node " + n(k) + " pipe count " + n(m_.nodes[k].node_pipe_count) + " but " + n(ends[k]) +
              " pipe ends there");
@@ -130,14 +130,14 @@ class Checker {
     for (std::size_t i = 0; i < row_slots.size(); ++i) {
       const int slot = row_slots[i];
       const std::string at = std::string(what) + " " + n(static_cast<long>(i + 1));
-      if (slot < 1 || slot > CURVE_SLOTS) {
-        fail(at + " curve slot " + n(slot) + " outside 1.." + n(CURVE_SLOTS));
+      if (slot < 1 || slot > m_.capacity.curve_slots()) {
+        fail(at + " curve slot " + n(slot) + " outside 1.." + n(m_.capacity.curve_slots()));
         continue;
       }
       if (!used.insert(slot).second) fail(at + " shares curve slot " + n(slot));
       if (m_.curves[kind][slot].curve_point_count < 0) fail(at + " curve slot " + n(slot) + " is marked free");
     }
-    for (int slot = 1; slot <= CURVE_SLOTS; ++slot) {
+    for (int slot = 1; slot <= m_.capacity.curve_slots(); ++slot) {
       const int points = m_.curves[kind][slot].curve_point_count;
       if (points > CURVE_CAPACITY) fail(std::string(what) + " curve slot " + n(slot) + " holds " + n(points) + " points");
       if (points < -1) fail(std::string(what) + " curve slot " + n(slot) + " point count " + n(points));
@@ -149,7 +149,7 @@ class Checker {
   int count_of(int count, int capacity) const { return std::clamp(count, 0, capacity); }
 
   void sources() {
-    const int count = count_of(m_.reservoir_count, RESERVOIR_CAPACITY);
+    const int count = count_of(m_.reservoir_count, m_.capacity.reservoirs);
     std::set<int> nodes;
     std::vector<int> slots;
     for (int r = 1; r <= count; ++r) {
@@ -160,16 +160,16 @@ class Checker {
       if (!(row.source_pump_count >= 1.0f)) fail(at + " pump count below 1");
       slots.push_back(row.reservoir_curve_slot);
     }
-    for (int r = count + 1; r <= RESERVOIR_CAPACITY; ++r)
+    for (int r = count + 1; r <= m_.capacity.reservoirs; ++r)
       if (m_.reservoirs[r].reservoir_node != 0) fail("reservoir row " + n(r) + " past the count is not cleared");
-    for (int k = 1; k <= NODE_CAPACITY; ++k)
+    for (int k = 1; k <= m_.capacity.nodes; ++k)
       if (live_node(k) && m_.nodes[k].node_has_pressure && !nodes.count(k))
         fail("node " + n(k) + " has a pressure but no reservoir entry");
     curve_slots(RESERVOIR_CURVE, "reservoir", slots);
   }
 
   void boosters() {
-    const int count = count_of(m_.booster_count, BOOSTER_CAPACITY);
+    const int count = count_of(m_.booster_count, m_.capacity.boosters);
     std::vector<int> slots;
     for (int b = 1; b <= count; ++b) {
       const BoosterStation& row = m_.boosters[b];
@@ -177,13 +177,13 @@ class Checker {
       if (!(row.booster_pump_count >= 1.0f)) fail("booster " + n(b) + " pump count below 1");
       slots.push_back(row.booster_curve_slot);
     }
-    for (int b = count + 1; b <= BOOSTER_CAPACITY; ++b)
+    for (int b = count + 1; b <= m_.capacity.boosters; ++b)
       if (m_.boosters[b].booster_pipe != 0) fail("booster row " + n(b) + " past the count is not cleared");
     curve_slots(BOOSTER_CURVE, "booster", slots);
   }
 
   void prvs() {
-    const int count = count_of(m_.prv_count, VALVE_CAPACITY);
+    const int count = count_of(m_.prv_count, m_.capacity.valves);
     std::set<int> carrying;
     for (int v = 1; v <= count; ++v) {
       const Prv& row = m_.prvs[v];
@@ -196,42 +196,42 @@ class Checker {
       if (row.prv_reservoir_node != 0 && !live_node(row.prv_reservoir_node))
         fail("PRV " + n(v) + " source node " + n(row.prv_reservoir_node) + " is not live");
     }
-    for (int v = count + 1; v <= VALVE_CAPACITY; ++v)
+    for (int v = count + 1; v <= m_.capacity.valves; ++v)
       if (m_.prvs[v].prv_pipe != 0) fail("PRV row " + n(v) + " past the count is not cleared");
-    for (int p = 1; p <= PIPE_CAPACITY; ++p)
+    for (int p = 1; p <= m_.capacity.pipes; ++p)
       if (m_.pipes[p].pipe_has_prv && live_pipe(p) && !carrying.count(p))
         fail("pipe " + n(p) + " is marked as carrying a PRV but carries none");
   }
 
   void checks() {
-    const int count = count_of(m_.check_count, VALVE_CAPACITY);
+    const int count = count_of(m_.check_count, m_.capacity.valves);
     for (int c = 1; c <= count; ++c)
       if (!live_pipe(m_.check_pipe[c]))
         fail("check valve " + n(c) + " pipe " + n(m_.check_pipe[c]) + " is not live");
-    for (int c = count + 1; c <= VALVE_CAPACITY; ++c)
+    for (int c = count + 1; c <= m_.capacity.valves; ++c)
       if (m_.check_pipe[c] != 0) fail("check valve row " + n(c) + " past the count is not cleared");
   }
 
   // The node a search for `name` would find, without moving entries as find_node does.
   int lookup(const std::string& name) const {
-    const NameHash hash = name_hash(name);
+    const NameHash hash = name_hash(name, m_.capacity.name_table_slots());
     int slot = hash.home;
-    for (int probes = 0; probes < HASH_TABLE_SIZE; ++probes) {
+    for (int probes = 0; probes < m_.capacity.name_table_slots(); ++probes) {
       const int16_t value = m_.node_hash_table[slot];
       if (value == 0) return 0;
-      if (value >= 1 && value <= NODE_CAPACITY && m_.nodes[value].node_name == name) return value;
+      if (value >= 1 && value <= m_.capacity.nodes && m_.nodes[value].node_name == name) return value;
       slot += hash.step;
-      if (slot > HASH_TABLE_SIZE) slot -= HASH_TABLE_SIZE;
+      if (slot > m_.capacity.name_table_slots()) slot -= m_.capacity.name_table_slots();
     }
     return 0;
   }
 
   void names() {
-    for (int slot = 1; slot <= HASH_TABLE_SIZE; ++slot) {
+    for (int slot = 1; slot <= m_.capacity.name_table_slots(); ++slot) {
       const int16_t value = m_.node_hash_table[slot];
-      if (value < -1 || value > NODE_CAPACITY) fail("name table slot " + n(slot) + " holds " + n(value));
+      if (value < -1 || value > m_.capacity.nodes) fail("name table slot " + n(slot) + " holds " + n(value));
     }
-    for (int k = 1; k <= NODE_CAPACITY && !full(); ++k) {
+    for (int k = 1; k <= m_.capacity.nodes && !full(); ++k) {
       if (!live_node(k)) continue;
       const int found = lookup(m_.nodes[k].node_name);
       if (found != k)

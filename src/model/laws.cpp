@@ -51,7 +51,7 @@ float pump_count(float count) { return count > 0.0f ? count : 1.0f; }
 }  // namespace
 
 float largest_entered_flow(const Model& model, int kind, int16_t slot) {
-  if (slot < 1 || slot > CURVE_SLOTS) return 0.0f;
+  if (slot < 1 || slot > model.capacity.curve_slots()) return 0.0f;
   const PumpCurve& curve = model.curves[kind][slot];
   float largest = 0.0f;
   for (int k = 0; k < std::min<int>(curve.curve_point_count, CURVE_CAPACITY); ++k)

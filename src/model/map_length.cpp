@@ -7,7 +7,7 @@
 namespace korvan {
 
 float map_length(const Model& model, const Pipe& pipe) {
-  auto valid = [](int node) { return node >= 1 && node <= NODE_CAPACITY; };
+  auto valid = [&model](int node) { return node >= 1 && node <= model.capacity.nodes; };
   if (!valid(pipe.pipe_from_node) || !valid(pipe.pipe_to_node)) return 0.0f;
   const Node& from = model.nodes[pipe.pipe_from_node];
   const Node& to = model.nodes[pipe.pipe_to_node];

@@ -15,8 +15,8 @@
 
 namespace korvan {
 
-// The table capacities are those of model/capacities.h; the limits a command checks are
-// the NetworkLimits fields, which start-up sets to them.
+// The table sizes follow from the model's capacities (model/capacities.h); the limits a
+// command checks are the NetworkLimits fields, which start-up sets to them.
 constexpr int MAX_CLASSES = 10;
 constexpr int MAX_PSEUDO_NODES = 3;
 constexpr int CURVE_CAPACITY = 25;
@@ -24,14 +24,26 @@ constexpr int TITLE_LENGTH = 80;
 constexpr int SORT_KEY_LENGTH = 9;
 
 struct NetworkLimits {
-  int16_t max_nodes = NODE_CAPACITY;
-  int16_t max_pipes = PIPE_CAPACITY;
-  int16_t max_reservoirs = RESERVOIR_CAPACITY;
-  int16_t max_boosters = BOOSTER_CAPACITY;
-  int16_t max_valves = VALVE_CAPACITY;
+  int16_t max_nodes = 400;
+  int16_t max_pipes = 400;
+  int16_t max_reservoirs = 25;
+  int16_t max_boosters = 25;
+  int16_t max_valves = 20;
   int16_t max_curve_points = 20;
-  int32_t matrix_capacity = MATRIX_CAPACITY;
+  int32_t matrix_capacity = 8800;
 };
+
+// The limits of a program with these capacities: every table's size.
+inline NetworkLimits limits_of(const Capacities& c) {
+  NetworkLimits limits;
+  limits.max_nodes = static_cast<int16_t>(c.nodes);
+  limits.max_pipes = static_cast<int16_t>(c.pipes);
+  limits.max_reservoirs = static_cast<int16_t>(c.reservoirs);
+  limits.max_boosters = static_cast<int16_t>(c.boosters);
+  limits.max_valves = static_cast<int16_t>(c.valves);
+  limits.matrix_capacity = c.matrix();
+  return limits;
+}
 
 // The plain values of a node: all but its name and sort key, so that they are copied
 // and cleared at once.
@@ -49,7 +61,7 @@ struct NodeFields {
   // hash this name again. The stride holds only while node_name is still that word; the
   // initial values (a word of zero bytes, a stride of one) also belong together.
   uint64_t node_hashed_word = 0;
-  int16_t node_hash_step = 1;
+  int32_t node_hash_step = 1;
 };
 
 struct Node : NodeFields {
@@ -133,7 +145,9 @@ enum FrictionFormula : int16_t { HAZEN_WILLIAMS = 1, MANNING = 2 };
 enum Quantity { LENGTH = 0, DIAMETER, FLOW, HEADLOSS, ELEV, PRESSURE, VELOCITY, QUANTITY_COUNT };
 
 struct Model {
-  NetworkLimits limits;
+  // The capacities the tables were made with; they stay as they are for the model's life.
+  Capacities capacity;
+  NetworkLimits limits = limits_of(capacity);
 
   // Counts and high-water marks.
   int16_t node_count = 0;
@@ -145,17 +159,17 @@ struct Model {
   int16_t prv_count = 0;
   int16_t check_count = 0;
 
-  Table<Node, NODE_CAPACITY> nodes;
-  Table<Pipe, PIPE_CAPACITY> pipes;
-  Table<Reservoir, RESERVOIR_CAPACITY> reservoirs;
-  Table<BoosterStation, BOOSTER_CAPACITY> boosters;
+  Table<Node> nodes{capacity.nodes};
+  Table<Pipe> pipes{capacity.pipes};
+  Table<Reservoir> reservoirs{capacity.reservoirs};
+  Table<BoosterStation> boosters{capacity.boosters};
   // curves[kind][slot]: kind RESERVOIR_CURVE or BOOSTER_CURVE.
-  Table<Table<PumpCurve, CURVE_SLOTS>, 2> curves;
-  Table<Prv, VALVE_CAPACITY> prvs;
-  Table<int16_t, VALVE_CAPACITY> check_pipe;
+  Table<Table<PumpCurve>, 2> curves;
+  Table<Prv> prvs{capacity.valves};
+  Table<int16_t> check_pipe{capacity.valves};
 
   // Name lookup: 0 = empty slot, -1 = deleted, a positive value = a node number.
-  Table<int16_t, HASH_TABLE_SIZE> node_hash_table;
+  Table<int16_t> node_hash_table{capacity.name_table_slots()};
 
   // Settings.
   std::string network_title = std::string(TITLE_LENGTH, ' ');
@@ -183,7 +197,8 @@ struct Model {
   // order built for one revision is known to be stale at the next.
   uint32_t name_revision = 0;
 
-  Model() {
+  explicit Model(const Capacities& capacities = Capacities{}) : capacity(capacities) {
+    for (auto& kind : curves) kind = Table<PumpCurve>(capacity.curve_slots());
     for (auto& row : demand_multiplier) row.fill(1.0f);
   }
 

@@ -13,13 +13,13 @@ namespace korvan {
 
 namespace {
 
-int node_limit(const Model& m) { return std::min<int>(m.limits.max_nodes, NODE_CAPACITY); }
-int pipe_limit(const Model& m) { return std::min<int>(m.limits.max_pipes, PIPE_CAPACITY); }
+int node_limit(const Model& m) { return std::min<int>(m.limits.max_nodes, m.capacity.nodes); }
+int pipe_limit(const Model& m) { return std::min<int>(m.limits.max_pipes, m.capacity.pipes); }
 int reservoir_limit(const Model& m) {
-  return std::min<int>(m.limits.max_reservoirs, RESERVOIR_CAPACITY);
+  return std::min<int>(m.limits.max_reservoirs, m.capacity.reservoirs);
 }
-int booster_limit(const Model& m) { return std::min<int>(m.limits.max_boosters, BOOSTER_CAPACITY); }
-int valve_limit(const Model& m) { return std::min<int>(m.limits.max_valves, VALVE_CAPACITY); }
+int booster_limit(const Model& m) { return std::min<int>(m.limits.max_boosters, m.capacity.boosters); }
+int valve_limit(const Model& m) { return std::min<int>(m.limits.max_valves, m.capacity.valves); }
 
 bool valid_class(int node_class) { return node_class >= 1 && node_class <= MAX_CLASSES; }
 
@@ -36,10 +36,10 @@ void store_points(PumpCurve& slot, const PumpCurve& curve) {
   }
 }
 
-bool valid_curve_slot(int slot) { return slot >= 1 && slot <= CURVE_SLOTS; }
+bool valid_curve_slot(const Model& m, int slot) { return slot >= 1 && slot <= m.capacity.curve_slots(); }
 
 void free_curve(Model& m, int kind, int slot) {
-  if (valid_curve_slot(slot)) m.curves[kind][slot] = PumpCurve{};
+  if (valid_curve_slot(m, slot)) m.curves[kind][slot] = PumpCurve{};
 }
 
 // Closes the gap of row `entry` in rows 1..count: later rows move up by one and the
@@ -109,7 +109,7 @@ int16_t free_pipe_number(const Model& model) {
 
 int16_t free_curve_slot(const Model& model, CurveKind kind, int limit) {
   if (kind != RESERVOIR_CURVE && kind != BOOSTER_CURVE) return 0;
-  const int last = std::min(limit, CURVE_SLOTS);
+  const int last = std::min(limit, model.capacity.curve_slots());
   for (int k = 1; k <= last; ++k)
     if (model.curves[kind][k].curve_point_count == -1) return static_cast<int16_t>(k);
   return 0;
@@ -162,7 +162,7 @@ EditResult remove_node(Model& model, int16_t node) {
   if (entry != 0) remove_source(model, entry);
   // A PRV that still names the node as its source takes the reference source, as an
   // analysis would: the slot may later hold another node.
-  for (int v = 1; v <= std::min<int>(model.prv_count, VALVE_CAPACITY); ++v)
+  for (int v = 1; v <= std::min<int>(model.prv_count, model.capacity.valves); ++v)
     if (model.prvs[v].prv_reservoir_node == node) model.prvs[v].prv_reservoir_node = 0;
   // The name's slot in the name table stays: a slot whose node has another name (or
   // none) is passed by every search.
@@ -263,7 +263,7 @@ bool has_source(const Model& model, int16_t node) {
 }
 
 bool live_source(const Model& model, int entry) {
-  return entry >= 1 && entry <= model.reservoir_count && entry <= RESERVOIR_CAPACITY;
+  return entry >= 1 && entry <= model.reservoir_count && entry <= model.capacity.reservoirs;
 }
 
 }  // namespace
@@ -282,7 +282,7 @@ EditResult store_reservoir(Model& model, int16_t entry, const SourceValues& valu
   row.reservoir_hgl = values.hgl;
   row.source_pump_count = std::max(values.pump_count, 1.0f);
   row.source_curve = values.coefficients;
-  if (valid_curve_slot(row.reservoir_curve_slot))
+  if (valid_curve_slot(model, row.reservoir_curve_slot))
     store_points(model.curves[RESERVOIR_CURVE][row.reservoir_curve_slot], values.curve);
   if (node_is_live(model, row.reservoir_node)) {
     Node& node = model.nodes[row.reservoir_node];
@@ -345,18 +345,18 @@ EditOutcome add_booster(Model& model, int16_t pipe, const BoosterValues& values)
 }
 
 EditResult store_booster(Model& model, int16_t entry, const BoosterValues& values) {
-  if (entry < 1 || entry > model.booster_count || entry > BOOSTER_CAPACITY) return EditResult::NOT_FOUND;
+  if (entry < 1 || entry > model.booster_count || entry > model.capacity.boosters) return EditResult::NOT_FOUND;
   if (!curve_fits(values.curve)) return EditResult::INVALID;
   BoosterStation& row = model.boosters[entry];
   row.booster_pump_count = std::max(values.pump_count, 1.0f);
   row.booster_curve = values.coefficients;
-  if (valid_curve_slot(row.booster_curve_slot))
+  if (valid_curve_slot(model, row.booster_curve_slot))
     store_points(model.curves[BOOSTER_CURVE][row.booster_curve_slot], values.curve);
   return EditResult::DONE;
 }
 
 EditResult remove_booster(Model& model, int16_t entry) {
-  if (entry < 1 || entry > model.booster_count || entry > BOOSTER_CAPACITY) return EditResult::NOT_FOUND;
+  if (entry < 1 || entry > model.booster_count || entry > model.capacity.boosters) return EditResult::NOT_FOUND;
   free_curve(model, BOOSTER_CURVE, model.boosters[entry].booster_curve_slot);
   close_up(model.boosters, model.booster_count, entry, BoosterStation{});
   return EditResult::DONE;
@@ -379,7 +379,7 @@ EditOutcome add_prv(Model& model, int16_t pipe, const PrvValues& values) {
 }
 
 EditResult store_prv(Model& model, int16_t entry, const PrvValues& values) {
-  if (entry < 1 || entry > model.prv_count || entry > VALVE_CAPACITY) return EditResult::NOT_FOUND;
+  if (entry < 1 || entry > model.prv_count || entry > model.capacity.valves) return EditResult::NOT_FOUND;
   if (values.reservoir_node != 0 && !node_is_live(model, values.reservoir_node))
     return EditResult::INVALID;
   Prv& row = model.prvs[entry];
@@ -391,10 +391,10 @@ EditResult store_prv(Model& model, int16_t entry, const PrvValues& values) {
 }
 
 EditResult remove_prv(Model& model, int16_t entry) {
-  if (entry < 1 || entry > model.prv_count || entry > VALVE_CAPACITY) return EditResult::NOT_FOUND;
+  if (entry < 1 || entry > model.prv_count || entry > model.capacity.valves) return EditResult::NOT_FOUND;
   const int16_t pipe = model.prvs[entry].prv_pipe;
   close_up(model.prvs, model.prv_count, entry, Prv{});
-  if (pipe >= 1 && pipe <= PIPE_CAPACITY) model.pipes[pipe].pipe_has_prv = carries_prv(model, pipe);
+  if (pipe >= 1 && pipe <= model.capacity.pipes) model.pipes[pipe].pipe_has_prv = carries_prv(model, pipe);
   return EditResult::DONE;
 }
 
@@ -409,7 +409,7 @@ EditOutcome add_check_valve(Model& model, int16_t pipe) {
 }
 
 EditResult remove_check_valve(Model& model, int16_t entry) {
-  if (entry < 1 || entry > model.check_count || entry > VALVE_CAPACITY) return EditResult::NOT_FOUND;
+  if (entry < 1 || entry > model.check_count || entry > model.capacity.valves) return EditResult::NOT_FOUND;
   close_up(model.check_pipe, model.check_count, entry, int16_t{0});
   return EditResult::DONE;
 }

@@ -74,7 +74,7 @@ struct PrvValues {
 // A live node slot (1..max_nodes with a name), and a live pipe number.
 // (Inline: every pipe entered asks it for both its ends.)
 inline bool node_is_live(const Model& model, int node) {
-  return node >= 1 && node <= NODE_CAPACITY && node_has_name(model.nodes[node]);
+  return node >= 1 && node <= model.capacity.nodes && node_has_name(model.nodes[node]);
 }
 bool pipe_is_live(const Model& model, int pipe);
 // The node number a new node takes: node_slots + 1, else the lowest free slot within

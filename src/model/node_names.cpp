@@ -16,9 +16,9 @@ constexpr int16_t EMPTY_SLOT = 0;
 constexpr int16_t DELETED_SLOT = -1;
 constexpr uint64_t EIGHT_BLANKS = 0x2020202020202020ull;
 
-int next_slot(int slot, int step) {
+int next_slot(int slot, int step, int slots) {
   slot += step;
-  return slot > HASH_TABLE_SIZE ? slot - HASH_TABLE_SIZE : slot;
+  return slot > slots ? slot - slots : slot;
 }
 
 // Eight characters as one word, for comparing names at each probe in one step.
@@ -78,20 +78,19 @@ std::array<char, NAME_LENGTH> name_columns(std::string_view name8) {
 // The home slot and step of eight name columns: the sum of 2^(i-1) times the character
 // code, wrapping in 16 bits. The absolute value is taken in wider integers: -32768
 // (reachable only with character codes above 127) gives 32768 instead of overflowing.
-NameHash columns_hash(const char* name) {
+NameHash columns_hash(const char* name, int slots) {
   const uint16_t sum = weighted_column_sum(columns_word(name));
   const long a = std::labs(static_cast<long>(static_cast<int16_t>(sum)));
-  return NameHash{static_cast<int>(a % HASH_TABLE_SIZE) + 1,
-                  static_cast<int>(a % HASH_STEP_MODULUS) + 1};
+  return NameHash{static_cast<int>(a % slots) + 1, static_cast<int>(a % (slots - 2)) + 1};
 }
 
 // The probe step of the name node `node` has now: the one kept when the name was entered
 // while the name is unchanged, else the name hashed as it stands.
-int probe_step(const Node& node) {
+int probe_step(const Node& node, int slots) {
   const std::string& name = node.node_name;
-  if (name.size() != static_cast<std::size_t>(NAME_LENGTH)) return name_hash(name).step;
+  if (name.size() != static_cast<std::size_t>(NAME_LENGTH)) return name_hash(name, slots).step;
   if (word_of(name.data()) == node.node_hashed_word) return node.node_hash_step;
-  return columns_hash(name.data()).step;
+  return columns_hash(name.data(), slots).step;
 }
 
 // The search shared by finding, entering and deleting a name. A slot names the node it
@@ -100,9 +99,10 @@ int probe_step(const Node& node) {
 // first deleted slot of its path.
 NameLookup search(Model& model, std::string_view name8) {
   auto& table = model.node_hash_table;
+  const int slots = static_cast<int>(table.size());
   NameLookup result;
   result.name = name_columns(name8);
-  result.hash = columns_hash(result.name.data());
+  result.hash = columns_hash(result.name.data(), slots);
   const uint64_t word = word_of(result.name.data());
   const bool blank = word == EIGHT_BLANKS;
   int deleted = 0;  // first deleted slot of the path
@@ -119,7 +119,7 @@ NameLookup search(Model& model, std::string_view name8) {
     } else {
       // Names in the table have eight characters; any other never matches.
       const std::string* name =
-          value >= 1 && value <= NODE_CAPACITY ? &model.nodes[value].node_name : nullptr;
+          value >= 1 && value <= model.capacity.nodes ? &model.nodes[value].node_name : nullptr;
       const bool eight = name != nullptr && name->size() == sizeof word;
       const uint64_t held = eight ? word_of(name->data()) : 0;
       if (eight && held == word && !blank) {
@@ -137,7 +137,7 @@ NameLookup search(Model& model, std::string_view name8) {
       if (!eight || held == EIGHT_BLANKS) result.passed_unnamed = true;
       if (deleted == 0) ++result.passed;
     }
-    slot = next_slot(slot, result.hash.step);
+    slot = next_slot(slot, result.hash.step, slots);
   } while (slot != result.hash.home);
   // Back at the home slot: the remembered deleted slot, if any, is the free place.
   result.slot = deleted;
@@ -148,8 +148,9 @@ NameLookup search(Model& model, std::string_view name8) {
 // Enters the name of a search that did not find it for `node`, where the search ended.
 NameResult enter(Model& model, const NameLookup& s, int16_t node) {
   auto& table = model.node_hash_table;
+  const int slots = static_cast<int>(table.size());
   const int c = s.passed;
-  if (s.slot == 0 || c - 1 > HASH_STEP_MODULUS) return NameResult{false, 0};
+  if (s.slot == 0 || c - 1 > model.capacity.hash_step_modulus()) return NameResult{false, 0};
   ++model.name_revision;
   if (c <= 1) {
     table[s.slot] = node;
@@ -164,14 +165,14 @@ NameResult enter(Model& model, const NameLookup& s, int16_t node) {
   int target = 0;      // slot p given to the new name
   int moved_to = 0;    // free place q receiving x
   int p = hash.home;
-  for (int i = 0; i < budget; ++i, p = next_slot(p, hash.step)) {
+  for (int i = 0; i < budget; ++i, p = next_slot(p, hash.step, slots)) {
     const int16_t x = table[p];
-    if (x < 1 || x > NODE_CAPACITY) continue;
-    const int x_step = probe_step(model.nodes[x]);
+    if (x < 1 || x > model.capacity.nodes) continue;
+    const int x_step = probe_step(model.nodes[x], slots);
     const int steps = budget - i;  // the most x may move and still shorten the path
     int q = p;
     for (int j = 1; j <= steps; ++j) {
-      q = next_slot(q, x_step);
+      q = next_slot(q, x_step, slots);
       const int16_t value = table[q];
       if (value != EMPTY_SLOT && value != DELETED_SLOT) continue;
       if (deleted_only && value == EMPTY_SLOT) break;
@@ -330,15 +331,15 @@ NameResult rename_named_node(Model& model, int16_t node, std::string_view field)
     insert_node(model, old_name, node);
     return inserted;
   }
-  finish_naming(entry, field, name_hash(field).step);
+  finish_naming(entry, field, name_hash(field, static_cast<int>(model.node_hash_table.size())).step);
   return NameResult{false, node};
 }
 
 }  // namespace
 
-NameHash name_hash(std::string_view name8) {
+NameHash name_hash(std::string_view name8, int slots) {
   // The name right-justified in its eight columns, as name_field gives it.
-  return columns_hash(name_columns(name8).data());
+  return columns_hash(name_columns(name8).data(), slots);
 }
 
 NameLookup look_up_name(Model& model, std::string_view name8) { return search(model, name8); }
@@ -362,23 +363,30 @@ NameResult delete_node(Model& model, std::string_view name8) {
   return NameResult{true, s.node};
 }
 
-int NameIndex::home(uint64_t word) {
-  // Fibonacci hashing: the top SLOT_BITS bits of the word times 2^64 / golden ratio.
-  return static_cast<int>((word * 0x9E3779B97F4A7C15ull) >> (64 - SLOT_BITS));
+int NameIndex::home(uint64_t word) const {
+  // Fibonacci hashing: the top slot_bits_ bits of the word times 2^64 / golden ratio.
+  return static_cast<int>((word * 0x9E3779B97F4A7C15ull) >> (64 - slot_bits_));
 }
 
 bool NameIndex::build(const Model& model) {
-  nodes_.fill(0);
-  for (int slot = 1; slot <= HASH_TABLE_SIZE; ++slot) {
+  const int slots = model.capacity.name_index_slots();
+  if (static_cast<int>(nodes_.size()) != slots) {
+    slot_bits_ = std::countr_zero(static_cast<unsigned>(slots));
+    mask_ = slots - 1;
+    words_.resize(static_cast<std::size_t>(slots));
+    nodes_.resize(static_cast<std::size_t>(slots));
+  }
+  std::fill(nodes_.begin(), nodes_.end(), int16_t{0});
+  for (int slot = 1; slot <= model.capacity.name_table_slots(); ++slot) {
     const int16_t value = model.node_hash_table[slot];
     if (value == EMPTY_SLOT) continue;
-    if (value < 1 || value > NODE_CAPACITY) return false;  // a deleted slot
+    if (value < 1 || value > model.capacity.nodes) return false;  // a deleted slot
     const std::string& name = model.nodes[value].node_name;
     // A slot left by a removed node names nothing: searches pass it.
     if (name.size() != static_cast<std::size_t>(NAME_LENGTH) || is_blank(name)) continue;
     const uint64_t word = word_of(name.data());
     int at = home(word);
-    for (; nodes_[at] != 0; at = (at + 1) & (SLOTS - 1))
+    for (; nodes_[at] != 0; at = (at + 1) & mask_)
       if (words_[at] == word) return false;  // a name entered twice
     words_[at] = word;
     nodes_[at] = value;
@@ -387,8 +395,9 @@ bool NameIndex::build(const Model& model) {
 }
 
 int16_t NameIndex::find(std::string_view name8) const {
+  if (nodes_.empty()) return 0;
   const uint64_t word = word_of(name_columns(name8).data());
-  for (int at = home(word); nodes_[at] != 0; at = (at + 1) & (SLOTS - 1))
+  for (int at = home(word); nodes_[at] != 0; at = (at + 1) & mask_)
     if (words_[at] == word) return nodes_[at];
   return 0;
 }
@@ -403,14 +412,14 @@ std::string make_sort_key(std::string_view name8) {
 }
 
 NameResult set_node_name(Model& model, int16_t node, std::string_view name8) {
-  if (node < 1 || node > NODE_CAPACITY || is_blank(name8.substr(0, NAME_LENGTH)))
+  if (node < 1 || node > model.capacity.nodes || is_blank(name8.substr(0, NAME_LENGTH)))
     return NameResult{false, 0};
   return set_node_name(model, node, search(model, name8));
 }
 
 NameResult set_node_name(Model& model, int16_t node, const NameLookup& name) {
   const std::string_view field = name.name_field();
-  if (node < 1 || node > NODE_CAPACITY || is_blank(field)) return NameResult{false, 0};
+  if (node < 1 || node > model.capacity.nodes || is_blank(field)) return NameResult{false, 0};
   Node& entry = model.nodes[node];
   if (name.found) {
     if (name.node != node) return NameResult{true, name.node};  // the name belongs to another node

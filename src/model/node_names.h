@@ -1,4 +1,4 @@
-// The node name table: a hash table of HASH_TABLE_SIZE slots that maps 8-character
+// The node name table: a hash table of a prime number of slots that maps 8-character
 // node names to node numbers, and the sort keys that put names in a natural order
 // (A2 before A10, 7 before 12). Names are compared exactly, in their right-justified form.
 #pragma once
@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "model/network.h"
 
@@ -23,7 +24,8 @@ struct NameHash {
   int home;
   int step;
 };
-NameHash name_hash(std::string_view name8);
+// (slots: those of the table the name is looked up in.)
+NameHash name_hash(std::string_view name8, int slots = HASH_TABLE_SIZE);
 
 // One search of the table for a name: where the name is, or where it would be entered.
 // It stays valid while the table and the node names are unchanged, so that a caller that
@@ -63,13 +65,13 @@ class NameIndex {
   int16_t find(std::string_view name8) const;
 
  private:
-  static constexpr int SLOTS = NAME_INDEX_SLOTS;
-  static constexpr int SLOT_BITS = std::countr_zero(unsigned{SLOTS});
-  static_assert(std::has_single_bit(unsigned{SLOTS}) && SLOTS > 2 * NODE_CAPACITY);
-  static int home(uint64_t word);
-  // A word is read only where build has put a node: the words need no clearing.
-  std::array<uint64_t, SLOTS> words_;
-  std::array<int16_t, SLOTS> nodes_{};
+  int home(uint64_t word) const;
+  // A power of two over twice the nodes, for the model's capacity. A word is read only
+  // where build has put a node: the words need no clearing.
+  int slot_bits_ = 0;
+  int mask_ = 0;
+  std::vector<uint64_t> words_;
+  std::vector<int16_t> nodes_;
 };
 
 // The nine-character sort key of a name.

@@ -121,7 +121,7 @@ void write_table_heading(ReportContext& s, char page_mark, const char* title,
 std::string_view end_name(const Model& m, int node) {
   static constexpr std::string_view BLANK = "        ";
   static_assert(BLANK.size() == NAME_LENGTH);
-  return node >= 1 && node <= NODE_CAPACITY ? std::string_view(m.nodes[node].node_name) : BLANK;
+  return node >= 1 && node <= m.capacity.nodes ? std::string_view(m.nodes[node].node_name) : BLANK;
 }
 
 // Every named node in alphabetical order, the heading before the 1st, 51st, ... line.
@@ -133,9 +133,9 @@ void write_node_table(ReportContext& s, char page_mark) {
   const int flow_decimals = flow_field_decimals(m);
   int printed = 0;
   layout::Line line;
-  for (int p = 1; p <= m.node_slots && p <= NODE_CAPACITY; ++p) {
+  for (int p = 1; p <= m.node_slots && p <= m.capacity.nodes; ++p) {
     const int16_t i = s.reports.sorted_nodes[p];
-    if (i < 1 || i > NODE_CAPACITY) continue;
+    if (i < 1 || i > m.capacity.nodes) continue;
     const Node& n = m.nodes[i];
     if (is_blank(n.node_name)) continue;
     if (printed % LINES_PER_PAGE == 0) write_table_heading(s, page_mark, "OUTPUT OF NODES", NODE_HEADING);
@@ -164,13 +164,13 @@ void write_pipe_table(ReportContext& s, char page_mark) {
   const int flow_decimals = flow_field_decimals(m);
   int printed = 0;
   layout::Line line;
-  for (int j = 1; j <= m.pipe_slots && j <= PIPE_CAPACITY; ++j) {
+  for (int j = 1; j <= m.pipe_slots && j <= m.capacity.pipes; ++j) {
     const Pipe& p = m.pipes[j];
     if (p.pipe_from_node == 0) continue;
     if (printed % LINES_PER_PAGE == 0) write_table_heading(s, page_mark, "OUTPUT OF PIPES", PIPE_HEADING);
     ++printed;
     line.clear();
-    line.blanks(1).I(j, 4).blanks(1).A(end_name(m, p.pipe_from_node), 8);
+    line.blanks(1).I_wide(j, 4).blanks(1).A(end_name(m, p.pipe_from_node), 8);
     line.blanks(1).A(end_name(m, p.pipe_to_node), 8);
     line.F_column(p.pipe_length, 8, 1).F_column(p.pipe_diameter, 6, 0).F_column(p.pipe_rc, 9, 0);
     if (results) {

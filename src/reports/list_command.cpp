@@ -249,7 +249,7 @@ class ListDialogue {
   }
 
   bool in_window(int node) const {
-    if (node < 1 || node > NODE_CAPACITY) return false;
+    if (node < 1 || node > s_.model.capacity.nodes) return false;
     const Node& n = s_.model.nodes[node];
     return window_x_min_ <= n.node_x && n.node_x <= window_x_max_ && window_y_min_ <= n.node_y &&
            n.node_y <= window_y_max_;
@@ -459,7 +459,7 @@ class ListDialogue {
           continue;
         }
         const int n = target.token_code;
-        if (n < 1 || n > s_.model.pipe_slots || n > PIPE_CAPACITY ||
+        if (n < 1 || n > s_.model.pipe_slots || n > s_.model.capacity.pipes ||
             s_.model.pipes[n].pipe_from_node == 0) {
           line(" NO PIPE " + layout::I(n, 5) + " EXISTS.");
           to_help();
@@ -502,11 +502,11 @@ class ListDialogue {
     node_heading(s_, form_);
     const int per_page = form_ == ListingForm::INPUT ? NODES_PER_PAGE_INPUT : NODES_PER_PAGE_OUTPUT;
     const int first = std::max<int>(range_first_, 1);
-    const int last = std::min<int>({range_last_, m.node_slots, NODE_CAPACITY});
+    const int last = std::min<int>({range_last_, m.node_slots, m.capacity.nodes});
     int printed = 0;
     for (int p = first; p <= last; ++p) {
       const int i = s_.reports.sorted_nodes[p];
-      if (i < 1 || i > NODE_CAPACITY || is_blank(m.nodes[i].node_name)) continue;
+      if (i < 1 || i > m.capacity.nodes || is_blank(m.nodes[i].node_name)) continue;
       if (filter_ == Filter::AT_MOST && a.node_pressure[i] > limit_value_) continue;
       if (filter_ == Filter::AT_LEAST && a.node_pressure[i] < limit_value_) continue;
       if (window_set_ && !in_window(i)) continue;
@@ -545,7 +545,7 @@ class ListDialogue {
     const Model& m = s_.model;
     pipe_heading(s_, form_);
     const int first = std::max<int>(range_first_, 1);
-    const int last = std::min<int>({range_last_, m.pipe_slots, PIPE_CAPACITY});
+    const int last = std::min<int>({range_last_, m.pipe_slots, m.capacity.pipes});
     int printed = 0;
     for (int j = first; j <= last; ++j) {
       if (m.pipes[j].pipe_from_node == 0 || !pipe_selected(j)) continue;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 #include <string_view>
 
 #include "reports/report_state.h"
@@ -79,20 +80,20 @@ void shell_sort(Key* keys, int16_t* nodes, int n) {
 
 void ensure_node_order(ReportContext& s) {
   if (s.reports.node_order_valid && s.reports.sorted_revision == s.model.name_revision) return;
-  const int n = std::clamp<int>(s.model.node_slots, 0, NODE_CAPACITY);
+  const int n = std::clamp<int>(s.model.node_slots, 0, s.model.capacity.nodes);
   // Positions 1..n; element 0 is not used.
-  std::array<int16_t, NODE_CAPACITY + 1> nodes{};
+  std::vector<int16_t> nodes(static_cast<std::size_t>(n) + 1);
   for (int p = 1; p <= n; ++p) nodes[p] = static_cast<int16_t>(p);
   const bool short_keys =
       std::all_of(s.model.nodes.begin(), s.model.nodes.begin() + n, [](const Node& node) {
         return node.node_sort_key.size() <= PackedKey::MAX_LENGTH;
       });
   if (short_keys) {
-    std::array<PackedKey, NODE_CAPACITY + 1> keys;  // 1..n set below
+    std::vector<PackedKey> keys(static_cast<std::size_t>(n) + 1);  // 1..n set below
     for (int p = 1; p <= n; ++p) keys[p] = PackedKey::of(s.model.nodes[p].node_sort_key);
     shell_sort(keys.data(), nodes.data(), n);
   } else {
-    std::array<std::string, NODE_CAPACITY + 1> keys;
+    std::vector<std::string> keys(static_cast<std::size_t>(n) + 1);
     for (int p = 1; p <= n; ++p) keys[p] = s.model.nodes[p].node_sort_key;
     shell_sort(keys.data(), nodes.data(), n);
   }
@@ -106,7 +107,7 @@ void ensure_node_order(ReportContext& s) {
 
 int16_t locate_sort_key(const ReportContext& s, std::string_view key) {
   const auto& keys = s.reports.sorted_keys;
-  const int n = std::clamp<int>(s.model.node_slots, 0, NODE_CAPACITY);
+  const int n = std::clamp<int>(s.model.node_slots, 0, s.model.capacity.nodes);
   int low = 1;
   int high = n + 1;
   int mid = 0;

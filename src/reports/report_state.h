@@ -13,13 +13,14 @@
 namespace korvan {
 
 struct ReportState {
+  explicit ReportState(const Capacities& cap = Capacities{}) : sorted_keys(cap.nodes), sorted_nodes(cap.nodes) {}
   // The order matches the nodes while the model's name_revision equals this revision.
   bool node_order_valid = false;
   uint32_t sorted_revision = 0;
   // sorted_keys[p]: the sort key at position p, ascending over 1..node_slots.
-  Table<std::string, NODE_CAPACITY> sorted_keys;
+  Table<std::string> sorted_keys;
   // sorted_nodes[p]: the node slot whose key stands at position p.
-  Table<int16_t, NODE_CAPACITY> sorted_nodes;
+  Table<int16_t> sorted_nodes;
 };
 
 // What LIST and the listings work on: the terminal, the network and the results they

@@ -53,7 +53,7 @@ std::string bare(std::string_view s) {
 std::string unit_of(const Model& m, Quantity q) { return bare(unit_name(q, m.unit_codes[q])); }
 
 std::string name_of(const Model& m, int node) {
-  return node >= 1 && node <= NODE_CAPACITY ? bare(m.nodes[node].node_name) : "";
+  return node >= 1 && node <= m.capacity.nodes ? bare(m.nodes[node].node_name) : "";
 }
 
 Cell result(bool results, float v) { return results ? real(v) : none(); }
@@ -121,7 +121,7 @@ ResultTable source_table(const Model& m, const AnalysisState& a) {
   for (int r = 1; r <= m.reservoir_count; ++r) {
     const Reservoir& source = m.reservoirs[r];
     const int n = source.reservoir_node;
-    if (n < 1 || n > NODE_CAPACITY) continue;
+    if (n < 1 || n > m.capacity.nodes) continue;
     const bool pumped = largest_entered_flow(m, RESERVOIR_CURVE, source.reservoir_curve_slot) > 0.0f;
     const float head = results ? source_pump_head(m, source, a.node_net_demand[n]).head : 0.0f;
     t.rows.push_back({text(name_of(m, n)), text(m.nodes[n].node_has_pressure ? "pressure-node" : "reservoir"),
@@ -141,7 +141,7 @@ ResultTable booster_table(const Model& m, const AnalysisState& a) {
   for (int b = 1; b <= m.booster_count; ++b) {
     const BoosterStation& booster = m.boosters[b];
     const int p = booster.booster_pipe;
-    if (p < 1 || p > PIPE_CAPACITY) continue;
+    if (p < 1 || p > m.capacity.pipes) continue;
     const float gain = results ? booster_pump_head(m, booster, a.pipe_flow[p], BoosterSlope::CURVE).gain : 0.0f;
     t.rows.push_back({integer(p), real(booster.booster_pump_count), result(results, a.pipe_flow[p]),
                       result(results, gain), result(results, a.pipe_headloss[p])});
@@ -158,7 +158,7 @@ ResultTable prv_table(const Model& m, const AnalysisState& a) {
   for (int i = 1; i <= m.prv_count; ++i) {
     const Prv& v = m.prvs[i];
     const int p = v.prv_pipe;
-    if (p < 1 || p > PIPE_CAPACITY) continue;
+    if (p < 1 || p > m.capacity.pipes) continue;
     // The source the RUN gave the valve; before one, the stored one (0: the reference).
     const int source = results ? a.network.prvs[i].source_node : v.prv_reservoir_node;
     Cell state = none();

@@ -21,7 +21,8 @@ namespace korvan {
 
 class Session {
  public:
-  explicit Session(Console& console) : console(console), term(console) {}
+  explicit Session(Console& console, const Capacities& capacities = Capacities{})
+      : console(console), term(console), model(capacities), analysis(capacities), reports(capacities) {}
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
 

@@ -124,7 +124,7 @@ TEST(Iteration, BalanceTolerancesOfAllNodesMatchEachNode) {
   Session& s = h.session;
   ASSERT_TRUE(analyse_once(s));
   s.analysis.pipe_flow[3] = 12345.678f;  // a large flow widens its two nodes' tolerance
-  Table<double, NODE_CAPACITY> all;
+  Table<double> all(NODE_CAPACITY);
   balance_tolerances(s, all);
   for (int16_t n = 1; n <= s.model.node_slots; ++n) EXPECT_EQ(all[n], balance_tolerance(s, n)) << n;
 }

@@ -127,7 +127,7 @@ struct RunFixture {
   std::vector<std::string> records;
   int status = 0;
 
-  RunFixture() {
+  explicit RunFixture(const Capacities& capacities = Capacities{}) : h({}, capacities) {
     m.unit_codes = {1, 1, 5, 1, 1, 1, 1};
     derive_unit_factors(m);
     s.term.job.batch_job = true;
@@ -492,6 +492,19 @@ TEST(RunPhysics, AGridFedByReservoirsWithoutPumpsKeepsContinuity) {
                       " WARNING - ROUNDING HAS UPSET THE FLOW BALANCE; CONVERGENCE NOT ACCEPTED"));
     }
   }
+}
+
+// A grid of 2,250 nodes and 4,405 pipes in a program made for 5,000: every table
+// holds it, and the results keep continuity, the head balance and the friction law.
+TEST(RunPhysics, AGridOfThousandsOfNodesInAProgramMadeForThemIsSound) {
+  RunFixture t(Capacities::of_size(5000));
+  testing::reservoir_grid(t, 45, 50, {0.4f, 0.3f, 0.3f});
+  ASSERT_EQ(t.m.node_count, 2250);
+  ASSERT_EQ(t.m.pipe_count, 4405);
+  t.m.epsi = 0.01f;
+  t.run();
+  EXPECT_EQ(t.a.analysis_status, ANALYSIS_CONVERGED) << testing::dump(t.records);
+  t.expect_physical();
 }
 
 // Every example network, read from its file and run as typed: continuity, balanced

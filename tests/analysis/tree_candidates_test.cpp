@@ -23,8 +23,8 @@ TEST(TreeCandidates, HeapChoosesAsTheSearchedListOnRandomSequences) {
   std::mt19937 random(7);
   auto below = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
   for (int round = 0; round < 400; ++round) {
-    TreeCandidates heap;
-    TreeCandidates list(false);
+    TreeCandidates heap(NODE_CAPACITY);
+    TreeCandidates list(NODE_CAPACITY, false);
     // Now and then a weight that is not a number comes; the heap then gives way to the
     // search.
     const bool with_nan = round % 8 == 7;

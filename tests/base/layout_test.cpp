@@ -487,3 +487,30 @@ TEST(Layout, ShowsFAgreesWithTheFieldAtItsEdges) {
 
 }  // namespace
 }  // namespace korvan
+
+namespace korvan {
+namespace {
+
+// The fields of limits and of node and pipe numbers widen for the numbers a larger
+// capacity allows, and stay as they were for those that fit.
+TEST(Layout, WideningFieldsKeepTheNumbersThatFitInPlace) {
+  const struct {
+    std::string text, expected;
+  } cases[] = {
+      {layout::I_wide(400, 4), " 400"},     {layout::I_wide(25, 2), "25"},
+      {layout::I_wide(12345, 4), "12345"},  {layout::I_apart(400, 5), "  400"},
+      {layout::I_apart(5000, 5), " 5000"},  {layout::I_apart(30000, 5), " 30000"},
+      {layout::I_apart(1000, 4), " 1000"},  };
+  for (const auto& c : cases) EXPECT_EQ(c.text, c.expected);
+  const struct {
+    long value;
+    std::string expected;
+  } columns[] = {{7, "   7|"}, {9999, "9999|"}, {12345, "12345|"}, {-123, "-123|"}, {-1234, "-1234|"}};
+  for (const auto& c : columns) {
+    layout::Line line;
+    EXPECT_EQ(line.I_wide(c.value, 4).text("|").view(), c.expected) << c.value;
+  }
+}
+
+}  // namespace
+}  // namespace korvan

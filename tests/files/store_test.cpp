@@ -7,6 +7,8 @@
 #include <filesystem>
 
 #include "files/network_files.h"
+#include "analysis/hydraulic_checks.h"
+#include "analysis/run_command.h"
 #include "files/record_writer.h"
 #include "model/node_names.h"
 #include "support/network_builder.h"
@@ -202,6 +204,62 @@ TEST_F(StoreTest, AStoredNetworkReadsBackTheSame) {
     auto records = second.take_records();
     EXPECT_FALSE(has_line(records, " THIS RECORD WILL BE DISREGARDED.")) << dump(records);
     expect_same_model(first.session.model, second.session.model);
+  }
+}
+
+// A grid of rows x columns nodes fed from one reservoir at a corner, as a system file.
+Lines grid_file(int rows, int columns) {
+  auto name = [](int r, int c) { return "N" + std::to_string(r) + "_" + std::to_string(c); };
+  Lines body = {"NODE " + std::to_string(rows * columns + 1), "1 SOURCE 300 0 0 0 0 -500 -500"};
+  for (int r = 0; r < rows; ++r)
+    for (int c = 0; c < columns; ++c)
+      body.push_back("1 " + name(r, c) + " " + std::to_string(200 + (r + c) % 9) + " 2 0 0 0 " +
+                     std::to_string(500 * c) + " " + std::to_string(500 * r));
+  body.push_back("PIPES");
+  int pipe = 0;
+  body.push_back(std::to_string(++pipe) + " SOURCE " + name(0, 0) + " 16 130 500");
+  for (int r = 0; r < rows; ++r)
+    for (int c = 0; c < columns; ++c) {
+      if (c + 1 < columns) body.push_back(std::to_string(++pipe) + " " + name(r, c) + " " + name(r, c + 1) + " 8 110 500");
+      if (r + 1 < rows) body.push_back(std::to_string(++pipe) + " " + name(r, c) + " " + name(r + 1, c) + " 8 110 500");
+    }
+  body.push_back("RESE SOURCE 420");
+  return with_fixed(body);
+}
+
+// A program made for 5,000 nodes reads a network of 2,001 nodes and 3,911 pipes, runs
+// it soundly, stores it and reads it back the same; a program made for fewer refuses
+// the file as the program of 400 nodes refuses a larger one.
+TEST_F(StoreTest, ANetworkOfThousandsOfNodesIsReadRunStoredAndReadBack) {
+  const Lines file = grid_file(40, 50);
+  const Capacities room = Capacities::of_size(5000);
+  Harness first({}, room);
+  const Lines stored = store(first, file, "grid.dat");
+  const Model& m = first.session.model;
+  ASSERT_EQ(m.node_count, 2001);
+  ASSERT_EQ(m.pipe_count, 3911);
+  Harness second({}, room);
+  ASSERT_EQ(read_network(second, stored), testing::RETURNED);
+  expect_same_model(m, second.session.model);
+
+  first.session.term.job.batch_job = true;
+  ASSERT_EQ(first.run([](Session& s) { run_command(s); }), testing::RETURNED);
+  EXPECT_EQ(first.session.analysis.analysis_status, ANALYSIS_CONVERGED);
+  testing::expect_sound(first.session);
+
+  // The limits fill their fields at 1,000 nodes, and widen.
+  const struct {
+    int nodes;
+    std::string refusal;
+  } smaller[] = {{400, " ATTEMPT TO READ MORE THAN 400 NODES OR 400 PIPES."},
+                 {1000, " ATTEMPT TO READ MORE THAN 1000 NODES OR 1000 PIPES."}};
+  for (const auto& c : smaller) {
+    SCOPED_TRACE(c.nodes);
+    Harness small({}, Capacities::of_size(c.nodes));
+    EXPECT_EQ(read_network(small, file), testing::RETURNED);
+    EXPECT_TRUE(has_lines(small.take_records(),
+                          {c.refusal, "  READ IN ANOTHER FILE BEFORE ATTEMPTING ANALYSIS."}));
+    EXPECT_EQ(small.session.model.node_count, c.nodes);
   }
 }
 

@@ -83,7 +83,7 @@ TEST_F(CommandLine, AWrongOrIncompleteOptionShowsTheUsageWithStatus2) {
     const Result r = korvan(arguments);
     EXPECT_EQ(r.status, 2) << arguments;
     EXPECT_EQ(r.err.substr(0, r.err.find('\n')), std::string("korvan: ") + c.reason) << arguments;
-    EXPECT_TRUE(has(r.err, "\nusage: korvan [--digitizer]\n")) << arguments;
+    EXPECT_TRUE(has(r.err, "\nusage: korvan [--digitizer] [--capacity N]\n")) << arguments;
     EXPECT_TRUE(has(r.err, "korvan --export-inp SYSTEM_FILE OUT.INP [--match-korvan]"));
     EXPECT_TRUE(r.out.empty()) << r.out;
   }

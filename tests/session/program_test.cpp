@@ -210,6 +210,36 @@ TEST_F(Program, DigitizerOption) {
   EXPECT_NE(wrong.output.find("usage: korvan [--digitizer]"), std::string::npos);
 }
 
+// A program started for more nodes says its limits in the banner and gives every
+// network the report the program of 400 nodes gives; a capacity it cannot take is a
+// wrong option.
+TEST_F(Program, CapacityOption) {
+  const Result standard = run("B\nlooped.dat\nstandard.out\n");
+  const Result larger = run("B\nlooped.dat\nlarger.out\n", "--capacity 5000");
+  ASSERT_EQ(standard.status, 0) << standard.output;
+  ASSERT_EQ(larger.status, 0) << larger.output;
+  EXPECT_NE(larger.output.find("THIS VERSION OF KORVAN CAN HANDLE A MAXIMUM OF  5000 NODES, 5000 PIPES,\n"
+                               " 125 RESERVOIRS,  125 BOOSTER STATIONS AND  125 PRVS AND CHECK VALVES."),
+            std::string::npos)
+      << larger.output;
+  EXPECT_NE(run("HALT\n", "--capacity 30000").output.find("MAXIMUM OF 30000 NODES, 30000 PIPES,\n 750 RESERVOIRS,"),
+            std::string::npos);
+  ASSERT_FALSE(read("standard.out").empty());
+  EXPECT_EQ(read("larger.out"), read("standard.out"));
+  // The job without questions takes it too.
+  EXPECT_EQ(run("", "--batch looped.dat scripted.out").status, 0);
+  EXPECT_EQ(run("", "--batch looped.dat scripted_larger.out --capacity 5000").status, 0);
+  ASSERT_FALSE(read("scripted.out").empty());
+  EXPECT_EQ(read("scripted_larger.out"), read("scripted.out"));
+  for (const char* wrong : {"--capacity", "--capacity 399", "--capacity 30001", "--capacity 5k",
+                            "--capacity -500", "--capacity 99999999999999999999"}) {
+    SCOPED_TRACE(wrong);
+    const Result r = run("", wrong);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.output.find("usage: korvan"), std::string::npos);
+  }
+}
+
 TEST_F(Program, BatchJobWritesItsOutputFileAndEndsNormally) {
   Result r = run("B\nlooped.dat\nreport.out\n");
   EXPECT_EQ(r.status, 0) << r.output;

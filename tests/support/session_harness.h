@@ -20,7 +20,8 @@ constexpr int RETURNED = -1;
 
 class Harness {
  public:
-  explicit Harness(std::vector<std::string> lines = {}) : console(std::move(lines)) {}
+  explicit Harness(std::vector<std::string> lines = {}, const Capacities& capacities = Capacities{})
+      : console(std::move(lines)), session(console, capacities) {}
 
   void type(const std::vector<std::string>& lines) { console.add_lines(lines); }
 
@@ -43,7 +44,7 @@ class Harness {
   std::vector<std::string> records() const { return console.records(); }
 
   ScriptedConsole console;
-  Session session{console};
+  Session session;
 };
 
 }  // namespace korvan::testing

@@ -482,14 +482,8 @@ std::string G(double value, int width, int decimals) {
   return text;
 }
 
-bool shows_F(double value, int width, int decimals) {
+bool shows_F_written(double value, int width, int decimals) {
   if (!std::isfinite(value)) return false;
-  // Below 10^(w-d-2) - 1 in magnitude a value fits with its sign, its point and its
-  // decimals however it rounds: only larger ones are written out to see.
-  const int digits = width - decimals - 2;
-  if (decimals >= 0 && digits >= 0 && digits < 20 &&
-      std::fabs(value) < static_cast<double>(fields::POW10[digits]) - 1.0)
-    return true;
   std::string text;
   append_F(text, value, width, decimals);
   return text.find('*') == std::string::npos;
@@ -571,13 +565,7 @@ Line& Line::F_cut(double value, int width, int decimals) {
                     [&] { return layout::F(value, width, decimals); });
 }
 
-Line& Line::F_column(double value, int width, int decimals) {
-  const bool after_blank = length_ == 0 || chars_[length_ - 1] == ' ';
-  const int start = length_;
-  F(value, width, decimals);
-  if (length_ - start != width) return *this;  // cut at the line's end
-  const char first = chars_[start];
-  if (first != '*' && (first == ' ' || after_blank)) return *this;
+Line& Line::F_column_again(double value, int width, int decimals, bool after_blank, int start) {
   const std::string field = layout::F_column(value, width, decimals, after_blank);
   std::memcpy(chars_ + start, field.data(), static_cast<std::size_t>(width));
   return *this;

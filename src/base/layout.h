@@ -3,6 +3,7 @@
 // infinity give asterisks. Negative values keep their sign even when they round to zero.
 #pragma once
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -41,8 +42,17 @@ void append_G(std::string& line, double value, int width, int decimals);
 // A value that fits as Fw.d is written exactly as Fw.d.
 std::string F_column(double value, int width, int decimals, bool after_blank);
 // Whether Fw.d shows the value rather than asterisks: false for a value too wide for
-// the field, NaN and infinity.
-bool shows_F(double value, int width, int decimals);
+// the field, NaN and infinity. Below 10^(w-d-2) - 1 in magnitude a finite value fits
+// with its sign, its point and its decimals however it rounds: only larger ones are
+// written out to see.
+bool shows_F_written(double value, int width, int decimals);
+inline bool shows_F(double value, int width, int decimals) {
+  const int digits = width - decimals - 2;
+  if (decimals >= 0 && digits >= 0 && digits < 20 &&
+      std::fabs(value) < static_cast<double>(fields::POW10[digits]) - 1.0)
+    return true;
+  return shows_F_written(value, width, decimals);
+}
 // nX: n blanks.
 std::string X(int count);
 // 4A4: sixteen characters of text, blank-padded.
@@ -109,7 +119,17 @@ class Line {
   // Fw.d of a column that keeps a blank in front (F_column): written as Fw.d, and again
   // with fewer decimals only when that would fill the field right after a column that is
   // not blank, or overflow it.
-  Line& F_column(double value, int width, int decimals);
+  // The field is written in place as Fw.d; only a field that needs fewer decimals is
+  // written again, out of line.
+  [[gnu::always_inline]] Line& F_column(double value, int width, int decimals) {
+    const bool after_blank = length_ == 0 || chars_[length_ - 1] == ' ';
+    const int start = length_;
+    F(value, width, decimals);
+    if (length_ - start != width) return *this;  // cut at the line's end
+    const char first = chars_[start];
+    if (first != '*' && (first == ' ' || after_blank)) return *this;
+    return F_column_again(value, width, decimals, after_blank, start);
+  }
   Line& E(double value, int width, int decimals);
   Line& G(double value, int width, int decimals) {
     if (!fits_inline(width)) return G_cut(value, width, decimals);
@@ -118,6 +138,8 @@ class Line {
   }
 
  private:
+  // The field of F_column at `start` written again with fewer decimals.
+  Line& F_column_again(double value, int width, int decimals, bool after_blank, int start);
   static constexpr int SLACK = 32;
   static constexpr char SLACK_BLANKS[SLACK + 1] = "                                ";
 

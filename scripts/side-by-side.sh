@@ -8,7 +8,8 @@
 # KORVAN's time is the best of RUNS whole processes; the engine's the best of RUNS runs
 # in one process, the engine loaded first (its start-up not counted).
 # Usage: scripts/side-by-side.sh [BUILD_DIR] [SIZES...]   (default: build-release 1000 10000 100000)
-# Environment: RUNS (default 5), CAPACITY_OPTION (default "--capacity N" for a network of
+# Environment: RUNS (default 5), SHARED_NETWORKS (the folder of the public networks,
+# default ../shared/networks beside the checkout), CAPACITY_OPTION (default "--capacity N" for a network of
 # N nodes; empty to run the program as built).
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -87,7 +88,7 @@ for size in $sizes; do
   done
 done
 # The public networks: the engine reads the original file as one steady state.
-for inp in "$root"/../shared/networks/*.inp; do
+for inp in "${SHARED_NETWORKS:-$root/../shared/networks}"/*.inp; do
   [ -f "$inp" ] || continue
   name=$(basename "$inp" .inp)
   awk 'BEGIN { IGNORECASE = 1 } /^\[/ { times = toupper($1) == "[TIMES]" }

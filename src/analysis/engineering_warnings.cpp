@@ -53,8 +53,17 @@ std::vector<EngineeringWarning> engineering_warnings(const Model& m, const Analy
                                                      const WarningLimits& limits) {
   std::vector<EngineeringWarning> list;
   if (!a.outcome.converged()) return list;
+  // Only junctions are judged by their pressure: a reservoir's or a pressure node's is the
+  // one the file gives it (a reservoir at its own elevation shows -0.00 from rounding).
+  std::vector<bool> source_node(static_cast<std::size_t>(m.node_slots) + 1, false);
+  for (int r = 1; r <= m.reservoir_count; ++r) {
+    const int n = m.reservoirs[r].reservoir_node;
+    if (n >= 1 && n <= m.node_slots) source_node[static_cast<std::size_t>(n)] = true;
+  }
   for (int n = 1; n <= m.node_slots; ++n) {
-    if (!node_has_name(m.nodes[n])) continue;
+    if (!node_has_name(m.nodes[n]) || source_node[static_cast<std::size_t>(n)] ||
+        m.nodes[n].node_has_pressure)
+      continue;
     const float p = a.node_pressure[n];
     if (p < 0.0f)
       warn(list, WarningKind::NEGATIVE_PRESSURE, WarnedElement::NODE, n, p, 0.0f);

@@ -62,7 +62,7 @@ bool import_with_power_pumps(Session& s, std::string_view text, const std::strin
     bool ran = false;
     {
       Output::Redirect quiet(s.term.out, held);
-      ran = failure.empty() && quiet_run(s, system_file, {.record = RunRecord::NOWHERE}) && s.analysis.outcome.converged();
+      ran = failure.empty() && quiet_run(s, system_file, unrecorded_run()) && s.analysis.outcome.converged();
     }
     if (!ran) break;
     std::map<std::string, double> flows = options.power_pump_flows;
@@ -103,7 +103,7 @@ int export_inp_job(Session& s, const std::string& system_file, const std::string
   // the engine will not follow: RUN's lines are not shown, and what RUN would record in
   // the model (a reset of the supply fractions, the PRVs' sources and states) is left
   // out, so that the file read is what is exported.
-  if (!quiet_run(s, system_file, {.record = RunRecord::NOWHERE})) {
+  if (!quiet_run(s, system_file, unrecorded_run())) {
     s.term.out.line(not_made);
     return EXIT_FATAL;
   }

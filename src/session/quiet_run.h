@@ -36,6 +36,13 @@ struct QuietRunOptions {
   std::string* refusal = nullptr;
 };
 
+// The options of a run that records nothing in the description and changes no setting.
+inline QuietRunOptions unrecorded_run() {
+  QuietRunOptions options;
+  options.record = RunRecord::NOWHERE;
+  return options;
+}
+
 // Reads the file (the reader's messages go out as usual), applies the overrides and, when
 // the file is usable, runs the analysis; session.analysis.outcome then says how it ended.
 // A stop of the program inside RUN (no source, an internal stop) ends the RUN, not the

@@ -13,6 +13,7 @@
 #include "analysis/run_command.h"
 #include "files/network_files.h"
 #include "files/start_up.h"
+#include "model/elements.h"
 #include "model/laws.h"
 
 namespace korvan {
@@ -48,9 +49,11 @@ TEST_F(EngineeringWarnings, ASoundNetworkHasNoneAndThresholdsAddTheirOwn) {
   const AnalysisState& a = h.session.analysis;
   EXPECT_TRUE(engineering_warnings(m, a, {}).empty());
   // A threshold above every pressure but the lowest few names exactly the nodes below it.
+  // Junctions only: the sources' pressures are the file's, never warned of.
   std::vector<float> pressures;
   for (int n = 1; n <= m.node_slots; ++n)
-    if (node_has_name(m.nodes[n])) pressures.push_back(a.node_pressure[n]);
+    if (node_has_name(m.nodes[n]) && reservoir_entry_at(m, n) == 0 && !m.nodes[n].node_has_pressure)
+      pressures.push_back(a.node_pressure[n]);
   std::sort(pressures.begin(), pressures.end());
   WarningLimits limits;
   limits.min_pressure = pressures[2];  // the two lowest are below it
@@ -68,6 +71,19 @@ TEST_F(EngineeringWarnings, ASoundNetworkHasNoneAndThresholdsAddTheirOwn) {
   for (int p = 1; p <= m.pipe_slots; ++p)
     if (m.pipes[p].pipe_from_node != 0 && a.pipe_velocity[p] != 0.0f) ++moving;
   EXPECT_EQ(count(engineering_warnings(m, a, limits), WarningKind::HIGH_VELOCITY), moving);
+}
+
+TEST_F(EngineeringWarnings, ASourceIsNeverWarnedOfItsPressure) {
+  // A reservoir held at its own elevation shows a pressure a rounding below zero; it and
+  // every other source keep the pressure the file gives them, so only junctions are judged.
+  Harness h;
+  run_pumped(h, 1.0f);
+  const Model& m = h.session.model;
+  AnalysisState& a = h.session.analysis;
+  for (int r = 1; r <= m.reservoir_count; ++r) a.node_pressure[m.reservoirs[r].reservoir_node] = -0.001f;
+  WarningLimits limits;
+  limits.min_pressure = 0.0f;
+  EXPECT_TRUE(engineering_warnings(m, a, limits).empty());
 }
 
 TEST_F(EngineeringWarnings, AHundredTimesTheDemandTriggersEachKind) {

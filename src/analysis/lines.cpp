@@ -190,7 +190,7 @@ bool build_lines(AnalysisContext& s) {
       for (int j = a.pipe_row_start[p]; j < a.pipe_row_start[p + 1]; ++j) {
         const int16_t other = static_cast<int16_t>(std::abs(a.pipe_rows[j]));
         if (other == loop || listed_for[other] == loop) continue;
-        if (neighbours == model.capacity.neighbours()) {
+        if (neighbours == a.loop_neighbours.size()) {
           a.neighbours_listed = false;
           break;
         }

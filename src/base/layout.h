@@ -103,6 +103,8 @@ class Line {
   // A node or pipe number: as I while it fits, else the whole number (its column widens
   // for the numbers a larger capacity allows).
   Line& I_wide(long value, int width) {
+    // The usual case first: a number of up to four digits in a field of four or more.
+    if (width >= 4 && value >= 0 && value < 10000) return I(value, width);
     int digits = value < 0 ? 2 : 1;
     for (long v = value < 0 ? -value : value; v >= 10; v /= 10) ++digits;
     if (digits <= width) return I(value, width);

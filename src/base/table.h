@@ -56,6 +56,8 @@ class Table {
 template <typename T>
 class Table<T, 0> {
   static constexpr bool PLAIN = std::is_trivially_copyable_v<T> && std::is_trivially_default_constructible_v<T>;
+  static constexpr std::size_t LONG_TABLE = std::size_t{16} * 1024;
+  static constexpr std::size_t SYSTEM_BLOCK = std::size_t{256} * 1024;
 
  public:
   Table() = default;
@@ -100,7 +102,11 @@ class Table<T, 0> {
   static T* make(long size) {
     if (size == 0) return nullptr;
     if constexpr (PLAIN) {
-      T* items = static_cast<T*>(std::calloc(static_cast<std::size_t>(size), sizeof(T)));
+      // Smaller blocks come from memory the allocator reuses and must clear; from
+      // SYSTEM_BLOCK on it takes them straight from the system, already zero, so a long
+      // table asks for at least that much (the excess is never touched).
+      const std::size_t bytes = sizeof(T) * static_cast<std::size_t>(size);
+      T* items = static_cast<T*>(std::calloc(1, bytes >= LONG_TABLE && bytes < SYSTEM_BLOCK ? SYSTEM_BLOCK : bytes));
       if (items == nullptr) throw std::bad_alloc();
       return items;
     } else {

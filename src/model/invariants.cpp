@@ -214,20 +214,21 @@ class Checker {
 
   // The node a search for `name` would find, without moving entries as find_node does.
   int lookup(const std::string& name) const {
-    const NameHash hash = name_hash(name, m_.capacity.name_table_slots());
+    const int slots = static_cast<int>(m_.node_hash_table.size());
+    const NameHash hash = name_hash(name, slots);
     int slot = hash.home;
-    for (int probes = 0; probes < m_.capacity.name_table_slots(); ++probes) {
+    for (int probes = 0; probes < slots; ++probes) {
       const int16_t value = m_.node_hash_table[slot];
       if (value == 0) return 0;
       if (value >= 1 && value <= m_.capacity.nodes && m_.nodes[value].node_name == name) return value;
       slot += hash.step;
-      if (slot > m_.capacity.name_table_slots()) slot -= m_.capacity.name_table_slots();
+      if (slot > slots) slot -= slots;
     }
     return 0;
   }
 
   void names() {
-    for (int slot = 1; slot <= m_.capacity.name_table_slots(); ++slot) {
+    for (int slot = 1; slot <= m_.node_hash_table.size(); ++slot) {
       const int16_t value = m_.node_hash_table[slot];
       if (value < -1 || value > m_.capacity.nodes) fail("name table slot " + n(slot) + " holds " + n(value));
     }

@@ -150,7 +150,7 @@ NameResult enter(Model& model, const NameLookup& s, int16_t node) {
   auto& table = model.node_hash_table;
   const int slots = static_cast<int>(table.size());
   const int c = s.passed;
-  if (s.slot == 0 || c - 1 > model.capacity.hash_step_modulus()) return NameResult{false, 0};
+  if (s.slot == 0 || c - 1 > slots - 2) return NameResult{false, 0};  // the step modulus
   ++model.name_revision;
   if (c <= 1) {
     table[s.slot] = node;
@@ -377,7 +377,7 @@ bool NameIndex::build(const Model& model) {
     nodes_.resize(static_cast<std::size_t>(slots));
   }
   std::fill(nodes_.begin(), nodes_.end(), int16_t{0});
-  for (int slot = 1; slot <= model.capacity.name_table_slots(); ++slot) {
+  for (int slot = 1; slot <= model.node_hash_table.size(); ++slot) {
     const int16_t value = model.node_hash_table[slot];
     if (value == EMPTY_SLOT) continue;
     if (value < 1 || value > model.capacity.nodes) return false;  // a deleted slot

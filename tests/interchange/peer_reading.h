@@ -118,7 +118,8 @@ inline void renames(const std::vector<std::string>& messages, std::map<std::stri
 // `peer_file`). Pressures are compared relative to the engine's pressure at the node, or
 // to a tenth of the largest pressure where it is lower; flows relative to the engine's
 // flow in the link, or to a hundredth of the largest flow where it is lower.
-inline PeerAgreement compare_with_peer(const std::string& inp_file, const std::string& peer_file) {
+inline PeerAgreement compare_with_peer(const std::string& inp_file, const std::string& peer_file,
+                                       const Capacities& capacities = Capacities{}) {
   PeerAgreement a;
   std::string text;
   {
@@ -127,7 +128,7 @@ inline PeerAgreement compare_with_peer(const std::string& inp_file, const std::s
     all << in.rdbuf();
     text = all.str();
   }
-  auto h = std::make_unique<Harness>();
+  auto h = std::make_unique<Harness>(std::vector<std::string>{}, capacities);
   Session& s = h->session;
   s.term.job.batch_job = true;
   std::vector<std::string> messages;

@@ -37,5 +37,19 @@ TEST_F(PublicNetworks, PressuresAndFlowsAgreeWithTheEngineWithinHalfAPercent) {
   }
 }
 
+// The whole county network, with tables for 5000 nodes: 958 nodes and 1,156 pipes
+// compared, within half a percent, its pump given by its power inside its range.
+TEST_F(PublicNetworks, AWholeCountyNetworkAgreesWithTheEngineWithinHalfAPercent) {
+  const testing::PeerAgreement a =
+      testing::compare_with_peer(network("ky4.inp"), "peer.inp", Capacities::of_size(5000));
+  ASSERT_TRUE(a.transcript.empty()) << a.transcript;
+  EXPECT_GE(a.nodes, 950);
+  EXPECT_GE(a.links, 1150);
+  EXPECT_LT(a.pressure, 0.005) << a.worst_node;
+  EXPECT_LT(a.flow, 0.005) << a.worst_link;
+  EXPECT_EQ(a.power_pumps_inside, 1);
+  EXPECT_TRUE(a.power_pumps_outside.empty()) << a.power_pumps_outside.front();
+}
+
 }  // namespace
 }  // namespace korvan

@@ -53,6 +53,7 @@ bool import_with_power_pumps(Session& s, std::string_view text, const std::strin
   InpImportOptions options;
   std::vector<PowerPumpPlace> places;
   std::vector<std::string> outside;
+  bool analysed = false;
   for (int round = 0; round < POWER_PUMP_ROUNDS; ++round) {
     messages.clear();
     if (!import_inp(text, s.model, messages, options, &places)) return false;
@@ -65,6 +66,7 @@ bool import_with_power_pumps(Session& s, std::string_view text, const std::strin
       ran = failure.empty() && quiet_run(s, system_file, unrecorded_run()) && s.analysis.outcome.converged();
     }
     if (!ran) break;
+    analysed = true;
     std::map<std::string, double> flows = options.power_pump_flows;
     bool placed = true;
     outside.clear();
@@ -87,6 +89,10 @@ bool import_with_power_pumps(Session& s, std::string_view text, const std::strin
   const bool built = import_inp(text, s.model, messages, options, &places);
   for (const auto& id : outside)
     messages.push_back(" WARNING--PUMP " + id + " WORKS OUTSIDE THE FLOWS ITS CURVE WAS SAMPLED OVER.");
+  // Without a converged analysis the ranges rest on the estimate alone.
+  if (built && !analysed && !places.empty())
+    messages.push_back(" WARNING--THE NETWORK COULD NOT BE ANALYSED: THE CURVES OF PUMPS GIVEN BY THEIR POWER ARE"
+                       " SAMPLED ABOUT ESTIMATED FLOWS.");
   return built;
 }
 

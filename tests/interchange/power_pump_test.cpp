@@ -100,6 +100,23 @@ TEST_F(PowerPumps, OperatingPointsLieInTheSampledRangeAndAgreeWithTheEngine) {
   }
 }
 
+// A network that cannot be analysed (two junctions joined to nothing that feeds them) keeps
+// the first range, about the estimated flow, and says so.
+TEST_F(PowerPumps, WithoutAnAnalysisTheEstimatedRangeIsSaid) {
+  const std::string text =
+      "[JUNCTIONS]\nA 0 0\nB 0 100\nX 0 10\nY 0 10\n[RESERVOIRS]\nR 100\nHILL 200\n[PIPES]\n"
+      "1 R A 100 12 120\n2 B HILL 1000 12 120\n3 X Y 100 6 100\n[PUMPS]\nP A B POWER 20\n";
+  auto h = std::make_unique<Harness>();
+  h->session.term.job.batch_job = true;
+  Lines messages;
+  ASSERT_TRUE(import_with_power_pumps(h->session, text, "net.dat", messages)) << testing::dump(messages);
+  EXPECT_NE(said(messages, " WARNING--PUMP P IS GIVEN BY ITS POWER, 20"), nullptr) << testing::dump(messages);
+  EXPECT_NE(said(messages, " WARNING--THE NETWORK COULD NOT BE ANALYSED: THE CURVES OF PUMPS GIVEN BY THEIR POWER"
+                           " ARE SAMPLED ABOUT ESTIMATED FLOWS."),
+            nullptr)
+      << testing::dump(messages);
+}
+
 // A power that is not positive is refused by name.
 TEST_F(PowerPumps, APowerThatIsNotPositiveIsRefused) {
   const std::string text =

@@ -2,7 +2,8 @@
 # The network maps as a reader sees them: the map of each example network and of each
 # network of the golden outputs (tests/golden/networks: pumps, valves, metric units, a
 # fragmented network), of the networks of tests/drawing/maps (three pumps in parallel),
-# of the generated ladder (pumps, PRVs, check valves) and of a 14 x 14 grid, opened in headless
+# of the generated ladder (pumps, PRVs, check valves), of a 14 x 14 grid and of a public
+# county network of about a thousand nodes, opened in headless
 # Chromium by tools/browser/check_maps.mjs, which checks that every text lies inside the
 # picture, that no two labels overlap and that the page shows no error. The maps and a
 # screenshot of each are left in OUT_FOLDER for a person to look at.
@@ -32,6 +33,12 @@ for file in "$out"/*.dat; do
   [ -f "$out/$name.svg" ] || { echo "map-browser-check: no map was drawn of $name.dat" >&2; exit 1; }
   maps="$maps $out/$name.svg"
 done
+# A public network of about a thousand nodes (a county system, see
+# tests/interchange/networks/README.md), imported into tables for 5000 nodes.
+"$korvan" --import-inp "$source_dir/tests/interchange/networks/ky4.inp" "$out/ky4.dat" \
+   --capacity 5000 >/dev/null
+(cd "$out" && "$korvan" --map ky4.dat ky4.svg --capacity 5000 >/dev/null)
+maps="$maps $out/ky4.svg"
 # Negative pressures marked and the other quantities coloured, on the pumped example.
 (cd "$out" && "$korvan" --map pumped.dat pumped-velocity.svg --colour velocity --colour hgl \
    --min-pressure 50 >/dev/null)

@@ -24,8 +24,11 @@ using layout::I;
 // Implausible inputs named one to a line; beyond these only their number.
 constexpr int NAMED_INPUTS = 10;
 
-// A value in G12.5 without its leading blanks.
+// A value in G12.5 without its leading blanks; one beyond the reals in words, since the
+// field would show it as stars.
 std::string value_text(float value) {
+  if (std::isnan(value)) return "NOT A NUMBER";
+  if (std::isinf(value)) return value > 0.0f ? "INFINITE" : "-INFINITE";
   const std::string field = G(value, 12, 5);
   return field.substr(std::min(field.find_first_not_of(' '), field.size()));
 }
@@ -75,7 +78,33 @@ struct Implausible {
 std::string node_words(const Model& m, int16_t n) { return "NODE " + A(m.nodes[n].node_name, 8); }
 std::string pipe_words(int16_t p) { return "PIPE" + I(p, 5); }
 
+// The implausible inputs, as many as are named one to a line, then how many more.
+void write_implausible(AnalysisContext& s, const Implausible& implausible) {
+  const int named = static_cast<int>(implausible.lines.size());
+  for (int k = 0; k < std::min(named, NAMED_INPUTS); ++k) s.out.line(implausible.lines[k]);
+  if (named > NAMED_INPUTS)
+    s.out.line(" AND" + I(named - NAMED_INPUTS, 5) + " MORE IMPLAUSIBLE INPUTS");
+}
+
 }  // namespace
+
+bool demands_can_be_shown(AnalysisContext& s) {
+  const Model& m = s.model;
+  AnalysisState& a = s.analysis;
+  const FixedField flow{layout::FLOW_FIELD_WIDTH, flow_field_decimals(m)};
+  Implausible implausible;
+  for (int16_t n = 1; n <= m.node_slots; ++n) {
+    if (is_blank(m.nodes[n].node_name) || reservoir_entry_at(m, n) != 0) continue;
+    implausible.add(shows(a.node_net_demand[n], flow), ImplausibleInput::DEMAND, n, "DEMAND OF " + node_words(m, n),
+                    a.node_net_demand[n]);
+  }
+  if (implausible.lines.empty()) return true;
+  s.out.line(" ");
+  write_implausible(s, implausible);
+  a.fail(RunReason::IMPLAUSIBLE_INPUT, implausible.first_at);
+  a.outcome.implausible = implausible.first;
+  return false;
+}
 
 bool results_can_be_shown(AnalysisContext& s) {
   const Model& m = s.model;
@@ -146,9 +175,7 @@ bool results_can_be_shown(AnalysisContext& s) {
   const std::string where = unshown.node != 0 ? node_words(m, unshown.node) : pipe_words(unshown.pipe);
   s.out.line(" RESULTS THAT CANNOT BE SHOWN:" + I(unshown.count, 5) + "; THE FIRST, " +
              unshown.quantity + where + " = " + value_text(unshown.value));
-  for (int k = 0; k < std::min(named, NAMED_INPUTS); ++k) s.out.line(implausible.lines[k]);
-  if (named > NAMED_INPUTS)
-    s.out.line(" AND" + I(named - NAMED_INPUTS, 5) + " MORE IMPLAUSIBLE INPUTS");
+  write_implausible(s, implausible);
   if (named == 0) {
     s.out.line(" NO INPUT IS IMPLAUSIBLE ON ITS OWN: LOOK AT THEM TOGETHER");
     a.fail(RunReason::RESULTS_NOT_FINITE);

@@ -14,4 +14,11 @@ namespace korvan {
 // (or for results that are not finite) and returns false.
 bool results_can_be_shown(AnalysisContext& s);
 
+// True when the demand of every node that is not a source, with its class multiplier and
+// PERC, fits the flow field. Otherwise names each demand that does not and records the
+// analysis as failed for the first: the supply such demands ask of the sources would
+// stop the iterations for a reason that does not point to them, and a converged
+// analysis could show none of their flows.
+bool demands_can_be_shown(AnalysisContext& s);
+
 }  // namespace korvan

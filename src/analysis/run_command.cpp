@@ -379,6 +379,44 @@ static void set_aside_closed_pipes(AnalysisContext& s) {
   }
 }
 
+namespace {
+
+// The analysis runs as written. Only when it does not converge is it repeated, from the
+// same start, with damped corrections, its output in place of the first one's; a network
+// with PRVs that still does not converge is repeated once more, its active PRVs at the
+// exact slope of their held loss. An EPSI that is not positive asks for iterations to the
+// limit, which no repeat can change: that analysis stands as it ended.
+void analyse_with_repeats(AnalysisContext& analysis, Output& out) {
+  const Model& m = analysis.model;
+  AnalysisState& a = analysis.analysis;
+  const WorkingNetwork start_network = a.network;
+  const Table<float> start_demand = a.node_net_demand;
+  const auto restart = [&](const char* announcement) {
+    a.network = start_network;
+    a.node_net_demand = start_demand;
+    a.analysis_status = ANALYSIS_NONE;
+    a.outcome = RunOutcome{};
+    a.outcome.damped = true;
+    out.line(announcement);
+  };
+  if (!analysed(analysis, out, m.epsi > 0.0f)) {
+    restart(DAMPED_RETRY);
+    bool done = false;
+    {
+      const RepeatMode damped(a, false);
+      done = analysed(analysis, out, a.prv_present);
+    }
+    if (!done) {
+      restart(EXACT_PRV_RETRY);
+      a.outcome.exact_prv_slopes = true;
+      const RepeatMode exact(a, true);
+      analysed(analysis, out, false);
+    }
+  }
+}
+
+}  // namespace
+
 void run_command(RunContext& s, RunRecord record) {
   Model& m = s.model;
   AnalysisState& a = s.analysis;
@@ -422,36 +460,8 @@ void run_command(RunContext& s, RunRecord record) {
   set_aside_closed_pipes(analysis);
   prepare_valves(analysis);
 
-  // The analysis runs as written. Only when it does not converge is it repeated, from
-  // the same start, with damped corrections, its output in place of the first one's; a
-  // network with PRVs that still does not converge is repeated once more, its active
-  // PRVs at the exact slope of their held loss. An EPSI that is not positive asks for
-  // iterations to the limit, which no repeat can change: that analysis stands as it
-  // ended.
-  const WorkingNetwork start_network = a.network;
-  const Table<float> start_demand = a.node_net_demand;
-  const auto restart = [&](const char* announcement) {
-    a.network = start_network;
-    a.node_net_demand = start_demand;
-    a.analysis_status = ANALYSIS_NONE;
-    a.outcome = RunOutcome{};
-    a.outcome.damped = true;
-    s.out.line(announcement);
-  };
-  if (!analysed(analysis, s.out, m.epsi > 0.0f)) {
-    restart(DAMPED_RETRY);
-    bool done = false;
-    {
-      const RepeatMode damped(a, false);
-      done = analysed(analysis, s.out, a.prv_present);
-    }
-    if (!done) {
-      restart(EXACT_PRV_RETRY);
-      a.outcome.exact_prv_slopes = true;
-      const RepeatMode exact(a, true);
-      analysed(analysis, s.out, false);
-    }
-  }
+  // Demands beyond every flow are named before any iteration.
+  if (demands_can_be_shown(analysis)) analyse_with_repeats(analysis, s.out);
 
   // A converged analysis whose results no field can show, because an input is
   // implausible, is no success: the check records it as a failure.

@@ -610,6 +610,7 @@ TEST(RunOutcome, ResultsNoFieldCanShowAreNoSuccessAndTheirInputIsNamed) {
     std::vector<std::string> lines;
     ImplausibleInput first = ImplausibleInput::NONE;
     const char* outcome = "";
+    float perc = 1.0f;
   };
   const std::string fail = " FLOW ANALYSIS UNSUCCESSFUL FOR REASON CITED.";
   for (const Case& c : {
@@ -623,6 +624,14 @@ TEST(RunOutcome, ResultsNoFieldCanShowAreNoSuccessAndTheirInputIsNamed) {
                 100.0f, 0.0f, 1e8f, 12.0f,
                 {" IMPLAUSIBLE INPUT: DEMAND OF NODE        J = 0.10000E+09", fail},
                 ImplausibleInput::DEMAND, "RESULTS CANNOT BE SHOWN: IMPLAUSIBLE DEMAND OF NODE J"},
+           // Demands whose supply would stop the iterations before any result are named
+           // before them, not taken for a source that failed.
+           Case{"a demand beyond any supply", 100.0f, 0.0f, 1e11f, 12.0f,
+                {" IMPLAUSIBLE INPUT: DEMAND OF NODE        J = 0.10000E+12", fail},
+                ImplausibleInput::DEMAND, "RESULTS CANNOT BE SHOWN: IMPLAUSIBLE DEMAND OF NODE J"},
+           Case{"a demand PERC carries beyond the reals", 100.0f, 0.0f, 10.0f, 12.0f,
+                {" IMPLAUSIBLE INPUT: DEMAND OF NODE        J = INFINITE", fail},
+                ImplausibleInput::DEMAND, "RESULTS CANNOT BE SHOWN: IMPLAUSIBLE DEMAND OF NODE J", 1e38f},
            Case{"a pipe a millionth of an inch wide", 100.0f, 0.0f, 10.0f, 1e-6f,
                 {" RESULTS THAT CANNOT BE SHOWN:    1; THE FIRST, VELOCITY IN PIPE    1 = 0.40855E+13",
                  " IMPLAUSIBLE INPUT: DIAMETER OF PIPE    1 = 0.10000E-05", fail},
@@ -638,6 +647,7 @@ TEST(RunOutcome, ResultsNoFieldCanShowAreNoSuccessAndTheirInputIsNamed) {
     const int16_t j = t.net.node("J", c.demand, c.elevation);
     t.source(s, c.source_grade, 1.0f);
     t.net.pipe(s, j, 1e-3f, 0, 1000.0f, c.diameter);
+    t.m.perc = c.perc;
     t.run();
     for (const std::string& line : c.lines) EXPECT_TRUE(has_line(t.records, line)) << line << testing::dump(t.records);
     const bool plausible = c.lines.back() != fail;

@@ -299,8 +299,11 @@ CommandLine parse(int argc, char** argv) {
   }
   for (const Option* o : given)
     if (!o->starts_job && o->jobs != ANY_JOB && (o->jobs & static_cast<unsigned>(line.job)) == 0) {
-      line.error = std::string(o->name) + " does not go with " +
-                   (line.job_option != nullptr ? line.job_option : "the dialogue");
+      // The job is named as it was asked for: its option, the results alone, or the dialogue.
+      const char* job = line.job_option != nullptr ? line.job_option
+                        : line.job == Job::RESULTS ? "--json or --csv alone"
+                                                   : "the dialogue";
+      line.error = std::string(o->name) + " does not go with " + job;
       break;
     }
   return line;

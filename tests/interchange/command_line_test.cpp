@@ -78,7 +78,8 @@ TEST_F(CommandLine, AWrongOrIncompleteOptionShowsTheUsageWithStatus2) {
                         Case{"--map a.dat b.svg --export-inp a.dat b.inp",
                              "--export-inp and --map are two jobs"},
                         Case{"--digitizer --digitizer", "--digitizer given twice"},
-                        Case{"--digitizer --map a.dat b.svg", "--digitizer does not go with --map"}}) {
+                        Case{"--digitizer --map a.dat b.svg", "--digitizer does not go with --map"},
+                        Case{"--json - --digitizer a.dat", "--digitizer does not go with --json or --csv alone"}}) {
     const std::string arguments = c.arguments;
     const Result r = korvan(arguments);
     EXPECT_EQ(r.status, 2) << arguments;

@@ -406,7 +406,15 @@ FileRefusal read_system_file_named(FileContext& s, const std::string& name) {
   s.analysis.forget_run();
   s.model.limits = limits_of(s.model.capacity);
   use_field_source(s.files, KEYBOARD_SOURCE);
-  switch (open_system_file(s, name)) {
+  // The dialogue's messages about the file name ("TRY AGAIN") answer a question not asked
+  // here: the caller names the refusal instead.
+  Opening opening;
+  {
+    RecordCollector unasked;
+    Output::Redirect quiet(s.out, unasked);
+    opening = open_system_file(s, name);
+  }
+  switch (opening) {
     case Opening::OPENED: break;
     case Opening::MISSING: return FileRefusal::MISSING;
     case Opening::UNREADABLE: return FileRefusal::UNREADABLE;

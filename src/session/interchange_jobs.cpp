@@ -109,8 +109,13 @@ int export_inp_job(Session& s, const std::string& system_file, const std::string
   // the engine will not follow: RUN's lines are not shown, and what RUN would record in
   // the model (a reset of the supply fractions, the PRVs' sources and states) is left
   // out, so that the file read is what is exported.
-  if (!quiet_run(s, system_file, unrecorded_run())) {
-    s.term.out.line(not_made);
+  std::string refusal;
+  QuietRunOptions run = unrecorded_run();
+  run.refusal = &refusal;
+  if (!quiet_run(s, system_file, run)) {
+    s.term.out.line(refusal.empty() ? not_made
+                                    : " THE INP FILE WAS NOT MADE: " + system_file + " COULD NOT BE USED: " +
+                                          refusal + ".");
     return EXIT_FATAL;
   }
   InpExportOptions options;

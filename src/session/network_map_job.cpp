@@ -19,8 +19,12 @@ int network_map_job(Session& s, const std::string& system_file, const std::strin
   }
   // A network that cannot be analysed (no source, an internal stop) is drawn without
   // results, its caption saying why.
-  if (!quiet_run(s, system_file)) {
-    s.term.out.line(" THE NETWORK MAP WAS NOT MADE: " + system_file + " COULD NOT BE USED.");
+  std::string refusal;
+  QuietRunOptions run;
+  run.refusal = &refusal;
+  if (!quiet_run(s, system_file, run)) {
+    s.term.out.line(" THE NETWORK MAP WAS NOT MADE: " + system_file + " COULD NOT BE USED" +
+                    (refusal.empty() ? "." : ": " + refusal + "."));
     return EXIT_FATAL;
   }
   // The caption's warnings are those of the map's own minimum pressure.

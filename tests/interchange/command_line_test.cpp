@@ -141,10 +141,19 @@ TEST_F(CommandLine, MatchKorvanChangesTheRoughnessAndUnusableFilesGiveStatus1) {
       << dry.out;
   EXPECT_TRUE(has(text("dry.inp"), "\n1               A               B               1000            8"));
 
+  // A file that cannot be used is refused with its reason, and nothing asks to try again.
   const Result missing = korvan("--export-inp none.dat out.inp");
   EXPECT_EQ(missing.status, 1);
-  EXPECT_TRUE(has(missing.out, "THE INP FILE WAS NOT MADE: none.dat COULD NOT BE USED.")) << missing.out;
+  EXPECT_TRUE(has(missing.out, "THE INP FILE WAS NOT MADE: none.dat COULD NOT BE USED: SYSTEM DESCRIPTION FILE "
+                               "none.dat DOES NOT EXIST.")) << missing.out;
+  EXPECT_FALSE(has(missing.out, "TRY AGAIN")) << missing.out;
   EXPECT_FALSE(std::filesystem::exists("out.inp"));
+  write_lines("lower.dat", {"korvan"});
+  const Result map = korvan("--map lower.dat out.svg");
+  EXPECT_EQ(map.status, 1);
+  EXPECT_TRUE(has(map.out, "THE NETWORK MAP WAS NOT MADE: lower.dat COULD NOT BE USED: SYSTEM DESCRIPTION FILE "
+                           "lower.dat DOES NOT HAVE KORVAN AS SOLE ENTRY ON ITS FIRST LINE.")) << map.out;
+  EXPECT_FALSE(has(map.out, "TRY AGAIN")) << map.out;
   const Result unwritable = korvan("--export-inp looped.dat no/such/folder/out.inp");
   EXPECT_EQ(unwritable.status, 1);
   EXPECT_TRUE(has(unwritable.out, "THE INP FILE COULD NOT BE WRITTEN TO no/such/folder/out.inp"));

@@ -94,9 +94,10 @@ bool demands_can_be_shown(AnalysisContext& s) {
   const FixedField flow{layout::FLOW_FIELD_WIDTH, flow_field_decimals(m)};
   Implausible implausible;
   for (int16_t n = 1; n <= m.node_slots; ++n) {
-    if (is_blank(m.nodes[n].node_name) || reservoir_entry_at(m, n) != 0) continue;
-    implausible.add(shows(a.node_net_demand[n], flow), ImplausibleInput::DEMAND, n, "DEMAND OF " + node_words(m, n),
-                    a.node_net_demand[n]);
+    // The words of a demand are made only for one that cannot be shown.
+    if (shows(a.node_net_demand[n], flow) || is_blank(m.nodes[n].node_name) || reservoir_entry_at(m, n) != 0)
+      continue;
+    implausible.add(false, ImplausibleInput::DEMAND, n, "DEMAND OF " + node_words(m, n), a.node_net_demand[n]);
   }
   if (implausible.lines.empty()) return true;
   s.out.line(" ");

@@ -183,18 +183,28 @@ constexpr double LABEL_DESCENT = 0.3 * LABEL_SIZE;
 constexpr double PARALLEL_SPACING = 9.0;
 constexpr double SYMBOL_SPACING = 20.0;
 
+// The screen is divided into square cells so that what lies near a box is found without
+// looking at everything drawn: f is called with the key of every cell the box touches.
+constexpr double GRID_CELL = 40.0;
+template <typename F>
+void for_grid_cells(const Box& b, F f) {
+  const long cx0 = static_cast<long>(std::floor(b.x0 / GRID_CELL)), cx1 = static_cast<long>(std::floor(b.x1 / GRID_CELL));
+  const long cy0 = static_cast<long>(std::floor(b.y0 / GRID_CELL)), cy1 = static_cast<long>(std::floor(b.y1 / GRID_CELL));
+  for (long cx = cx0; cx <= cx1; ++cx)
+    for (long cy = cy0; cy <= cy1; ++cy) f(cx * 100003L + cy);
+}
+
 // The boxes taken on screen by symbols and labels, found through a grid of cells.
 class Occupied {
  public:
-  static constexpr double CELL = 40.0;
   void add(const Box& b) {
     const int index = static_cast<int>(boxes_.size());
     boxes_.push_back(b);
-    for_cells(b, [&](long key) { cells_[key].push_back(index); });
+    for_grid_cells(b, [&](long key) { cells_[key].push_back(index); });
   }
   bool free(const Box& b) const {
     bool clear = true;
-    for_cells(b, [&](long key) {
+    for_grid_cells(b, [&](long key) {
       if (!clear) return;
       const auto found = cells_.find(key);
       if (found == cells_.end()) return;
@@ -205,13 +215,6 @@ class Occupied {
   }
 
  private:
-  template <typename F>
-  void for_cells(const Box& b, F f) const {
-    const long cx0 = static_cast<long>(std::floor(b.x0 / CELL)), cx1 = static_cast<long>(std::floor(b.x1 / CELL));
-    const long cy0 = static_cast<long>(std::floor(b.y0 / CELL)), cy1 = static_cast<long>(std::floor(b.y1 / CELL));
-    for (long cx = cx0; cx <= cx1; ++cx)
-      for (long cy = cy0; cy <= cy1; ++cy) f(cx * 100003L + cy);
-  }
   std::vector<Box> boxes_;
   std::unordered_map<long, std::vector<int>> cells_;
 };
@@ -220,16 +223,15 @@ class Occupied {
 // the pipes where it can be.
 class Segments {
  public:
-  static constexpr double CELL = 40.0;
   void add(Point a, Point b) {
     const int index = static_cast<int>(lines_.size());
     lines_.push_back({a, b});
-    for_cells(Box{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)},
+    for_grid_cells(Box{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)},
               [&](long key) { cells_[key].push_back(index); });
   }
   bool crosses(const Box& b) const {
     bool crossed = false;
-    for_cells(b, [&](long key) {
+    for_grid_cells(b, [&](long key) {
       if (crossed) return;
       const auto found = cells_.find(key);
       if (found == cells_.end()) return;
@@ -257,13 +259,6 @@ class Segments {
       }
     }
     return true;
-  }
-  template <typename F>
-  void for_cells(const Box& b, F f) const {
-    const long cx0 = static_cast<long>(std::floor(b.x0 / CELL)), cx1 = static_cast<long>(std::floor(b.x1 / CELL));
-    const long cy0 = static_cast<long>(std::floor(b.y0 / CELL)), cy1 = static_cast<long>(std::floor(b.y1 / CELL));
-    for (long cx = cx0; cx <= cx1; ++cx)
-      for (long cy = cy0; cy <= cy1; ++cy) f(cx * 100003L + cy);
   }
   std::vector<std::pair<Point, Point>> lines_;
   std::unordered_map<long, std::vector<int>> cells_;

@@ -401,13 +401,9 @@ void read_system_file(FileContext& s) {
   }
 }
 
-FileRefusal read_system_file_named(FileContext& s, const std::string& name) {
-  s.term.job.system_file_name = file_name_field(name);
-  s.analysis.forget_run();
-  s.model.limits = limits_of(s.model.capacity);
-  use_field_source(s.files, KEYBOARD_SOURCE);
-  // The dialogue's messages about the file name ("TRY AGAIN") answer a question not asked
-  // here: the caller names the refusal instead.
+// Opens a system file named on the command line. The dialogue's messages about the file
+// name ("TRY AGAIN") answer a question not asked here: the caller names the refusal instead.
+static FileRefusal open_unasked(FileContext& s, const std::string& name) {
   Opening opening;
   {
     RecordCollector unasked;
@@ -415,11 +411,20 @@ FileRefusal read_system_file_named(FileContext& s, const std::string& name) {
     opening = open_system_file(s, name);
   }
   switch (opening) {
-    case Opening::OPENED: break;
+    case Opening::OPENED: return FileRefusal::NONE;
     case Opening::MISSING: return FileRefusal::MISSING;
     case Opening::UNREADABLE: return FileRefusal::UNREADABLE;
     case Opening::NOT_KORVAN: return FileRefusal::NOT_KORVAN;
   }
+  return FileRefusal::UNREADABLE;
+}
+
+FileRefusal read_system_file_named(FileContext& s, const std::string& name) {
+  s.term.job.system_file_name = file_name_field(name);
+  s.analysis.forget_run();
+  s.model.limits = limits_of(s.model.capacity);
+  use_field_source(s.files, KEYBOARD_SOURCE);
+  if (const FileRefusal refusal = open_unasked(s, name); refusal != FileRefusal::NONE) return refusal;
   read_fixed_records(s);
   return s.model.input_has_fatal_errors ? FileRefusal::FATAL_ERRORS : FileRefusal::NONE;
 }
@@ -439,20 +444,7 @@ FileRefusal start_named_batch_job(FileContext& s, const std::string& system_file
   s.term.job.batch_job = true;
   use_field_source(s.files, KEYBOARD_SOURCE);
   s.term.job.system_file_name = file_name_field(system_file);
-  // The dialogue's messages about the file name are answers to questions not asked here:
-  // the caller names the refusal instead.
-  Opening opening;
-  {
-    RecordCollector unasked;
-    Output::Redirect quiet(s.out, unasked);
-    opening = open_system_file(s, system_file);
-  }
-  switch (opening) {
-    case Opening::OPENED: break;
-    case Opening::MISSING: return FileRefusal::MISSING;
-    case Opening::UNREADABLE: return FileRefusal::UNREADABLE;
-    case Opening::NOT_KORVAN: return FileRefusal::NOT_KORVAN;
-  }
+  if (const FileRefusal refusal = open_unasked(s, system_file); refusal != FileRefusal::NONE) return refusal;
   std::unique_ptr<RecordSink> sink = open_output_sink(output);
   if (!sink) return FileRefusal::OUTPUT_NOT_OPENED;
   s.term.job.batch_file_name = file_name_field(output);

@@ -192,7 +192,8 @@ constexpr Option OPTIONS[] = {
      [](CommandLine& line, Operands o) { take_real(line, "--epsi", o[0], line.scripted.overrides.epsi, true); }},
     {"--mult", "CLASS A B C D", 5, false, SCRIPTED, true,
      "the demand multipliers of a node class for this job (repeatable)", take_multipliers},
-    {"--max-velocity", "V", 1, false, SCRIPTED, false, "warn of pipes faster than V (job's units)",
+    {"--max-velocity", "V", 1, false, SCRIPTED, false,
+     "warn of the pipes whose velocity is above V (the file's velocity unit)",
      [](CommandLine& line, Operands o) {
        std::optional<float> v;
        take_real(line, "--max-velocity", o[0], v, false);

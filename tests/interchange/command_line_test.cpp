@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 #include <filesystem>
 #include <fstream>
@@ -61,6 +62,14 @@ TEST_F(CommandLine, HelpListsEveryOptionAndVersionNamesTheVersion) {
   for (const char* option : {"--digitizer ", "--map ", "--export-inp ", "--match-korvan ",
                              "--import-inp ", "--help ", "--version "})
     EXPECT_TRUE(has(help.out, std::string("\n  ") + option)) << option << "\n" << help.out;
+  // The thresholds name their unit in the same words.
+  for (const auto& [option, unit] : {std::pair{"--min-pressure P ", "(the file's pressure unit)\n"},
+                                     std::pair{"--max-velocity V ", "(the file's velocity unit)\n"}}) {
+    const std::size_t start = help.out.find(std::string("\n  ") + option);
+    ASSERT_NE(start, std::string::npos) << option;
+    const std::string row = help.out.substr(start + 1, help.out.find('\n', start + 1) - start);
+    EXPECT_TRUE(row.ends_with(unit)) << row;
+  }
   const Result version = korvan("--version");
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out, std::string("korvan ") + KORVAN_VERSION + "\n");

@@ -134,7 +134,7 @@ int band_solve(float& tolerance, BandMode mode, int m, int n, std::span<float> r
 }
 
 std::string band_row_message(int row) {
-  return "0ERROR CONDITION ENCOUNTERED IN ROW" + layout::I(row, 6);
+  return "0ERROR CONDITION ENCOUNTERED IN ROW" + layout::I_wide(row, 6);
 }
 
 }  // namespace korvan

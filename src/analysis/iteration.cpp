@@ -60,7 +60,7 @@ std::string booster_heading() {
 
 std::string booster_line(int pipe, float gain, float flow, float slope) {
   std::string r;
-  at_column(r, 7) += layout::I(pipe, 4);
+  at_column(r, 7) += layout::I_wide(pipe, 4);
   at_column(r, 20) += layout::G(gain, 12, 5);
   at_column(r, 41) += layout::G(flow, 12, 5);
   at_column(r, 56) += layout::G(slope, 12, 5);
@@ -68,8 +68,8 @@ std::string booster_line(int pipe, float gain, float flow, float slope) {
 }
 
 std::string prv_switch(int pipe, const char* state, int iteration) {
-  return " PRV IN PIPE" + layout::I(pipe, 5) + " IS BEING TURNED " + state + " AT ITER NO." +
-         layout::I(iteration, 5);
+  return " PRV IN PIPE" + layout::I_wide(pipe, 5) + " IS BEING TURNED " + state + " AT ITER NO." +
+         layout::I_wide(iteration, 5);
 }
 
 class Iteration {
@@ -395,7 +395,7 @@ bool Iteration::pipes() {
 bool Iteration::prv_loss(const PipeStep& step, float& loss, float& slope) {
   const int16_t p = step.pipe;
   if (step.prv == PRV_NOT_FOUND) {
-    s_.out.line(" THE PRV WHOSE INDEX IS" + layout::I(p, 5) + " CANT BE FOUND");
+    s_.out.line(" THE PRV WHOSE INDEX IS" + layout::I_wide(p, 5) + " CANT BE FOUND");
     a_.fail(RunReason::PRV_NOT_FOUND, p);
     return false;
   }
@@ -607,7 +607,7 @@ bool Iteration::run() {
   valves_testable_ = equations == 0;
   const int limit = ITERATION_LIMIT + (a_.prv_present ? PRV_EXTRA_ITERATIONS : 0);
 
-  s_.out.line(" NUMBER OF LOOPS = " + layout::I(equations, 5));
+  s_.out.line(" NUMBER OF LOOPS = " + layout::I_wide(equations, 5));
   s_.out.line(" ");
   s_.out.line(" ");
   s_.out.line(SOURCE_HEADING_1);
@@ -722,7 +722,7 @@ bool Iteration::run() {
               s_.out.line(" ");
               s_.out.line(" ");
               s_.out.line(" PRVS AND/OR CHECKVALVES BECOME TESTABLE AFTER" +
-                          layout::I(iterations_, 5) + " ITERATIONS");
+                          layout::I_wide(iterations_, 5) + " ITERATIONS");
             }
             continue;
           }
@@ -733,14 +733,14 @@ bool Iteration::run() {
     }
 
     if (test_valves && valve_reverse_flow()) {
-      s_.out.line(" CHECK VALVE ACTION REQD; ITERATION NO." + layout::I(iterations_, 5));
+      s_.out.line(" CHECK VALVE ACTION REQD; ITERATION NO." + layout::I_wide(iterations_, 5));
       a_.check_action = true;
       return true;
     }
 
     a_.check_action = false;
     if (iterations_ >= limit) {
-      s_.out.line(" WARNING - NO CONVERGENCE AFTER " + layout::I(iterations_, 5) +
+      s_.out.line(" WARNING - NO CONVERGENCE AFTER " + layout::I_wide(iterations_, 5) +
                   " ITERATIONS; CONVERGENCE CRITERION IGNORED");
       a_.not_converged(RunReason::ITERATION_LIMIT);
       break;
@@ -758,7 +758,7 @@ bool Iteration::run() {
   }
 
   s_.out.line(" ");
-  s_.out.line(" NUMBER OF ITERATIONS=" + layout::I(iterations_, 4));
+  s_.out.line(" NUMBER OF ITERATIONS=" + layout::I_wide(iterations_, 4));
   a_.outcome.iterations = iterations_;
   s_.out.line(" ");
   finish_results(s_);

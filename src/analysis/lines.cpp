@@ -18,13 +18,13 @@ const char* const FRAGMENTED = " NETWORK FRAGMENTED - LOOK FOR ERRORS IN INPUT D
 constexpr int32_t FAR_AWAY = 1 << 30;
 
 std::string backwards_warning(int prv, int pipe) {
-  return " PRV WITH INDEX NO." + layout::I(prv, 5) + " IN PIPE NO." + layout::I(pipe, 5) +
+  return " PRV WITH INDEX NO." + layout::I_wide(prv, 5) + " IN PIPE NO." + layout::I_wide(pipe, 5) +
          " PROBABLY IN BACKWARDS";
 }
 
 std::string line_overflow(int prv) {
   return " ARRAY SIZE OF NPIPE EXCEEDED WHILE WORKING ON PRV WHOSE INDEX NUMBER IS" +
-         layout::I(prv, 5);
+         layout::I_wide(prv, 5);
 }
 
 // Paths from one origin to every node, each pipe weighted by the equations through it:

@@ -277,7 +277,7 @@ bool order_equations(AnalysisContext& s) {
     }
   }
   a.bandwidth = static_cast<int16_t>(best + 1);
-  s.out.line(" BANDWIDTH =" + layout::I(a.bandwidth, 5));
+  s.out.line(" BANDWIDTH =" + layout::I_wide(a.bandwidth, 5));
   const long band = static_cast<long>(a.bandwidth) * a.equation_count;
   const bool overflow = band > s.model.limits.matrix_capacity || band > s.model.capacity.matrix();
   if (overflow && method == EquationMethod::AUTOMATIC && s.model.limits.max_pipes > BAND_PIPE_REACH) {

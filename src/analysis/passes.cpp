@@ -23,6 +23,7 @@ namespace {
 using layout::A;
 using layout::F;
 using layout::I;
+using layout::I_wide;
 
 constexpr const char* PSEUDO_LOOP_PIPE = " PIPE IS IN A PSEUDO-LOOP - GET FLOW IN PIPE TO BE ZERO";
 constexpr const char* NOT_IN_PSEUDO_LOOP =
@@ -32,10 +33,10 @@ constexpr const char* DEMAND_SUM_1 =
 constexpr const char* DEMAND_SUM_2 = "  WHICH DO NOT HAVE RESERVOIRS IS ";
 
 std::string removal_line(int pipe) {
-  return " PIPE NO." + I(pipe, 5) + " CONTAINING A CHECKVALVE IS BEING REMOVED";
+  return " PIPE NO." + I_wide(pipe, 5) + " CONTAINING A CHECKVALVE IS BEING REMOVED";
 }
 std::string refusal_line(int pipe) {
-  return " REMOVING OF PIPE #" + I(pipe, 5) + " NOT DONE- DUE TO ADVERSE CIRCUMSTANCES";
+  return " REMOVING OF PIPE #" + I_wide(pipe, 5) + " NOT DONE- DUE TO ADVERSE CIRCUMSTANCES";
 }
 
 int sign_of(int entry) { return entry < 0 ? -1 : 1; }
@@ -63,7 +64,7 @@ bool move_flow_around(AnalysisContext& s, int loop, float c, bool check_ends) {
     if (check_ends) {
       const PipeEnds& pipe = s.net.pipes[q];
       if (pipe.from_node == 0 || pipe.to_node == 0) {
-        s.out.line(" TRYING TO PUT WATER THROUGH PIPE #" + I(q, 5) + "  WHICH IS NOT AVAILABLE");
+        s.out.line(" TRYING TO PUT WATER THROUGH PIPE #" + I_wide(q, 5) + "  WHICH IS NOT AVAILABLE");
         a.fail(RunReason::PIPE_NOT_AVAILABLE, q);
         return false;
       }
@@ -153,7 +154,7 @@ PseudoOutcome handle_pseudo_loop_pipe(AnalysisContext& s, int p) {
     throw ProgramExit{EXIT_PASS_FAILURE, "INTERNAL CONSISTENCY STOP OF THE ANALYSIS PASSES"};
   }
   if (a.source_fixed[x]) return PseudoOutcome::END_SWEEP;
-  s.out.line(" PIPE IS IN LOOP # " + I(loop, 5) + " - A PSEUDO-LOOP ");
+  s.out.line(" PIPE IS IN LOOP # " + I_wide(loop, 5) + " - A PSEUDO-LOOP ");
   if (a.loop_missing[loop]) {
     s.out.line(refusal_line(p));
     s.out.line(" ");
@@ -184,7 +185,7 @@ void restore_removed_pipes(AnalysisContext& s) {
 }
 
 std::string put_back_line(int pipe) {
-  return " PIPE NO." + I(pipe, 5) + " CONTAINING A CHECKVALVE IS BEING PUT BACK";
+  return " PIPE NO." + I_wide(pipe, 5) + " CONTAINING A CHECKVALVE IS BEING PUT BACK";
 }
 
 // Head loss of pipe p at forward flow q by the laws the iteration uses: friction, a
@@ -329,7 +330,7 @@ bool remove_reverse_flow_pipes(AnalysisContext& s) {
       continue;
     }
     if (a.equation_count == 0 || !a.pipe_in_pseudo_loop[p]) {
-      s.out.line(" TRYING TO REMOVE PIPE" + I(p, 5) +
+      s.out.line(" TRYING TO REMOVE PIPE" + I_wide(p, 5) +
                  " WHICH IS NOT IN A LOOP - RESULT IS A FRAGMENTED NETWORK");
       a.fail(RunReason::VALVE_SPLITS_NETWORK, p);
       return false;
@@ -356,7 +357,7 @@ void analyse_network(AnalysisContext& s) {
   for (int round = 0;; ++round) {
     for (int pass = 1;; ++pass) {
       if (pass > pass_limit) {
-        s.out.line(" CHECK VALVE ACTION NOT RESOLVED AFTER" + I(pass_limit, 5) + " PASSES");
+        s.out.line(" CHECK VALVE ACTION NOT RESOLVED AFTER" + I_wide(pass_limit, 5) + " PASSES");
         a.fail(RunReason::VALVE_PASSES_EXHAUSTED, pass_limit);
         break;
       }
@@ -370,7 +371,7 @@ void analyse_network(AnalysisContext& s) {
     if (a.analysis_status != ANALYSIS_NONE) break;
     if (round == round_limit) {
       if (some_valve_opens(s)) {
-        s.out.line(" WARNING - CHECK VALVES NOT SETTLED AFTER" + I(round_limit, 5) +
+        s.out.line(" WARNING - CHECK VALVES NOT SETTLED AFTER" + I_wide(round_limit, 5) +
                    " REOPENINGS; CONVERGENCE NOT ACCEPTED");
         a.not_converged(RunReason::VALVES_NOT_SETTLED);
       }

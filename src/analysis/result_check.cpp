@@ -20,6 +20,7 @@ using layout::A;
 using layout::FixedField;
 using layout::G;
 using layout::I;
+using layout::I_wide;
 
 // Implausible inputs named one to a line; beyond these only their number.
 constexpr int NAMED_INPUTS = 10;
@@ -76,14 +77,14 @@ struct Implausible {
 };
 
 std::string node_words(const Model& m, int16_t n) { return "NODE " + A(m.nodes[n].node_name, 8); }
-std::string pipe_words(int16_t p) { return "PIPE" + I(p, 5); }
+std::string pipe_words(int16_t p) { return "PIPE" + I_wide(p, 5); }
 
 // The implausible inputs, as many as are named one to a line, then how many more.
 void write_implausible(AnalysisContext& s, const Implausible& implausible) {
   const int named = static_cast<int>(implausible.lines.size());
   for (int k = 0; k < std::min(named, NAMED_INPUTS); ++k) s.out.line(implausible.lines[k]);
   if (named > NAMED_INPUTS)
-    s.out.line(" AND" + I(named - NAMED_INPUTS, 5) + " MORE IMPLAUSIBLE INPUTS");
+    s.out.line(" AND" + I_wide(named - NAMED_INPUTS, 5) + " MORE IMPLAUSIBLE INPUTS");
 }
 
 }  // namespace
@@ -174,7 +175,7 @@ bool results_can_be_shown(AnalysisContext& s) {
   if (named == 0 && unshown.finite) return true;
   s.out.line(" ");
   const std::string where = unshown.node != 0 ? node_words(m, unshown.node) : pipe_words(unshown.pipe);
-  s.out.line(" RESULTS THAT CANNOT BE SHOWN:" + I(unshown.count, 5) + "; THE FIRST, " +
+  s.out.line(" RESULTS THAT CANNOT BE SHOWN:" + I_wide(unshown.count, 5) + "; THE FIRST, " +
              unshown.quantity + where + " = " + value_text(unshown.value));
   write_implausible(s, implausible);
   if (named == 0) {

@@ -134,7 +134,7 @@ void finish_results(AnalysisContext& s) {
     }
     a.outcome.loop = Imbalance{true, largest, at_row};
     s.out.line(" MAXIMUM UNBALANCED HEAD IN ANY LOOP" + layout::F(largest, 12, 4) + " IN LOOP NO" +
-               layout::I(at_row, 5));
+               layout::I_wide(at_row, 5));
   }
 
   // The balance of every node with pipes; the tolerances are worked out only when some

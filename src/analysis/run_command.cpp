@@ -26,6 +26,7 @@ namespace {
 using layout::A;
 using layout::F;
 using layout::I;
+using layout::I_wide;
 
 constexpr const char* NO_SOURCE =
     "THERE ARE NO RESERVOIRS OR OTHER NODES AT WHICH DEMANDS ARE NOT FIXED.";
@@ -82,11 +83,11 @@ void write_header(RunContext& s) {
   out.line(UNIT_COLUMN_HEADING);
   out.line(unit_names_line(m));
   out.line(" ");
-  out.line(" THERE ARE " + I(m.pipe_count, 3) + " PIPES, " + I(m.node_count, 3) + " NODES, " +
-           I(m.booster_count, 2) + " BOOSTER PUMP(S),");
-  out.line("  " + I(m.prv_count, 2) + " PRESSURE REDUCING VALVE(S), AND " + I(m.check_count, 2) +
+  out.line(" THERE ARE " + I_wide(m.pipe_count, 3) + " PIPES, " + I_wide(m.node_count, 3) + " NODES, " +
+           I_wide(m.booster_count, 2) + " BOOSTER PUMP(S),");
+  out.line("  " + I_wide(m.prv_count, 2) + " PRESSURE REDUCING VALVE(S), AND " + I_wide(m.check_count, 2) +
            " CHECK VALVES.");
-  out.line(" OF THE NODES, " + I(m.reservoir_count, 3) +
+  out.line(" OF THE NODES, " + I_wide(m.reservoir_count, 3) +
            " EITHER HAVE RESERVOIRS, OR ARE PRESSURE NODES.");
   out.line(" ");
 }
@@ -167,7 +168,7 @@ void prepare_valves(AnalysisContext& s) {
     if (v.source_node == 0) {
       v.source_node = static_cast<int16_t>(reference);
     } else if (reservoir_entry_at(m, v.source_node) == 0) {
-      s.out.line(" WARNING--ASSOCIATED RESERVOIR FOR PRV ON PIPE" + I(pipe, 4) +
+      s.out.line(" WARNING--ASSOCIATED RESERVOIR FOR PRV ON PIPE" + I_wide(pipe, 4) +
                  "STORED IN DATA BASE");
       s.out.line("  AS THAT AT NODE " + A(node_name_of(m, v.source_node), 8) +
                  ", WHICH DOES NOT EXIST.");

@@ -88,7 +88,7 @@ void report_fragmented(AnalysisContext& s) {
     const int16_t its_part = part[net.pipes[p].from_node];
     if (some_part_unsupplied ? supplied[its_part] : its_part == reference_part) continue;
     if (first_cut_off == 0) first_cut_off = p;
-    record += layout::I(p, 5);
+    record += layout::I_apart(p, 5);
     if (++on_line == 10) {
       s.out.line(record);
       record = " ";

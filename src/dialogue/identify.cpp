@@ -24,6 +24,7 @@ struct Asking : TerminalAccess {
 using layout::A;
 using layout::F;
 using layout::I;
+using layout::I_wide;
 
 const char* const NODE_PROMPT = " INPUT A NODE NAME, OR CANCEL MAIN COMMAND.";
 const char* const PIPE_PROMPT = " IDENTIFY A PIPE. TYPE HELP IF MORE INSTRUCTIONS NEEDED.";
@@ -44,11 +45,11 @@ void pipe_help(Asking& s, PipeMode pipe_mode) {
   s.discard_line();
   const int slots = s.model.pipe_slots;
   if (pipe_mode == PipeMode::BY_EITHER) {
-    s.out.line(" EITHER (1)ENTER INTEGRAL PIPE NUMBER LESS THAN OR EQUAL TO " + I(slots, 5) +
+    s.out.line(" EITHER (1)ENTER INTEGRAL PIPE NUMBER LESS THAN OR EQUAL TO " + I_wide(slots, 5) +
                ", OR");
     s.out.line("        (2)ENTER \"FROM\", A NODE NAME, \"   TO\", ANOTHER NODE NAME.");
   } else if (pipe_mode == PipeMode::BY_NUMBER) {
-    s.out.line(" ENTER A PIPE NUMBER BETWEEN 1 AND " + I(slots, 3) + " OR CANCEL ");
+    s.out.line(" ENTER A PIPE NUMBER BETWEEN 1 AND " + I_wide(slots, 3) + " OR CANCEL ");
     s.out.line("  THE MAIN COMMAND.");
   } else {
     s.out.line(" ENTER \"FROM\" FOLLOWED BY A NODE NAME, THEN \"TO\" FOLLOWED BY ANOTHER");
@@ -167,7 +168,7 @@ int16_t identify_pipe(Terminal& terminal, Model& model, bool show_prompt,
           m.pipes[n].pipe_from_node != 0) {
         return static_cast<int16_t>(n);
       }
-      s.out.line(" " + s.alert() + "PIPE NUMBERED" + I(n, 5) + " DOES NOT EXIST. ");
+      s.out.line(" " + s.alert() + "PIPE NUMBERED" + I_wide(n, 5) + " DOES NOT EXIST. ");
     } else if (!from_form) {
       pipe_help(s, pipe_mode);
       continue;
@@ -186,7 +187,7 @@ int16_t identify_pipe(Terminal& terminal, Model& model, bool show_prompt,
       const std::size_t reverse = c.reverse.size();
       if (forward == 1 || (forward == 0 && reverse == 1)) {
         const int16_t pipe = forward == 1 ? c.forward[0] : c.reverse[0];
-        s.out.line(" " + s.alert() + "PIPE " + I(pipe, 4) + " HAS BEEN IDENTIFIED.");
+        s.out.line(" " + s.alert() + "PIPE " + I_wide(pipe, 4) + " HAS BEEN IDENTIFIED.");
         if (forward == 0) {
           s.out.line(" " + s.alert() + "FROM AND TO NODES WERE ENTERED IN REVERSED ORDER.");
           s.out.line(" ");

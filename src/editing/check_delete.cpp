@@ -17,6 +17,7 @@ namespace {
 
 using layout::A;
 using layout::I;
+using layout::I_wide;
 
 const char* const NEXT_COMMAND = " ENTER NEXT MAIN COMMAND.";
 
@@ -34,7 +35,7 @@ void check_command(EditContext& c) {
   if (m.check_count >= limit) {
     // A full list: refused before any pipe is asked for, the rest of the line dropped
     // as with the other full tables.
-    c.out.line(" " + c.alert() + I(limit, 2) + " CHECK VALVES ALREADY EXIST.  NO MORE CAN BE " +
+    c.out.line(" " + c.alert() + I_wide(limit, 2) + " CHECK VALVES ALREADY EXIST.  NO MORE CAN BE " +
                "ACCOMMODATED.");
     check_cancelled(c);
     c.discard_line();
@@ -49,7 +50,7 @@ void check_command(EditContext& c) {
       return;
     }
     if (find_elements_on_pipe(m, FIND_CHECK, pipe).check != 0) {
-      c.out.line(" " + c.alert() + "CHECK VALVE ALREADY ON PIPE" + I(pipe, 5) + ".");
+      c.out.line(" " + c.alert() + "CHECK VALVE ALREADY ON PIPE" + I_wide(pipe, 5) + ".");
       check_cancelled(c);
       return;
     }
@@ -166,7 +167,7 @@ class Deletion {
     }
     if (n.node_pipe_count > 0) {
       c_.out.line(" ");
-      c_.out.line(" DELETE INSTRUCTION HAS BEEN CANCELLED.  THE" + I(n.node_pipe_count, 3) +
+      c_.out.line(" DELETE INSTRUCTION HAS BEEN CANCELLED.  THE" + I_wide(n.node_pipe_count, 3) +
                   " PIPE(S) ATTACHED");
       c_.out.line("  TO NODE" + A(n.node_name, 8) +
                   " MUST BE DELETED BEFORE DELETION OF THE NODE.");
@@ -208,7 +209,7 @@ class Deletion {
       for (const int16_t end : {p.pipe_from_node, p.pipe_to_node})
         if (m_.nodes[end].node_pipe_count == 1) isolation_warning(end);
     }
-    c_.out.line(" " + c_.alert() + "PIPE " + I(pipe, 4) + ", CONNECTING NODES " +
+    c_.out.line(" " + c_.alert() + "PIPE " + I_wide(pipe, 4) + ", CONNECTING NODES " +
                 A(name(p.pipe_from_node), 8) + " AND " + A(name(p.pipe_to_node), 8) +
                 ", TO BE DELETED.");
     target.index = pipe;
@@ -247,12 +248,12 @@ class Deletion {
     if (entry == 0) {
       const Pipe& p = m_.pipes[pipe];
       c_.out.line(" ");
-      c_.out.line(" NO ELEMENT OF THIS TYPE ON PIPE" + I(pipe, 5) + ", CONNECTING NODES " +
+      c_.out.line(" NO ELEMENT OF THIS TYPE ON PIPE" + I_wide(pipe, 5) + ", CONNECTING NODES " +
                   A(name(p.pipe_from_node), 8) + " AND " + A(name(p.pipe_to_node), 8));
       c_.discard_line();
       return false;
     }
-    c_.out.line(" " + c_.alert() + A(kind, 12) + " ON PIPE " + I(pipe, 3) + " TO BE DELETED.");
+    c_.out.line(" " + c_.alert() + A(kind, 12) + " ON PIPE " + I_wide(pipe, 3) + " TO BE DELETED.");
     target.index = entry;
     return true;
   }

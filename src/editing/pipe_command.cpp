@@ -303,7 +303,7 @@ PipeEntry::Step PipeEntry::number(bool prompt) {
                   " PIPES ALREADY IN SYSTEM.  PIPE INSTRUCTION CANCELLED.");
       return Step::CANCELLED;
     }
-    s_.out.line(" KORVAN WILL ASSIGN NUMBER " + I(free_number, 3) + " TO PIPE BEING ENTERED.");
+    s_.out.line(" KORVAN WILL ASSIGN NUMBER " + I_wide(free_number, 3) + " TO PIPE BEING ENTERED.");
     work_.work_pipe = free_number;
     return Step::FROM;
   }

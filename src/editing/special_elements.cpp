@@ -22,6 +22,8 @@ namespace {
 
 using layout::A;
 using layout::I;
+using layout::I_apart;
+using layout::I_wide;
 
 constexpr const char* EMPTY_LINE = " ";
 constexpr const char* NEXT_MAIN_COMMAND = " ENTER NEXT MAIN COMMAND.";
@@ -230,11 +232,11 @@ void ElementDialogue::booster() {
         if (revise_ ? j == 0 : j != 0) {
           alert_only();
           if (revise_) {
-            line(" THERE IS NO BOOSTER PUMP ON PIPE" + I(w.pipe, 5) + ", CONNECTING NODES" +
+            line(" THERE IS NO BOOSTER PUMP ON PIPE" + I_wide(w.pipe, 5) + ", CONNECTING NODES" +
                  pipe_ends(w.pipe, " AND"));
           } else {
             line(EMPTY_LINE);
-            line(" BOOSTER PUMP ALREADY ON PIPE" + I(w.pipe, 4) + ", CONNECTING PIPES" +
+            line(" BOOSTER PUMP ALREADY ON PIPE" + I_wide(w.pipe, 4) + ", CONNECTING PIPES" +
                  pipe_ends(w.pipe, " AND"));
           }
           return booster_cancel();
@@ -251,7 +253,7 @@ void ElementDialogue::booster() {
           w.entry = static_cast<int16_t>(m_.booster_count + 1);
           w.curve_slot = free_curve_slot(m_, BOOSTER_CURVE, limit);
           if (w.curve_slot == 0 || w.entry > std::min(limit, m_.capacity.boosters)) {
-            alert_line(I(limit, 3) + BOOSTERS_FULL);
+            alert_line(I_apart(limit, 3) + BOOSTERS_FULL);
             return booster_cancel();
           }
         }
@@ -326,13 +328,13 @@ void ElementDialogue::prv() {
         if (w.pipe == 0) return prv_cancel();
         const int16_t j = find_elements_on_pipe(m_, FIND_PRV, w.pipe).prv;
         if (!revise_ && j != 0) {
-          alert_line("PRV ALREADY ON PIPE" + I(w.pipe, 4) + " CONNECTING NODES " +
+          alert_line("PRV ALREADY ON PIPE" + I_wide(w.pipe, 4) + " CONNECTING NODES " +
                      pipe_ends(w.pipe, " AND "));
           return prv_cancel();
         }
         if (revise_ && j == 0) {
           alert_only();
-          line(" NO PRESSURE REDUCING VALVE ON PIPE" + I(w.pipe, 4) + ", CONNECTING NODES " +
+          line(" NO PRESSURE REDUCING VALVE ON PIPE" + I_wide(w.pipe, 4) + ", CONNECTING NODES " +
                pipe_ends(w.pipe, " AND "));
           return prv_cancel();
         }
@@ -565,7 +567,7 @@ void ElementDialogue::reservoir() {
         w.curve_slot = free_curve_slot(m_, RESERVOIR_CURVE, limit);
         if (w.curve_slot == 0 || w.entry > std::min(limit, m_.capacity.reservoirs)) {
           line(s_.alert() + RESERVOIRS_FULL);
-          line("  ALREADY EXISTING" + I(limit, 4) + ".  COMMAND CANCELLED.");
+          line("  ALREADY EXISTING" + I_apart(limit, 4) + ".  COMMAND CANCELLED.");
           s_.mark_cancelled();
           return;
         }

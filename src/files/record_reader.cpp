@@ -375,7 +375,7 @@ class RecordReader {
 
   void reject_node(NodeFault fault) {
     blank();
-    line(NODE_RECORD + I(record_number_, 4) + NODE_RECORD_TAIL);
+    line(NODE_RECORD + I_wide(record_number_, 4) + NODE_RECORD_TAIL);
     line(echo());
     line(fault == NodeFault::REPEATED_NAME ? NODE_REPEATED : NODE_BAD_DATA);
     line(NODE_DISREGARDED);
@@ -394,8 +394,8 @@ class RecordReader {
   void end_of_node_section() {
     m_.node_slots = m_.node_count;
     if (announced_nodes_ > 0 && announced_nodes_ != m_.node_count) {
-      line(" WARNING.  ONLY " + I(m_.node_count, 3) + " NODES SUCCESSFULLY READ, BUT " +
-           I(announced_nodes_, 3));
+      line(" WARNING.  ONLY " + I_wide(m_.node_count, 3) + " NODES SUCCESSFULLY READ, BUT " +
+           I_wide(announced_nodes_, 3));
       line(FEWER_NODES_2);
     }
     int16_t announced = 0;
@@ -480,19 +480,19 @@ class RecordReader {
       return SECTION_DONE;
     }
     if (diameter > 2000.0f)
-      line(" WARNING.  DIAMETER OF PIPE" + I(number, 4) + " MAY BE ERRONEOUSLY HIGH.");
+      line(" WARNING.  DIAMETER OF PIPE" + I_wide(number, 4) + " MAY BE ERRONEOUSLY HIGH.");
     if (!(diameter > 0.0f)) {
       reject_pipe(PipeFault::NOT_POSITIVE);
       return SECTION_DONE;
     }
     bool unusual = m_.friction_formula == MANNING ? rc > 1.0f : (rc > 200.0f || rc < 5.0f);
     if (rc > 0.0f && unusual)
-      line(" PIPE" + I(number, 5) + " HAS ROUGHNESS COEFFICIENT OF " + layout::F(rc, 10, 4));
+      line(" PIPE" + I_wide(number, 5) + " HAS ROUGHNESS COEFFICIENT OF " + layout::F(rc, 10, 4));
     if (!(rc > 0.0f)) {
       reject_pipe(PipeFault::NOT_POSITIVE);
       return SECTION_DONE;
     }
-    auto extra_warning = [&] { return " WARNING -- EXTRA DATA ITEMS ON LINE FOR PIPE " + I(number, 4); };
+    auto extra_warning = [&] { return " WARNING -- EXTRA DATA ITEMS ON LINE FOR PIPE " + I_wide(number, 4); };
     if (!line_taken && extra_items()) line(extra_warning());
 
     Pipe pipe;
@@ -509,7 +509,7 @@ class RecordReader {
                       real(THIS_LINE, pipe.pseudo_y[k]);
       }
       if (!pseudo_good) {
-        line(" PSEUDONODE RECORD FOR PIPE " + I(number, 4) + " CONTAINS BAD DATA.");
+        line(" PSEUDONODE RECORD FOR PIPE " + I_wide(number, 4) + " CONTAINS BAD DATA.");
         line(PSEUDO_BAD_2);
         if (length == 0.0f) line(PSEUDO_LENGTH);
         // The item that failed is not a coordinate: its line is most likely the next
@@ -542,7 +542,7 @@ class RecordReader {
   void reject_pipe(PipeFault fault, std::string_view name = "") {
     reread_line_ = false;  // the line is dropped with the record
     blank();
-    line(NODE_RECORD + I(record_number_, 4) + PIPE_RECORD_TAIL);
+    line(NODE_RECORD + I_wide(record_number_, 4) + PIPE_RECORD_TAIL);
     line(echo());
     switch (fault) {
       case PipeFault::UNKNOWN_NODE: line(PIPE_NODE_UNKNOWN + A(name, 8)); break;
@@ -561,8 +561,8 @@ class RecordReader {
   void element_records(int next) {
     if (announced_pipes_ > 0 && announced_pipes_ != m_.pipe_count) {
       blank();
-      line(" WARNING. " + I(announced_pipes_, 4) + " PIPES INDICATED ON PIPES SUBDECK HEADER RECORD");
-      line(" BUT ONLY " + I(m_.pipe_count, 3) + " PIPES SUCCESSFULLY PROCESSED.");
+      line(" WARNING. " + I_wide(announced_pipes_, 4) + " PIPES INDICATED ON PIPES SUBDECK HEADER RECORD");
+      line(" BUT ONLY " + I_wide(m_.pipe_count, 3) + " PIPES SUCCESSFULLY PROCESSED.");
       blank();
     }
     for (;;) {
@@ -614,7 +614,7 @@ class RecordReader {
       }
     }
     if (dropped > 0) {
-      line(" " + I(dropped, 1) + " RECORD(S) AFTER THIS RECORD HAVE ALSO BEEN DISREGARDED.");
+      line(" " + I_wide(dropped, 1) + " RECORD(S) AFTER THIS RECORD HAVE ALSO BEEN DISREGARDED.");
       blank();
     }
     return found;
@@ -757,13 +757,13 @@ class RecordReader {
     const std::string name = named ? name_field(item()) : blank_name();
     if (!pipe_is_live(m_, pipe)) return reject_prv(PrvFault::UNKNOWN_PIPE);
     if (m_.prv_count >= m_.limits.max_valves) {
-      line(" PRV ON PIPE" + I(pipe, 4) + " DISREGARDED SINCE" + I_apart(m_.limits.max_valves, 3));
+      line(" PRV ON PIPE" + I_wide(pipe, 4) + " DISREGARDED SINCE" + I_apart(m_.limits.max_valves, 3));
       line(PRV_FULL_2);
       drop_line();
       return NEXT_LINE;
     }
     if (named && extra_items())
-      line(" WARNING -- EXTRA DATA ITEMS ON LINE FOR PRV ON PIPE " + I(pipe, 4));
+      line(" WARNING -- EXTRA DATA ITEMS ON LINE FOR PRV ON PIPE " + I_wide(pipe, 4));
     PrvValues values;
     values.setting = setting;
     values.loss_coef = loss;
@@ -785,7 +785,7 @@ class RecordReader {
     add_prv(m_, pipe, values);
     if (bad_name) {
       line(" BAD NODE NAME " + A(name, 8) + " FOR ASSOCIATED RESERVOIR OF   PRV AT PIPE " +
-           I(pipe, 3) + ",");
+           I_wide(pipe, 3) + ",");
       line(name_is_node ? PRV_NO_RESERVOIR : PRV_NO_NODE);
       std::string default_name = default_node > 0 ? m_.nodes[default_node].node_name : blank_name();
       line(" RESERVOIR AT NODE " + A(default_name, 8) + " WILL BE TAKEN AS THE ASSOCIATED RESERVOIR.");
@@ -801,13 +801,13 @@ class RecordReader {
         line(" NUMBER OF POINTS INDICATED ON FOLLOWING RECORD IS " + I(points, 3));
         break;
       case BoosterFault::CURVE_CUT_SHORT:
-        line(" NUMBER OF POINTS INDICATED FOR BOOSTER AT PIPE " + I(pipe, 3) + " IS " + I(points, 7));
+        line(" NUMBER OF POINTS INDICATED FOR BOOSTER AT PIPE " + I_wide(pipe, 3) + " IS " + I(points, 7));
         line(BOOS_SHORT_2);
         break;
       case BoosterFault::BAD_DATA: line(BOOS_BAD_DATA); break;
     }
     line(echo());
-    line(" BOOSTER AT PIPE" + I(pipe, 4) + " WILL BE DISREGARDED.");
+    line(" BOOSTER AT PIPE" + I_wide(pipe, 4) + " WILL BE DISREGARDED.");
     return skip(fault == BoosterFault::CURVE_CUT_SHORT);
   }
 
@@ -823,11 +823,11 @@ class RecordReader {
     Curve curve;
     if (!curve_values(points, curve)) return reject_booster(BoosterFault::CURVE_CUT_SHORT, pipe, points);
     if (out_of_order(curve, points))
-      order_warning(" " + s_.alert() + "WARNING -- FOR BOOSTER ON PIPE " + I(pipe, 4));
+      order_warning(" " + s_.alert() + "WARNING -- FOR BOOSTER ON PIPE " + I_wide(pipe, 4));
     const CurveFit fit = fit_pump_curve(BOOSTER_PUMP, curve.head.data(), curve.flow.data(), points);
     if (fit.poor()) s_.out.console_line(poor_fit_warning(fit));
     if (!fit.computed) {
-      line(" ERROR WHILE CALCULATING PUMP CURVE FOR BOOSTER   STATION ON PIPE " + I(pipe, 3));
+      line(" ERROR WHILE CALCULATING PUMP CURVE FOR BOOSTER   STATION ON PIPE " + I_wide(pipe, 3));
       line(BOOS_FIT_2);
       return NEXT_LINE;
     }
@@ -836,7 +836,7 @@ class RecordReader {
     values.coefficients = fit.coefficients;
     values.curve = stored_curve(curve, points);
     if (add_booster(m_, pipe, values).result == EditResult::TABLE_FULL) {
-      line(" BOOSTER STATION ON PIPE" + I(pipe, 4) + " DISREGARDED SINCE" + I_apart(m_.limits.max_boosters, 3));
+      line(" BOOSTER STATION ON PIPE" + I_wide(pipe, 4) + " DISREGARDED SINCE" + I_apart(m_.limits.max_boosters, 3));
       line(BOOS_FULL_2);
     }
     return NEXT_LINE;
@@ -844,9 +844,9 @@ class RecordReader {
 
   void illegal_check(int pipe, int good) {
     blank();
-    line(" ON FOLLOWING CHECK VALVE RECORD " + I(pipe, 4) + " IS ILLEGAL PIPE NUMBER ");
+    line(" ON FOLLOWING CHECK VALVE RECORD " + I_wide(pipe, 4) + " IS ILLEGAL PIPE NUMBER ");
     line(echo());
-    line(" ONLY FIRST " + I(good, 3) + " CHECK VALVES PROCESSED FROM THIS RECORD.");
+    line(" ONLY FIRST " + I_wide(good, 3) + " CHECK VALVES PROCESSED FROM THIS RECORD.");
   }
 
   int check_record() {
@@ -878,7 +878,7 @@ class RecordReader {
         break;
       }
       if (added == EditResult::TABLE_FULL) {
-        line(" CHECK VALVE ON PIPE" + I(numbers[i], 4) + " DISREGARDED SINCE" +
+        line(" CHECK VALVE ON PIPE" + I_wide(numbers[i], 4) + " DISREGARDED SINCE" +
              I_apart(m_.limits.max_valves, 3));
         line(CHECK_FULL_2);
         break;
@@ -913,11 +913,11 @@ class RecordReader {
   void summary() {
     blank();
     line(SUMMARY_1);
-    line("  " + I(m_.node_count, 3) + " NODES, " + I(m_.pipe_count, 3) + " PIPES, " +
-         I(m_.prv_count, 3) + " PRESSURE REDUCING VALVE(S),");
-    line("  " + I(m_.booster_count, 3) + " BOOSTER PUMP STATION(S), " + I(m_.check_count, 3) +
+    line("  " + I_wide(m_.node_count, 3) + " NODES, " + I_wide(m_.pipe_count, 3) + " PIPES, " +
+         I_wide(m_.prv_count, 3) + " PRESSURE REDUCING VALVE(S),");
+    line("  " + I_wide(m_.booster_count, 3) + " BOOSTER PUMP STATION(S), " + I_wide(m_.check_count, 3) +
          " CHECK VALVE(S).");
-    line(" OF THE NODES," + I(m_.reservoir_count, 3) +
+    line(" OF THE NODES," + I_wide(m_.reservoir_count, 3) +
          " EITHER HAVE RESERVOIRS OR HAVE FIXED PRESSURES.");
   }
 

@@ -391,7 +391,7 @@ std::vector<std::string> inp_export_refusals(const Model& m) {
     if (pipe.pipe_from_node == 0) continue;
     const double length = pipe.pipe_length * u.length_factor;
     if (!(length > 0.0) || !std::isfinite(length))
-      refusals.push_back(" PIPE" + layout::I(p, 5) + " HAS NO LENGTH: AN INP FILE HOLDS ONLY PIPES OF SOME LENGTH.");
+      refusals.push_back(" PIPE" + layout::I_wide(p, 5) + " HAS NO LENGTH: AN INP FILE HOLDS ONLY PIPES OF SOME LENGTH.");
   }
   return refusals;
 }

@@ -28,6 +28,7 @@ using layout::A;
 using layout::F;
 using layout::G;
 using layout::I;
+using layout::I_wide;
 using layout::X;
 
 constexpr const char* NO_ANALYSIS = " NO ANALYSIS HAS BEEN COMPLETED.  ONLY INPUT DATA WILL BE PRINTED.";
@@ -87,12 +88,12 @@ void write_heading_block(ReportContext& s) {
   out.line(UNIT_COLUMN_HEADING);
   out.line(unit_names_line(m, 7));
   out.line(" ");
-  out.line(" THERE ARE " + I(m.pipe_count, 3) + " PIPES, " + I(m.node_count, 3) + " NODES, " +
-           I(m.booster_count, 2) + " BOOSTER PUMP(S),");
-  out.line("  " + I(m.prv_count, 2) + " PRESSURE REDUCING VALVE(S), AND " + I(m.check_count, 2) +
+  out.line(" THERE ARE " + I_wide(m.pipe_count, 3) + " PIPES, " + I_wide(m.node_count, 3) + " NODES, " +
+           I_wide(m.booster_count, 2) + " BOOSTER PUMP(S),");
+  out.line("  " + I_wide(m.prv_count, 2) + " PRESSURE REDUCING VALVE(S), AND " + I_wide(m.check_count, 2) +
            " CHECK VALVES.");
   out.line(" ");
-  out.line(" OF THE NODES, " + I(m.reservoir_count, 3) +
+  out.line(" OF THE NODES, " + I_wide(m.reservoir_count, 3) +
            " EITHER HAVE RESERVOIRS, OR ARE PRESSURE NODES.");
   out.line(" ");
   for (int k = 0; k < 3; ++k) out.line(" ");

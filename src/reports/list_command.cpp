@@ -461,7 +461,7 @@ class ListDialogue {
         const int n = target.token_code;
         if (n < 1 || n > s_.model.pipe_slots || n > s_.model.capacity.pipes ||
             s_.model.pipes[n].pipe_from_node == 0) {
-          line(" NO PIPE " + layout::I(n, 5) + " EXISTS.");
+          line(" NO PIPE " + layout::I_wide(n, 5) + " EXISTS.");
           to_help();
           continue;
         }

@@ -172,7 +172,7 @@ bool reservoir_section(const SectionWriter& w) {
   const Model& m = s.model;
   const int count = entries(m.reservoir_count, m.capacity.reservoirs);
   if (w.input_part()) {
-    w.opening(" DATA FOR" + I(m.reservoir_count, 3) +
+    w.opening(" DATA FOR" + I_wide(m.reservoir_count, 3) +
                   " RESERVOIRS OR OTHER NODES AT WHICH DEMANDS ARE NOT FIXED.",
               true, false);
     w.empty();
@@ -231,7 +231,7 @@ bool booster_section(const SectionWriter& w) {
   const Model& m = s.model;
   const int count = entries(m.booster_count, m.capacity.boosters);
   if (w.input_part()) {
-    w.opening(" INPUT DATA FOR " + I(m.booster_count, 5) + " BOOSTER PUMP STATION(S)", true, true);
+    w.opening(" INPUT DATA FOR " + I_wide(m.booster_count, 5) + " BOOSTER PUMP STATION(S)", true, true);
     w.empty();
     for (int j = 1; j <= count; ++j) {
       const BoosterStation& b = m.boosters[j];
@@ -358,7 +358,7 @@ void node_line(ReportContext& s, ListingForm form, int16_t node) {
   const Model& m = s.model;
   const Node& n = m.nodes[node];
   if (form == ListingForm::INPUT) {
-    Row first(" " + A(n.node_name, 8) + I(n.node_class, 3) + I(n.node_pipe_count, 3));
+    Row first(" " + A(n.node_name, 8) + I(n.node_class, 3) + I_wide(n.node_pipe_count, 3));
     first.f(n.node_demand[0], 12, 4).f(n.node_demand[1], 12, 4).f(std::fabs(n.node_x), 13, 2);
     first.f(n.node_elevation, 8, 1);
     float pressure = 0.0f;

@@ -178,7 +178,7 @@ std::string unreadable_text(std::string_view text) {
     if (c == '\n') {
       ++line;
     } else if ((u < 32 && c != '\t' && c != '\r') || u == 127) {
-      return " THE INP FILE IS NOT A TEXT FILE: LINE" + layout::I(line, 6) + " HOLDS A CONTROL CHARACTER.";
+      return " THE INP FILE IS NOT A TEXT FILE: LINE" + layout::I_wide(line, 6) + " HOLDS A CONTROL CHARACTER.";
     }
   }
   if (text.find('\n') == std::string_view::npos && text.find('\r') != std::string_view::npos)
@@ -313,7 +313,7 @@ class Importer {
       const std::string name = upper(header);
       if (std::none_of(std::begin(KNOWN_SECTIONS), std::end(KNOWN_SECTIONS),
                        [&](const char* known) { return name == known; }))
-        refuse(" LINE" + layout::I(line, 6) + " OF THE INP FILE BEGINS A SECTION " + header +
+        refuse(" LINE" + layout::I_wide(line, 6) + " OF THE INP FILE BEGINS A SECTION " + header +
                " THAT THE FORMAT DOES NOT HAVE.");
     }
     if (!ok_) return false;
@@ -363,11 +363,11 @@ class Importer {
   }
   bool value(const DataLine& line, std::size_t k, double& v) {
     if (k >= line.items.size()) {
-      refuse(" LINE" + layout::I(line.number, 6) + " OF THE INP FILE LACKS A VALUE.");
+      refuse(" LINE" + layout::I_wide(line.number, 6) + " OF THE INP FILE LACKS A VALUE.");
       return false;
     }
     if (!number(line.items[k], v)) {
-      refuse(" LINE" + layout::I(line.number, 6) + " OF THE INP FILE HAS A VALUE THAT IS NOT A NUMBER: " +
+      refuse(" LINE" + layout::I_wide(line.number, 6) + " OF THE INP FILE HAS A VALUE THAT IS NOT A NUMBER: " +
              line.items[k]);
       return false;
     }
@@ -505,7 +505,7 @@ class Importer {
     for (const auto& line : section("[DEMANDS]")) {
       const int k = node_of(line.items[0]);
       if (k < 0 || nodes_[k].kind != NodeKind::JUNCTION) {
-        refuse(" THE DEMAND ON LINE" + layout::I(line.number, 6) + " IS FOR " + line.items[0] +
+        refuse(" THE DEMAND ON LINE" + layout::I_wide(line.number, 6) + " IS FOR " + line.items[0] +
                ", WHICH IS NOT A JUNCTION.");
         return;
       }
@@ -521,7 +521,7 @@ class Importer {
 
   bool ends(const DataLine& line, InLink& link) {
     if (line.items.size() < 3) {
-      refuse(" LINE" + layout::I(line.number, 6) + " OF THE INP FILE LACKS A VALUE.");
+      refuse(" LINE" + layout::I_wide(line.number, 6) + " OF THE INP FILE LACKS A VALUE.");
       return false;
     }
     link.id = line.items[0];
@@ -1065,8 +1065,8 @@ class Importer {
     const NetworkLimits& lim = m_.limits;
     auto over = [&](int count, int limit, const char* what) {
       if (count <= limit) return;
-      refuse(" THE NETWORK HAS" + layout::I(count, 6) + " " + what + "; KORVAN HOLDS AT MOST" +
-             layout::I(limit, 5) + ".");
+      refuse(" THE NETWORK HAS" + layout::I_wide(count, 6) + " " + what + "; KORVAN HOLDS AT MOST" +
+             layout::I_apart(limit, 5) + ".");
     };
     over(nodes, lim.max_nodes, "NODES");
     over(pipes, lim.max_pipes, "PIPES");
@@ -1101,7 +1101,7 @@ class Importer {
     for (auto& l : links_) {
       if (!l.live) continue;
       const std::string& id = l.id;
-      if (!id.empty() && id.size() <= 3 && std::all_of(id.begin(), id.end(), is_digit) && id[0] != '0') {
+      if (!id.empty() && id.size() <= 9 && std::all_of(id.begin(), id.end(), is_digit) && id[0] != '0') {
         const int v = std::atoi(id.c_str());
         if (v >= 1 && v <= most && numbers.insert(v).second) l.number = v;
       }
@@ -1112,7 +1112,7 @@ class Importer {
       while (numbers.count(next) != 0) ++next;
       l.number = next;
       numbers.insert(next);
-      say(" LINK ID " + l.id + " BECOMES PIPE" + layout::I(next, 4) + ".");
+      say(" LINK ID " + l.id + " BECOMES PIPE" + layout::I_wide(next, 4) + ".");
     }
   }
 

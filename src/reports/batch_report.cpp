@@ -223,7 +223,7 @@ void batch_job_report(ReportContext& s) {
   if (sink == nullptr) return;
   if (!sink->finish()) {
     s.out.console_line(" " + s.alert() + JOB_WRITE_FAILED);
-    throw ProgramExit{EXIT_FATAL, "BATCH OUTPUT FILE COULD NOT BE WRITTEN IN FULL"};
+    throw ProgramExit{EXIT_FATAL, BATCH_OUTPUT_NOT_WRITTEN};
   }
 }
 

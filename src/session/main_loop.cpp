@@ -1,6 +1,8 @@
 // The main command loop and the commands it carries out itself.
 #include "session/main_loop.h"
 
+#include <cctype>
+
 #include "analysis/run_command.h"
 #include "base/program_exit.h"
 #include "dialogue/fatal_input.h"
@@ -181,12 +183,26 @@ namespace korvan {
 std::string batch_stop_notice(Session& s, const ProgramExit& stop) {
   if (stop.status == EXIT_NORMAL) return "";
   if (!s.term.job.batch_job) return s.term.input_end_notice();
+  const std::string file = trimmed(s.term.job.batch_file_name);
+  const RecordSink* sink = s.term.out.destination();
+  if (sink != nullptr && !sink->good()) {
+    // An output file that failed holds no details: the one line names it and the
+    // system's reason, and the file is closed here, so that nothing repeats it.
+    std::string failure;
+    s.term.out.close_destination(failure);
+    for (char& c : failure) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const std::string not_written = "BATCH OUTPUT FILE " + file + " COULD NOT BE WRITTEN IN FULL: " + failure + ".";
+    if (stop.reason == BATCH_OUTPUT_NOT_WRITTEN) return "KORVAN BATCH JOB STOPPED: " + not_written;
+    return "KORVAN BATCH JOB STOPPED: " +
+           (stop.reason != nullptr ? std::string(stop.reason) : "EXIT STATUS " + std::to_string(stop.status)) +
+           ". " + not_written;
+  }
   std::string notice = "KORVAN BATCH JOB STOPPED: ";
   notice += stop.reason != nullptr ? stop.reason : "EXIT STATUS " + std::to_string(stop.status);
   notice += ".";
   // The output file holds the messages once it is open; before that there is none.
-  if (s.term.out.destination() != nullptr)
-    notice += " DETAILS IN " + trimmed(s.term.job.batch_file_name);
+  if (sink != nullptr)
+    notice += " DETAILS IN " + file;
   else
     notice += " NO BATCH OUTPUT FILE WAS OPENED.";
   return notice;

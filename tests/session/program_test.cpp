@@ -98,7 +98,7 @@ class Program : public ::testing::Test {
       errors->clear();
       std::istringstream lines(text);
       for (std::string line; std::getline(lines, line);)
-        if (line.rfind("korvan: ", 0) == 0) *errors += line + "\n";
+        if (line.rfind("korvan: ", 0) == 0 || line.rfind("KORVAN ", 0) == 0) *errors += line + "\n";
     }
     return result;
   }
@@ -255,19 +255,21 @@ TEST_F(Program, BatchJobWritesItsOutputFileAndEndsNormally) {
   EXPECT_EQ(r.output.find("NUMBER OF ITERATIONS="), std::string::npos) << r.output;
 }
 
-// Every output that cannot be written is reported on standard error and ends the job
-// with status 1: the batch output file on a full device or beyond a file-size limit,
-// and standard output itself.
+// Every output that cannot be written is reported on standard error, in one line with
+// the system's reason, and ends the job with status 1: the batch output file on a full
+// device or beyond a file-size limit, and standard output itself.
 TEST_F(Program, OutputThatCannotBeWrittenIsReported) {
   std::string errors;
   Result full = run_child("B\nlooped.dat\n/dev/full\nYES\n", "", -1, &errors);
   EXPECT_EQ(full.status, 1) << full.output;
-  EXPECT_EQ(errors, "korvan: cannot write batch output file /dev/full: No space left on device\n")
+  EXPECT_EQ(errors,
+            "KORVAN BATCH JOB STOPPED: BATCH OUTPUT FILE /dev/full COULD NOT BE WRITTEN IN FULL: "
+            "NO SPACE LEFT ON DEVICE.\n")
       << full.output;
 
   Result limited = run_child("B\nlooped.dat\nreport.out\n", "", 0, &errors);
   EXPECT_EQ(limited.status, 1) << limited.output;
-  EXPECT_EQ(errors, "korvan: cannot write batch output file report.out: File too large\n")
+  EXPECT_EQ(errors, "KORVAN BATCH JOB STOPPED: BATCH OUTPUT FILE report.out COULD NOT BE WRITTEN IN FULL: FILE TOO LARGE.\n")
       << limited.output;
 
   Result console = run_child("I\nlooped.dat\nHALT YES\n", "/dev/full", -1, &errors);

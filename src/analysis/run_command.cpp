@@ -305,7 +305,14 @@ float set_net_demands(AnalysisContext& s) {
     fraction_sum += net.supply_fraction[n];
     a.node_net_demand[n] = SOURCE_DEMAND_MARKER;
   }
+  // A network of more nodes than the 400-node version holds has its total summed in
+  // double precision: a float sum of thousands of demands drifts by rounding steps of
+  // its growing total, and the sources would start out of balance with the demands by
+  // as much (a tenth of a flow unit at some 30,000 nodes). Up to 400 nodes the residue
+  // of the float sum is far below EPSI, and the reports keep it.
+  const bool double_sum = m.node_count > Capacities{}.nodes;
   float total = 0.0f;
+  double exact_total = 0.0;
   for (int n = 1; n <= m.node_slots; ++n) {
     const Node& node = m.nodes[n];
     if (is_blank(node.node_name) || a.node_net_demand[n] == SOURCE_DEMAND_MARKER) continue;
@@ -320,14 +327,18 @@ float set_net_demands(AnalysisContext& s) {
     }
     a.node_net_demand[n] = demand;
     total += demand;
+    exact_total += demand;
   }
+  if (double_sum) total = static_cast<float>(exact_total);
   if (std::fabs(fraction_sum - 1.0f) >= 0.012f) {
     share_supply_equally(net.supply_fraction, m);
     net.supply_shares_reset = true;
   }
   for (int r = 1; r <= m.reservoir_count; ++r) {
     const int n = m.reservoirs[r].reservoir_node;
-    if (in_table(m.nodes, n)) a.node_net_demand[n] = net.supply_fraction[n] * -total;
+    if (!in_table(m.nodes, n)) continue;
+    a.node_net_demand[n] = double_sum ? static_cast<float>(net.supply_fraction[n] * -exact_total)
+                                      : net.supply_fraction[n] * -total;
   }
   return total;
 }

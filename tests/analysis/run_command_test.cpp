@@ -250,6 +250,31 @@ TEST(RunDemands, ClassMultipliersPercAndInflows) {
   EXPECT_FLOAT_EQ(d[s], -total);
 }
 
+// Thousands of demands: their total is the exact sum rounded once, and the source's
+// supply balances it, where a float running sum would be hundredths of a flow unit off.
+TEST(RunDemands, ThousandsOfDemandsBalanceTheirSource) {
+  Harness h({}, Capacities::of_size(5000));
+  Model& m = h.session.model;
+  Net net(m);
+  const int s = net.node("S");
+  double exact = 0.0;
+  float running = 0.0f;
+  for (int k = 1; k <= 4500; ++k) {
+    const float d = 10.3f + 0.07f * static_cast<float>(k % 97);
+    net.node("J" + std::to_string(k), 0.0f, {d, 0.0f, 0.0f, 0.0f});
+    exact += d;
+    running += d;
+  }
+  net.source(s, 100.0f, 1.0f);
+  ASSERT_GT(std::fabs(running - exact), 0.01);  // the drift the fixture is made to show
+  load_working_network(m, h.session.analysis.network);
+  const float total = set_net_demands(h.session);
+  EXPECT_EQ(total, static_cast<float>(exact));
+  double balance = 0.0;
+  for (int n = 1; n <= m.node_slots; ++n) balance += h.session.analysis.node_net_demand[n];
+  EXPECT_LE(std::fabs(balance), std::nextafter(total, 1e30f) - total);
+}
+
 TEST(RunDemands, SupplyFractionsResetOnlyWhenTheyDoNotAddUp) {
   struct Case {
     std::vector<float> fractions;

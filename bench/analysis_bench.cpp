@@ -41,16 +41,16 @@ void build_network(Session& s) {
   auto add_node = [&](float demand) {
     NodeValues values;
     values.demand[0] = demand;
-    const int16_t n = build.node("N" + std::to_string(m.node_slots + 1), values);
+    const int32_t n = build.node("N" + std::to_string(m.node_slots + 1), values);
     a.node_net_demand[n] = demand;
     return n;
   };
   // The analysis takes a pipe's resistance as it stands.
-  auto add_pipe = [&](int16_t from, int16_t to, float resistance) {
+  auto add_pipe = [&](int32_t from, int32_t to, float resistance) {
     m.pipes[build.pipe(from, to, 1000.0f, 12.0f, 0.0f)].pipe_resistance = resistance;
   };
   for (int k = 0; k < ROWS * COLS; ++k) add_node(0.05f);
-  auto at = [](int r, int c) { return static_cast<int16_t>(1 + r * COLS + c); };
+  auto at = [](int r, int c) { return static_cast<int32_t>(1 + r * COLS + c); };
   for (int r = 0; r < ROWS; ++r) {
     for (int c = 0; c < COLS; ++c) {
       const float resistance = 0.001f * (1.0f + 0.3f * static_cast<float>((r * 7 + c * 3) % 5));
@@ -61,13 +61,13 @@ void build_network(Session& s) {
   // Branches hang off the edge until the pipe table is full.
   for (int k = 0; m.pipe_count < m.limits.max_pipes; ++k) add_pipe(at(k % ROWS, 0), add_node(0.02f), 0.002f);
 
-  const int16_t sources[] = {at(0, 0), at(ROWS - 1, COLS - 1), at(0, COLS - 1)};
+  const int32_t sources[] = {at(0, 0), at(ROWS - 1, COLS - 1), at(0, COLS - 1)};
   float total = 0.0f;
-  for (int16_t n = 1; n <= m.node_slots; ++n) total += a.node_net_demand[n];
+  for (int32_t n = 1; n <= m.node_slots; ++n) total += a.node_net_demand[n];
   for (int k = 0; k < 3; ++k) build.reservoir(sources[k], 100.0f - 2.0f * k);
-  for (int16_t n = 1; n <= m.node_slots; ++n) {
+  for (int32_t n = 1; n <= m.node_slots; ++n) {
     bool source = false;
-    for (int16_t r = 1; r <= m.reservoir_count; ++r) source |= m.reservoirs[r].reservoir_node == n;
+    for (int32_t r = 1; r <= m.reservoir_count; ++r) source |= m.reservoirs[r].reservoir_node == n;
     if (source) a.node_net_demand[n] = -total / 3.0f;
   }
   a.pseudo_loop_count = 2;

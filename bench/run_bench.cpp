@@ -34,7 +34,7 @@ void build_grid(Model& m, bool pumped) {
   testing::ModelBuilder build(m);
   auto add_pipe = [&](int from, int to, float length, float diameter) {
     const float rc = 100.0f + 5.0f * static_cast<float>((m.pipe_slots + 1) % 5);
-    return build.pipe(static_cast<int16_t>(from), static_cast<int16_t>(to), length, diameter, rc);
+    return build.pipe(static_cast<int32_t>(from), static_cast<int32_t>(to), length, diameter, rc);
   };
   // Three reservoirs at the corners; their nodes draw nothing.
   const int sources[] = {grid_node(0, 0), grid_node(ROWS - 1, COLUMNS - 1), grid_node(0, COLUMNS - 1)};
@@ -62,7 +62,7 @@ void build_grid(Model& m, bool pumped) {
     // A pump of 60 FEET shut-off head, or a plain reservoir.
     if (pumped) source.coefficients = {60.0f, 0.0f, -2e-6f, 0.0f};
     source.fraction = k == 2 ? 0.34f : 0.33f;
-    build.reservoir(static_cast<int16_t>(sources[k]), source);
+    build.reservoir(static_cast<int32_t>(sources[k]), source);
   }
   // A check valve against the flow leaving the first reservoir.
   build.check_valve(1);
@@ -75,7 +75,7 @@ void build_grid(Model& m, bool pumped) {
     values.demand[0] = 15.0f;
     const int n = build.node("Z" + std::to_string(k), values);
     const int p = add_pipe(upstream, n, 0.4f, 8.0f);
-    if (k == 1) build.prv(static_cast<int16_t>(p), 40.0f, 1.0f, static_cast<int16_t>(sources[0]));
+    if (k == 1) build.prv(static_cast<int32_t>(p), 40.0f, 1.0f, static_cast<int32_t>(sources[0]));
     upstream = n;
   }
 }

@@ -35,7 +35,7 @@ std::string number(float value, int decimals) {
 
 void warn(std::vector<EngineeringWarning>& list, WarningKind kind, WarnedElement element, int index,
           float value, float limit) {
-  list.push_back({kind, element, static_cast<int16_t>(index), value, limit});
+  list.push_back({kind, element, static_cast<int32_t>(index), value, limit});
 }
 
 // A pump's flow per pump beyond the last entered point of its curve, and a curve head

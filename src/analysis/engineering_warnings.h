@@ -35,7 +35,7 @@ enum class WarnedElement : int8_t { NODE, SOURCE, BOOSTER, PRV, PIPE };
 struct EngineeringWarning {
   WarningKind kind;
   WarnedElement element;
-  int16_t index;
+  int32_t index;
   float value;  // pressure, flow per pump, head, upstream grade, velocity
   float limit;  // the threshold it passes: 0, min_pressure, last entered flow, setting grade, max_velocity
 };

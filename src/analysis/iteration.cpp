@@ -82,13 +82,13 @@ class Iteration {
   // A pipe in the network as each iteration takes it: its booster station and PRV, and
   // where its terms start in the term tables.
   struct PipeStep {
-    int16_t pipe = 0;
-    int16_t booster = 0;  // the station on the pipe; 0: none
-    int16_t prv = 0;      // its PRV; 0: none; PRV_NOT_FOUND: marked, but no PRV is on it
+    int32_t pipe = 0;
+    int32_t booster = 0;  // the station on the pipe; 0: none
+    int32_t prv = 0;      // its PRV; 0: none; PRV_NOT_FOUND: marked, but no PRV is on it
     int32_t first_rhs_term = 0;
     int32_t first_band_term = 0;
   };
-  static constexpr int16_t PRV_NOT_FOUND = -1;
+  static constexpr int32_t PRV_NOT_FOUND = -1;
   // One term of a pipe in the equations: into entry `target` of the right-hand side or
   // of the band, `sign` times the pipe's loss or slope; the pipe is steps_[step].
   struct Term {
@@ -144,7 +144,7 @@ class Iteration {
   // network does not change while the iteration runs.
   std::vector<PipeStep> steps_;
   std::vector<int32_t> special_steps_;  // those with a station or a valve, in order
-  std::vector<int16_t> entry_pipe_;
+  std::vector<int32_t> entry_pipe_;
   std::vector<int32_t> entry_row_;
   std::vector<float> entry_sign_;
   std::vector<Term> rhs_terms_;
@@ -172,9 +172,9 @@ class Iteration {
 
 // Grades and slopes of the sources from their pump curves; false when they diverged.
 bool Iteration::sources() {
-  for (int16_t r = 1; r <= m_.reservoir_count; ++r) {
+  for (int32_t r = 1; r <= m_.reservoir_count; ++r) {
     const Reservoir& source = m_.reservoirs[r];
-    const int16_t n = source.reservoir_node;
+    const int32_t n = source.reservoir_node;
     if (a_.source_fixed[n]) continue;
     const SourcePumpHead pump = source_pump_head(m_, source, a_.node_net_demand[n]);
     const float grade = source.reservoir_hgl + pump.head;
@@ -198,23 +198,23 @@ bool Iteration::sources() {
 // the entries of the equations unpacked. A pipe carries the first station and the first
 // PRV entered for it.
 void Iteration::prepare_steps() {
-  Table<int16_t> booster_of{m_.capacity.pipes};
+  Table<int32_t> booster_of{m_.capacity.pipes};
   booster_of.fill(0);
-  for (int16_t b = 1; b <= m_.booster_count; ++b) {
-    const int16_t p = m_.boosters[b].booster_pipe;
+  for (int32_t b = 1; b <= m_.booster_count; ++b) {
+    const int32_t p = m_.boosters[b].booster_pipe;
     if (p >= 1 && p <= m_.capacity.pipes && booster_of[p] == 0) booster_of[p] = b;
   }
-  Table<int16_t> prv_of{m_.capacity.pipes};
+  Table<int32_t> prv_of{m_.capacity.pipes};
   prv_of.fill(0);
-  for (int16_t k = 1; k <= m_.prv_count; ++k) {
-    const int16_t p = m_.prvs[k].prv_pipe;
+  for (int32_t k = 1; k <= m_.prv_count; ++k) {
+    const int32_t p = m_.prvs[k].prv_pipe;
     if (p >= 1 && p <= m_.capacity.pipes && prv_of[p] == 0) prv_of[p] = k;
   }
 
   // Without equations the entry tables are those of an earlier pass, and not used.
   const bool equations = a_.equation_count > 0;
   const int32_t entries = equations ? a_.pipe_row_start[m_.pipe_slots + 1] - 1 : 0;
-  const auto entries_of = [&](int16_t p) {
+  const auto entries_of = [&](int32_t p) {
     return equations ? a_.pipe_row_start[p + 1] - a_.pipe_row_start[p] : 0;
   };
   // The tables are sized first and filled in place: at most every two entries of a pipe
@@ -222,7 +222,7 @@ void Iteration::prepare_steps() {
   std::size_t step_count = 0;
   std::size_t rhs_count = 0;
   std::size_t band_bound = 0;
-  for (int16_t p = 1; p <= m_.pipe_slots; ++p) {
+  for (int32_t p = 1; p <= m_.pipe_slots; ++p) {
     if (!net_.in_network(p)) continue;
     const std::size_t n = static_cast<std::size_t>(entries_of(p));
     ++step_count;
@@ -241,11 +241,11 @@ void Iteration::prepare_steps() {
   std::size_t rhs_term = 0;
   std::size_t band_term = 0;
   const int m = a_.bandwidth;
-  for (int16_t p = 1; p <= m_.pipe_slots; ++p) {
+  for (int32_t p = 1; p <= m_.pipe_slots; ++p) {
     const int32_t first = equations ? a_.pipe_row_start[p] : 0;
     const int32_t last = first + entries_of(p);
     for (int32_t k = first; k < last; ++k) {
-      const int16_t entry = a_.pipe_rows[k];
+      const int32_t entry = a_.pipe_rows[k];
       entry_pipe_[k] = p;
       entry_row_[k] = std::abs(entry);
       entry_sign_[k] = entry > 0 ? 1.0f : -1.0f;
@@ -331,7 +331,7 @@ void Iteration::plain_losses(std::size_t from, std::size_t to) {
   float* const loss = step_loss_.data();
   float* const slope = step_slope_.data();
   for (std::size_t i = from; i < to; ++i) {
-    const int16_t p = steps[i].pipe;
+    const int32_t p = steps[i].pipe;
     const HeadSlope friction = friction_from_power(pipe[p].pipe_resistance, power[i], flow[p]);
     headloss[p] = friction.head;
     loss[i] = friction.head;
@@ -343,7 +343,7 @@ void Iteration::plain_losses(std::size_t from, std::size_t to) {
 // false when the analysis fails.
 bool Iteration::special_losses(std::size_t i) {
   const PipeStep& step = steps_[i];
-  const int16_t p = step.pipe;
+  const int32_t p = step.pipe;
   const float q = a_.pipe_flow[p];
   const HeadSlope friction = friction_from_power(m_.pipes[p].pipe_resistance, step_power_[i], q);
   float slope = friction.slope;
@@ -393,13 +393,13 @@ bool Iteration::pipes() {
 // The minor loss of the PRV on the pipe of `step`, and its state: turned on or off
 // against the grade upstream, and while on, the loss that holds its setting.
 bool Iteration::prv_loss(const PipeStep& step, float& loss, float& slope) {
-  const int16_t p = step.pipe;
+  const int32_t p = step.pipe;
   if (step.prv == PRV_NOT_FOUND) {
     s_.out.line(" THE PRV WHOSE INDEX IS" + layout::I_wide(p, 5) + " CANT BE FOUND");
     a_.fail(RunReason::PRV_NOT_FOUND, p);
     return false;
   }
-  const int16_t i = step.prv;
+  const int32_t i = step.prv;
   const float q = a_.pipe_flow[p];
   WorkingPrv& prv = net_.prvs[i];
   const HeadSlope minor = prv_minor_loss(prv.loss_coef, q);
@@ -409,9 +409,9 @@ bool Iteration::prv_loss(const PipeStep& step, float& loss, float& slope) {
   if (!valves_testable_ && !prv.active) return true;
   float upstream = 0.0f;
   if (net_.pipes[p].from_node != a_.source_nodes[a_.prv_source[i]]) {
-    const int16_t line = a_.prv_line[i];
+    const int32_t line = a_.prv_line[i];
     for (int k = a_.line_start[line]; k < a_.line_start[line + 1]; ++k) {
-      const int16_t entry = a_.line_pipes[k];
+      const int32_t entry = a_.line_pipes[k];
       if (entry > 0)
         upstream -= a_.pipe_headloss[entry];
       else
@@ -476,14 +476,14 @@ void Iteration::correct_flows() {
 
 // Pseudo-loop rows: the grade difference of the two sources and their pump slopes.
 void Iteration::pseudo_loops() {
-  const int16_t reference = a_.reference_node;
+  const int32_t reference = a_.reference_node;
   const float href = a_.node_hgl[reference];
   const float g1 = slope_[1];
   const int pseudo = a_.equation_count - a_.loop_count;
   std::size_t pair = 0;
-  int16_t k = 0;
-  for (int16_t r = 2; r <= m_.reservoir_count; ++r) {
-    const int16_t n = m_.reservoirs[r].reservoir_node;
+  int32_t k = 0;
+  for (int32_t r = 2; r <= m_.reservoir_count; ++r) {
+    const int32_t n = m_.reservoirs[r].reservoir_node;
     if (a_.source_fixed[n]) continue;
     if (++k > pseudo) break;
     const int i = a_.pseudo_row[k];
@@ -494,7 +494,7 @@ void Iteration::pseudo_loops() {
         sparse_values_[pseudo_pair_value_[pair++]] += g1;
       continue;
     }
-    for (int16_t later = static_cast<int16_t>(k + 1); later <= pseudo; ++later) {
+    for (int32_t later = static_cast<int32_t>(k + 1); later <= pseudo; ++later) {
       const int j = a_.pseudo_row[later];
       if (std::abs(i - j) < a_.bandwidth) band(std::min(i, j), std::max(i, j)) += g1;
     }
@@ -524,12 +524,12 @@ void Iteration::regularise() {
 
 // A check valve, then a PRV, still in the network with flow against it.
 bool Iteration::valve_reverse_flow() {
-  for (int16_t k = 1; k <= m_.check_count; ++k) {
-    const int16_t p = m_.check_pipe[k];
+  for (int32_t k = 1; k <= m_.check_count; ++k) {
+    const int32_t p = m_.check_pipe[k];
     if (p >= 1 && net_.in_network(p) && a_.pipe_flow[p] < 0.0f) return true;
   }
-  for (int16_t k = 1; k <= m_.prv_count; ++k) {
-    const int16_t p = m_.prvs[k].prv_pipe;
+  for (int32_t k = 1; k <= m_.prv_count; ++k) {
+    const int32_t p = m_.prvs[k].prv_pipe;
     if (p >= 1 && net_.in_network(p) && a_.pipe_flow[p] < 0.0f) return true;
   }
   return false;
@@ -542,7 +542,7 @@ bool Iteration::valve_reverse_flow() {
 // rounds to well within EPSI when that is larger.
 float Iteration::step_share(float largest) const {
   float largest_flow = 0.0f;
-  for (int16_t p = 1; p <= m_.pipe_slots; ++p)
+  for (int32_t p = 1; p <= m_.pipe_slots; ++p)
     if (net_.in_network(p))
       largest_flow = std::max(largest_flow, std::fabs(a_.pipe_flow[p]));
   const float safe = m_.epsi > 0.0f ? std::ldexp(m_.epsi, STEP_ROUNDING_BITS) : 0.0f;
@@ -560,21 +560,21 @@ float Iteration::pump_share() const {
     if (rising > 0.0f && change > 0.0f && now <= rising && now + change > rising)
       share = std::min(share, 0.5f * (rising - now) / change);
   };
-  for (int16_t b = 1; b <= m_.booster_count; ++b) {
-    const int16_t p = m_.boosters[b].booster_pipe;
+  for (int32_t b = 1; b <= m_.booster_count; ++b) {
+    const int32_t p = m_.boosters[b].booster_pipe;
     if (p < 1 || p > m_.capacity.pipes || !net_.in_network(p)) continue;
     float change = 0.0f;
     for (int32_t k = a_.pipe_row_start[p]; k < a_.pipe_row_start[p + 1]; ++k) {
-      const int16_t entry = a_.pipe_rows[k];
+      const int32_t entry = a_.pipe_rows[k];
       change += entry > 0 ? a_.loop_rhs[entry] : -a_.loop_rhs[-entry];
     }
     limit(a_.pipe_flow[p], change, booster_rising_[b]);
   }
   // A pseudo-loop correction d moves supply d from source r to the reference source.
   float to_reference = 0.0f;
-  int16_t k = 0;
-  for (int16_t r = 2; r <= m_.reservoir_count; ++r) {
-    const int16_t n = m_.reservoirs[r].reservoir_node;
+  int32_t k = 0;
+  for (int32_t r = 2; r <= m_.reservoir_count; ++r) {
+    const int32_t n = m_.reservoirs[r].reservoir_node;
     if (a_.source_fixed[n]) continue;
     if (++k > a_.equation_count - a_.loop_count) break;
     const float d = a_.loop_rhs[a_.pseudo_row[k]];
@@ -592,18 +592,18 @@ bool Iteration::continuity_kept() {
   Table<double> now{m_.capacity.nodes};
   node_balances(s_, now);
   bool beyond_epsi = false;
-  for (int16_t n = 1; n <= m_.node_slots && !beyond_epsi; ++n)
+  for (int32_t n = 1; n <= m_.node_slots && !beyond_epsi; ++n)
     beyond_epsi = may_exceed_tolerance(s_, std::fabs(now[n] - start_balance_[n]));
   if (!beyond_epsi) return true;
   Table<double> tolerance{m_.capacity.nodes};
   balance_tolerances(s_, tolerance);
-  for (int16_t n = 1; n <= m_.node_slots; ++n)
+  for (int32_t n = 1; n <= m_.node_slots; ++n)
     if (std::fabs(now[n] - start_balance_[n]) > tolerance[n]) return false;
   return true;
 }
 
 bool Iteration::run() {
-  const int16_t equations = a_.equation_count;
+  const int32_t equations = a_.equation_count;
   valves_testable_ = equations == 0;
   const int limit = ITERATION_LIMIT + (a_.prv_present ? PRV_EXTRA_ITERATIONS : 0);
 
@@ -620,9 +620,9 @@ bool Iteration::run() {
   booster_rising_.fill(0.0f);
   source_rising_.fill(0.0f);
   if (a_.damped_corrections) {
-    for (int16_t b = 1; b <= m_.booster_count; ++b)
+    for (int32_t b = 1; b <= m_.booster_count; ++b)
       booster_rising_[b] = booster_rising_flow(m_, m_.boosters[b]);
-    for (int16_t r = 1; r <= m_.reservoir_count; ++r)
+    for (int32_t r = 1; r <= m_.reservoir_count; ++r)
       source_rising_[r] = source_rising_supply(m_, m_.reservoirs[r]);
   }
   // The balances of the initial flows of this RUN, or of the flows this call starts
@@ -701,9 +701,9 @@ bool Iteration::run() {
           }
         }
         correct_flows();
-        int16_t k = 0;
-        for (int16_t r = 2; r <= m_.reservoir_count; ++r) {
-          const int16_t n = m_.reservoirs[r].reservoir_node;
+        int32_t k = 0;
+        for (int32_t r = 2; r <= m_.reservoir_count; ++r) {
+          const int32_t n = m_.reservoirs[r].reservoir_node;
           if (a_.source_fixed[n]) continue;
           if (++k > equations - a_.loop_count) break;
           const float d = a_.loop_rhs[a_.pseudo_row[k]];
@@ -769,9 +769,9 @@ bool Iteration::run() {
 
 void node_balances(const AnalysisContext& s, Table<double>& net) {
   const Model& m = s.model;
-  for (int16_t n = 1; n <= m.node_slots; ++n)
+  for (int32_t n = 1; n <= m.node_slots; ++n)
     net[n] = -static_cast<double>(s.analysis.node_net_demand[n]);
-  for (int16_t p = 1; p <= m.pipe_slots; ++p) {
+  for (int32_t p = 1; p <= m.pipe_slots; ++p) {
     const PipeEnds& pipe = s.net.pipes[p];
     if (pipe.from_node == 0) continue;
     net[pipe.to_node] += s.analysis.pipe_flow[p];
@@ -791,12 +791,12 @@ double tolerance_of(const Model& m, float largest, int terms) {
 
 }  // namespace
 
-double balance_tolerance(const AnalysisContext& s, int16_t node) {
+double balance_tolerance(const AnalysisContext& s, int32_t node) {
   const Model& m = s.model;
   const AnalysisState& a = s.analysis;
   float largest = std::fabs(a.node_net_demand[node]);
   int terms = 1;
-  for (int16_t p = 1; p <= m.pipe_slots; ++p) {
+  for (int32_t p = 1; p <= m.pipe_slots; ++p) {
     const PipeEnds& ends = s.net.pipes[p];
     if (ends.from_node != node && ends.to_node != node) continue;
     largest = std::max(largest, std::fabs(a.pipe_flow[p]));
@@ -811,21 +811,21 @@ void balance_tolerances(const AnalysisContext& s, Table<double>& tolerance) {
   // One sweep of the pipes, in the order balance_tolerance takes them for each node.
   Table<float> largest{m.capacity.nodes};
   Table<int> terms{m.capacity.nodes};
-  for (int16_t n = 1; n <= m.node_slots; ++n) {
+  for (int32_t n = 1; n <= m.node_slots; ++n) {
     largest[n] = std::fabs(a.node_net_demand[n]);
     terms[n] = 1;
   }
-  for (int16_t p = 1; p <= m.pipe_slots; ++p) {
+  for (int32_t p = 1; p <= m.pipe_slots; ++p) {
     const PipeEnds& ends = s.net.pipes[p];
     const float flow = std::fabs(a.pipe_flow[p]);
-    for (const int16_t n : {ends.from_node, ends.to_node}) {
+    for (const int32_t n : {ends.from_node, ends.to_node}) {
       if (n < 1 || n > m.node_slots) continue;
       largest[n] = std::max(largest[n], flow);
       ++terms[n];
       if (ends.from_node == ends.to_node) break;  // a pipe counts once at its node
     }
   }
-  for (int16_t n = 1; n <= m.node_slots; ++n) tolerance[n] = tolerance_of(m, largest[n], terms[n]);
+  for (int32_t n = 1; n <= m.node_slots; ++n) tolerance[n] = tolerance_of(m, largest[n], terms[n]);
 }
 
 bool iterate_flows(AnalysisContext& s) {

@@ -19,7 +19,7 @@ void node_balances(const AnalysisContext& context, Table<double>& net);
 // EPSI, or, when more, a few float spacings of the largest flow or demand at the node
 // for each term of its balance. Single-precision flows of thousands of units are
 // spaced some 1E-4 apart, so a balance within EPSI = 1E-4 cannot be asked of them.
-double balance_tolerance(const AnalysisContext& context, int16_t node);
+double balance_tolerance(const AnalysisContext& context, int32_t node);
 // balance_tolerance of every node slot, worked out in one sweep of the pipes.
 void balance_tolerances(const AnalysisContext& context, Table<double>& tolerance);
 // True when an imbalance of `amount` may exceed its node's balance_tolerance: no

@@ -33,27 +33,27 @@ std::string line_overflow(int prv) {
 struct PathSearch {
   explicit PathSearch(int nodes) : distance(nodes), predecessor(nodes), via(nodes), queue(nodes) {}
   Table<int32_t> distance;
-  Table<int16_t> predecessor;
-  Table<int16_t> via;
-  Table<int16_t> queue;
+  Table<int32_t> predecessor;
+  Table<int32_t> via;
+  Table<int32_t> queue;
 
   // Returns the number of nodes reached, the origin included.
-  int run(const WorkingNetwork& net, const AnalysisState& a, int16_t origin) {
+  int run(const WorkingNetwork& net, const AnalysisState& a, int32_t origin) {
     distance.fill(FAR_AWAY);
     predecessor.fill(0);
     distance[origin] = 0;
     int tail = 0;
     queue[++tail] = origin;
     for (int head = 1; head <= tail; ++head) {
-      const int16_t u = queue[head];
+      const int32_t u = queue[head];
       for (int k = a.node_first_pipe[u]; k < a.node_first_pipe[u + 1]; ++k) {
-        const int16_t p = a.adjacency_list[k];
-        const int16_t w = net.other_end(p, u);
+        const int32_t p = a.adjacency_list[k];
+        const int32_t w = net.other_end(p, u);
         const int d = distance[u] + a.loops_per_pipe[p];
         if (distance[w] <= d) continue;
         distance[w] = d;
         if (predecessor[w] == 0 && tail < queue.size()) queue[++tail] = w;
-        via[w] = net.pipes[p].to_node == w ? p : static_cast<int16_t>(-p);
+        via[w] = net.pipes[p].to_node == w ? p : static_cast<int32_t>(-p);
         predecessor[w] = u;
       }
     }
@@ -72,12 +72,12 @@ bool build_lines(AnalysisContext& s) {
   a.source_node_count = 1;
   a.source_nodes[1] = a.reference_node;
   if (a.prv_present) {
-    for (int16_t i = 1; i <= model.prv_count; ++i) {
+    for (int32_t i = 1; i <= model.prv_count; ++i) {
       a.prv_source[i] = 1;
-      const int16_t node = net.prvs[i].source_node;
+      const int32_t node = net.prvs[i].source_node;
       if (node == 0) continue;
-      int16_t found = 0;
-      for (int16_t k = 1; k <= a.source_node_count && found == 0; ++k)
+      int32_t found = 0;
+      for (int32_t k = 1; k <= a.source_node_count && found == 0; ++k)
         if (a.source_nodes[k] == node) found = k;
       if (found == 0) {
         found = ++a.source_node_count;
@@ -88,7 +88,7 @@ bool build_lines(AnalysisContext& s) {
   }
 
   a.pipe_in_pseudo_loop.fill(false);
-  a.equation_count = static_cast<int16_t>(a.loop_count + a.pseudo_loop_count);
+  a.equation_count = static_cast<int32_t>(a.loop_count + a.pseudo_loop_count);
   a.loops_per_pipe.fill(0);
   for (int k = 1; k <= a.loop_start[a.loop_count + 1] - 1; ++k)
     ++a.loops_per_pipe[std::abs(a.loop_pipes[k])];
@@ -98,9 +98,9 @@ bool build_lines(AnalysisContext& s) {
   int line_entries = 0;
 
   PathSearch paths(a.cap.nodes);
-  int16_t last_equation = a.loop_count;
-  for (int16_t origin_index = 1; origin_index <= a.source_node_count; ++origin_index) {
-    const int16_t origin = a.source_nodes[origin_index];
+  int32_t last_equation = a.loop_count;
+  for (int32_t origin_index = 1; origin_index <= a.source_node_count; ++origin_index) {
+    const int32_t origin = a.source_nodes[origin_index];
     if (paths.run(net, a, origin) != model.node_count) {
       s.out.line(" ");
       s.out.line(" ");
@@ -110,20 +110,20 @@ bool build_lines(AnalysisContext& s) {
     }
 
     if (origin_index == 1 && a.pseudo_loop_count > 0) {
-      int16_t& pseudo = last_equation;
-      for (int16_t r = 2; r <= model.reservoir_count; ++r) {
-        const int16_t source = model.reservoirs[r].reservoir_node;
+      int32_t& pseudo = last_equation;
+      for (int32_t r = 2; r <= model.reservoir_count; ++r) {
+        const int32_t source = model.reservoirs[r].reservoir_node;
         if (a.source_fixed[source]) continue;
         if (pseudo - a.loop_count == a.pseudo_loop_count) break;
         a.loop_start[++pseudo] = a.loop_entry_count + 1;
-        for (int16_t n = source; n != a.reference_node; n = paths.predecessor[n]) {
+        for (int32_t n = source; n != a.reference_node; n = paths.predecessor[n]) {
           if (a.loop_entry_count == a.loop_pipes.size()) {
             s.out.line(" LOOPS TOO LONG FOR THIS VERSION OF KORVAN: MORE THAN" +
                        layout::I(a.loop_pipes.size(), 10) + " PIPE ENTRIES");
             a.analysis_status = ANALYSIS_FAILED;
             return false;
           }
-          const int16_t entry = paths.via[n];
+          const int32_t entry = paths.via[n];
           a.loop_pipes[++a.loop_entry_count] = entry;
           a.pipe_in_pseudo_loop[std::abs(entry)] = true;
           ++a.loops_per_pipe[std::abs(entry)];
@@ -133,17 +133,17 @@ bool build_lines(AnalysisContext& s) {
     }
 
     if (!a.prv_present) continue;
-    for (int16_t i = 1; i <= model.prv_count; ++i) {
+    for (int32_t i = 1; i <= model.prv_count; ++i) {
       if (a.prv_source[i] != origin_index) continue;
-      const int16_t line = ++a.line_count;
+      const int32_t line = ++a.line_count;
       a.prv_line[i] = line;
-      const int16_t valve_pipe = model.prvs[i].prv_pipe;
-      const int16_t n0 = net.pipes[valve_pipe].from_node;
+      const int32_t valve_pipe = model.prvs[i].prv_pipe;
+      const int32_t n0 = net.pipes[valve_pipe].from_node;
       // A valve at its source's node, or on a pipe taken out, needs no line: its line
       // stays empty.
       if (n0 != origin && n0 != 0) {
         if (std::abs(paths.via[n0]) == valve_pipe) s.out.line(backwards_warning(i, valve_pipe));
-        for (int16_t n = n0; n != origin; n = paths.predecessor[n]) {
+        for (int32_t n = n0; n != origin; n = paths.predecessor[n]) {
           if (line_entries >= a.line_pipes.size() - 1) {  // one entry fewer usable
             s.out.line(line_overflow(i));
             a.fail(RunReason::PRV_LINES_TOO_LONG, valve_pipe);
@@ -152,7 +152,7 @@ bool build_lines(AnalysisContext& s) {
           a.line_pipes[++line_entries] = paths.via[n];
         }
       }
-      a.line_start[line + 1] = static_cast<int16_t>(line_entries + 1);
+      a.line_start[line + 1] = static_cast<int32_t>(line_entries + 1);
     }
   }
 
@@ -166,29 +166,29 @@ bool build_lines(AnalysisContext& s) {
 
   // The equations through each pipe, increasing, signed like the pipe's entry.
   a.pipe_row_start[1] = 1;
-  for (int16_t p = 1; p <= model.pipe_slots; ++p)
+  for (int32_t p = 1; p <= model.pipe_slots; ++p)
     a.pipe_row_start[p + 1] = a.pipe_row_start[p] + a.loops_per_pipe[p];
   Table<int32_t> next{a.cap.pipes + 1};
-  for (int16_t p = 1; p <= model.pipe_slots; ++p) next[p] = a.pipe_row_start[p];
-  for (int16_t loop = 1; loop <= a.equation_count; ++loop) {
+  for (int32_t p = 1; p <= model.pipe_slots; ++p) next[p] = a.pipe_row_start[p];
+  for (int32_t loop = 1; loop <= a.equation_count; ++loop) {
     for (int k = a.loop_start[loop]; k < a.loop_start[loop + 1]; ++k) {
-      const int16_t entry = a.loop_pipes[k];
-      a.pipe_rows[next[std::abs(entry)]++] = entry > 0 ? loop : static_cast<int16_t>(-loop);
+      const int32_t entry = a.loop_pipes[k];
+      a.pipe_rows[next[std::abs(entry)]++] = entry > 0 ? loop : static_cast<int32_t>(-loop);
     }
   }
 
   // Equations sharing a pipe, in the order first met. Lists longer than the table
   // belong to equations no band of the matrix can hold; they are not kept.
-  Table<int16_t> listed_for{a.cap.equations()};
+  Table<int32_t> listed_for{a.cap.equations()};
   listed_for.fill(0);
   int32_t neighbours = 0;
   a.neighbours_listed = true;
-  for (int16_t loop = 1; loop <= a.equation_count && a.neighbours_listed; ++loop) {
+  for (int32_t loop = 1; loop <= a.equation_count && a.neighbours_listed; ++loop) {
     a.neighbour_start[loop] = neighbours + 1;
     for (int k = a.loop_start[loop]; k < a.loop_start[loop + 1]; ++k) {
-      const int16_t p = static_cast<int16_t>(std::abs(a.loop_pipes[k]));
+      const int32_t p = static_cast<int32_t>(std::abs(a.loop_pipes[k]));
       for (int j = a.pipe_row_start[p]; j < a.pipe_row_start[p + 1]; ++j) {
-        const int16_t other = static_cast<int16_t>(std::abs(a.pipe_rows[j]));
+        const int32_t other = static_cast<int32_t>(std::abs(a.pipe_rows[j]));
         if (other == loop || listed_for[other] == loop) continue;
         if (neighbours == a.loop_neighbours.size()) {
           a.neighbours_listed = false;

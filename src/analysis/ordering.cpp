@@ -3,6 +3,7 @@
 // starting circulations for loops without flow, and the rows of the pseudo-loops.
 #include <algorithm>
 #include <cstdlib>
+#include <limits>
 #include <span>
 #include <string>
 
@@ -14,7 +15,8 @@ namespace korvan {
 
 namespace {
 
-constexpr int NO_BAND_YET = 30000;
+// Wider than any band: a trial's width is always below the number of equations.
+constexpr int NO_BAND_YET = std::numeric_limits<int>::max();
 // The numbering trials are made for the equations of a network of up to 400 pipes, a few
 // hundred at most: AUTOMATIC takes the sparse path beyond that many, and also, in a
 // version for more pipes than that, when the band does not fit.
@@ -34,7 +36,7 @@ const char* const SPARSE_ORDER = " EQUATIONS ORDERED FOR A SPARSE FACTOR";
 class Numbering {
  public:
   explicit Numbering(AnalysisState& a) : a_(a), starter_pointer_(a.starter_count) {
-    for (int16_t L = 1; L <= a_.equation_count; ++L) a_.equation_row[L] = 0;
+    for (int32_t L = 1; L <= a_.equation_count; ++L) a_.equation_row[L] = 0;
     label_parts();
   }
 
@@ -53,13 +55,13 @@ class Numbering {
   // Numbers every equation, beginning with loop `first` (0: none); returns the largest
   // row distance between neighbours. Once that distance reaches `bound` the numbering
   // stops (the rows are then incomplete) and the value returned is at least `bound`.
-  int trial(int16_t first, int bound = NO_BAND_YET) {
+  int trial(int32_t first, int bound = NO_BAND_YET) {
     clear_rows();
     for (int k = 1; k <= part_count_; ++k) part_reached_[k] = false;
     parts_left_ = part_count_;
     lowest_unreached_ = 1;
     int widest = 0;
-    int16_t L = first != 0 ? first : new_part();
+    int32_t L = first != 0 ? first : new_part();
     for (;;) {
       part_reached_[part_[L]] = true;
       --parts_left_;
@@ -74,18 +76,18 @@ class Numbering {
   // Parts numbered in the order of their lowest-numbered equation, found breadth-first.
   void label_parts() {
     part_count_ = 0;
-    for (int16_t L = 1; L <= a_.equation_count; ++L) part_[L] = 0;
-    for (int16_t L = 1; L <= a_.equation_count; ++L) {
+    for (int32_t L = 1; L <= a_.equation_count; ++L) part_[L] = 0;
+    for (int32_t L = 1; L <= a_.equation_count; ++L) {
       if (part_[L] != 0) continue;
-      part_[L] = static_cast<int16_t>(++part_count_);
+      part_[L] = static_cast<int32_t>(++part_count_);
       part_first_[part_count_] = L;
       int head = 1, tail = 0;
       queue_[++tail] = L;
       while (head <= tail) {
-        const int16_t K = queue_[head++];
-        for (const int16_t M : neighbours(K)) {
+        const int32_t K = queue_[head++];
+        for (const int32_t M : neighbours(K)) {
           if (part_[M] != 0) continue;
-          part_[M] = static_cast<int16_t>(part_count_);
+          part_[M] = static_cast<int32_t>(part_count_);
           queue_[++tail] = M;
         }
       }
@@ -95,24 +97,24 @@ class Numbering {
   // The equations sharing a pipe with L, in the order first met: its kept list, or,
   // when the lists were too long to keep, found again from the equations through its
   // pipes in the same order. The span found so lasts until the next call.
-  std::span<const int16_t> neighbours(int16_t L) {
+  std::span<const int32_t> neighbours(int32_t L) {
     if (a_.neighbours_listed) {
       const int32_t first = a_.neighbour_start[L];
       const int32_t count = a_.neighbour_start[L + 1] - first;
-      return count == 0 ? std::span<const int16_t>() : std::span<const int16_t>(&a_.loop_neighbours[first], count);
+      return count == 0 ? std::span<const int32_t>() : std::span<const int32_t>(&a_.loop_neighbours[first], count);
     }
     ++search_mark_;
     int found = 0;
     for (int32_t k = a_.loop_start[L]; k < a_.loop_start[L + 1]; ++k) {
       const int p = std::abs(a_.loop_pipes[k]);
       for (int32_t j = a_.pipe_row_start[p]; j < a_.pipe_row_start[p + 1]; ++j) {
-        const int16_t other = static_cast<int16_t>(std::abs(a_.pipe_rows[j]));
+        const int32_t other = static_cast<int32_t>(std::abs(a_.pipe_rows[j]));
         if (other == L || searched_for_[other] == search_mark_) continue;
         searched_for_[other] = search_mark_;
         found_neighbours_[++found] = other;
       }
     }
-    return found == 0 ? std::span<const int16_t>() : std::span<const int16_t>(&found_neighbours_[1], found);
+    return found == 0 ? std::span<const int32_t>() : std::span<const int32_t>(&found_neighbours_[1], found);
   }
 
   // Only the equations the last trial numbered have a row to clear.
@@ -121,15 +123,15 @@ class Numbering {
     placed_ = 0;
   }
 
-  void place(int16_t L) {
-    a_.equation_row[L] = static_cast<int16_t>(++placed_);
+  void place(int32_t L) {
+    a_.equation_row[L] = static_cast<int32_t>(++placed_);
     a_.equation_order[placed_] = L;
   }
 
   // Numbers the part of `start` breadth-first from it; returns the largest row distance
   // between neighbours in the part, or, once that reaches `bound`, a value at least
   // `bound` without numbering the rest.
-  int number_part(int16_t start, int bound) {
+  int number_part(int32_t start, int bound) {
     int current = placed_ + 1;
     place(start);
     int widest = 0;
@@ -141,9 +143,9 @@ class Numbering {
     return widest;
   }
 
-  int unnumbered_neighbours(int16_t L) {
+  int unnumbered_neighbours(int32_t L) {
     int n = 0;
-    for (const int16_t M : neighbours(L))
+    for (const int32_t M : neighbours(L))
       if (a_.equation_row[M] == 0) ++n;
     return n;
   }
@@ -153,11 +155,11 @@ class Numbering {
   // neighbours then: every pair of neighbours is measured from the one numbered first,
   // when its neighbours all have rows. When that row is `bound` or more beyond L's, the
   // trial is lost and the new rows are not given.
-  int number_neighbours(int16_t L, int row, int bound) {
+  int number_neighbours(int32_t L, int row, int bound) {
     int found = 0;
     int highest = 0;
-    for (const int16_t M : neighbours(L)) {
-      const int16_t its_row = a_.equation_row[M];
+    for (const int32_t M : neighbours(L)) {
+      const int32_t its_row = a_.equation_row[M];
       if (its_row == 0) {
         candidates_[++found] = M;
       } else if (its_row > highest) {
@@ -182,9 +184,9 @@ class Numbering {
 
   // First equation of a part not reached yet: the next untried starter loop, taken
   // from the back of the list, else the lowest-numbered equation of such a part.
-  int16_t new_part() {
+  int32_t new_part() {
     while (starter_pointer_ >= 1) {
-      const int16_t L = a_.starter_loops[starter_pointer_--];
+      const int32_t L = a_.starter_loops[starter_pointer_--];
       if (!part_reached_[part_[L]]) return L;
     }
     while (part_reached_[lowest_unreached_]) ++lowest_unreached_;
@@ -194,23 +196,23 @@ class Numbering {
   AnalysisState& a_;
   int starter_pointer_;
   int placed_ = 0;
-  Table<int16_t> candidates_{a_.cap.equations()};
+  Table<int32_t> candidates_{a_.cap.equations()};
   Table<int> counts_{a_.cap.equations()};
   // The part of each equation, each part's lowest-numbered equation, and which parts
   // the current trial has reached.
   int part_count_ = 0;
   int parts_left_ = 0;
   int lowest_unreached_ = 1;
-  Table<int16_t> part_{a_.cap.equations()};
-  Table<int16_t> part_first_{a_.cap.equations()};
+  Table<int32_t> part_{a_.cap.equations()};
+  Table<int32_t> part_first_{a_.cap.equations()};
   Table<bool> part_reached_{a_.cap.equations()};
-  Table<int16_t> queue_{a_.cap.equations()};
+  Table<int32_t> queue_{a_.cap.equations()};
   // The order of the best whole trial so far.
   int kept_ = 0;
-  Table<int16_t> kept_order_{a_.cap.equations()};
+  Table<int32_t> kept_order_{a_.cap.equations()};
   // Neighbours found from the pipes: the last equation's, and the mark of each equation
   // met in that search.
-  Table<int16_t> found_neighbours_{a_.cap.equations()};
+  Table<int32_t> found_neighbours_{a_.cap.equations()};
   Table<int32_t> searched_for_{a_.cap.equations()};
   int32_t search_mark_ = 0;
 };
@@ -221,7 +223,7 @@ void number_for_sparse_factor(AnalysisContext& s) {
   AnalysisState& a = s.analysis;
   a.sparse_equations = true;
   a.bandwidth = 0;
-  for (int16_t L = 1; L <= a.equation_count; ++L) {
+  for (int32_t L = 1; L <= a.equation_count; ++L) {
     a.equation_row[L] = L;
     a.equation_order[L] = L;
   }
@@ -251,7 +253,7 @@ bool order_equations(AnalysisContext& s) {
   const int trials = a.starter_count > 0 ? a.starter_count : 1;
   int best_start = 0;  // the starter pointer when the best trial began
   for (int t = trials; t >= 1; --t) {
-    const int16_t first = a.starter_count > 0 ? a.starter_loops[t] : 0;
+    const int32_t first = a.starter_count > 0 ? a.starter_loops[t] : 0;
     const int start = numbering.starter_pointer();
     // A trial whose band reaches the best so far cannot replace it (the first of the
     // narrowest is kept), so it is cut short there.
@@ -276,7 +278,7 @@ bool order_equations(AnalysisContext& s) {
       if (width > best) best = width;
     }
   }
-  a.bandwidth = static_cast<int16_t>(best + 1);
+  a.bandwidth = static_cast<int32_t>(best + 1);
   s.out.line(" BANDWIDTH =" + layout::I_wide(a.bandwidth, 5));
   const long band = static_cast<long>(a.bandwidth) * a.equation_count;
   const bool overflow = band > s.model.limits.matrix_capacity || band > s.model.capacity.matrix();
@@ -302,25 +304,25 @@ void prepare_equations(AnalysisContext& s) {
   // Each pipe's rows, signed like its entries, in increasing order: the equations are
   // taken row by row, and no equation passes a pipe twice.
   Table<int32_t> next{a.cap.pipes};
-  for (int16_t p = 1; p <= model.pipe_slots; ++p) next[p] = a.pipe_row_start[p];
-  for (int16_t row = 1; row <= a.equation_count; ++row) {
-    const int16_t L = a.equation_order[row];
+  for (int32_t p = 1; p <= model.pipe_slots; ++p) next[p] = a.pipe_row_start[p];
+  for (int32_t row = 1; row <= a.equation_count; ++row) {
+    const int32_t L = a.equation_order[row];
     for (int32_t k = a.loop_start[L]; k < a.loop_start[L + 1]; ++k) {
-      const int16_t entry = a.loop_pipes[k];
-      a.pipe_rows[next[std::abs(entry)]++] = entry > 0 ? row : static_cast<int16_t>(-row);
+      const int32_t entry = a.loop_pipes[k];
+      a.pipe_rows[next[std::abs(entry)]++] = entry > 0 ? row : static_cast<int32_t>(-row);
     }
   }
 
   // Loops whose pipes carry no flow at all get a circulation to start from; a
   // pseudo-loop's moves half of the reference supply to its source.
-  int16_t pseudo = 0;
-  for (int16_t L = 1; L <= a.equation_count; ++L) {
-    int16_t source = 0;
+  int32_t pseudo = 0;
+  for (int32_t L = 1; L <= a.equation_count; ++L) {
+    int32_t source = 0;
     if (L > a.loop_count) {
       ++pseudo;
-      int16_t k = 0;
-      for (int16_t r = 2; r <= model.reservoir_count && source == 0; ++r) {
-        const int16_t n = model.reservoirs[r].reservoir_node;
+      int32_t k = 0;
+      for (int32_t r = 2; r <= model.reservoir_count && source == 0; ++r) {
+        const int32_t n = model.reservoirs[r].reservoir_node;
         if (!a.source_fixed[n] && ++k == pseudo) source = n;
       }
     }
@@ -338,12 +340,12 @@ void prepare_equations(AnalysisContext& s) {
       a.node_net_demand[source] += c;
     }
     for (int k = a.loop_start[L]; k < a.loop_start[L + 1]; ++k) {
-      const int16_t entry = a.loop_pipes[k];
+      const int32_t entry = a.loop_pipes[k];
       a.pipe_flow[std::abs(entry)] = entry > 0 ? c : -c;
     }
   }
 
-  for (int16_t k = 1; k <= a.equation_count - a.loop_count; ++k)
+  for (int32_t k = 1; k <= a.equation_count - a.loop_count; ++k)
     a.pseudo_row[k] = a.equation_row[a.loop_count + k];
 }
 

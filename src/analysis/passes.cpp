@@ -83,7 +83,7 @@ bool take_out_through_loop(AnalysisContext& s, int i, int p, int loop, int sgn) 
   if (!move_flow_around(s, loop, c, true)) return false;
   --net.pipe_count;
   RemovedPipe& removed = a.removals[++a.removal_count];
-  removed.test_index = static_cast<int16_t>(i);
+  removed.test_index = static_cast<int32_t>(i);
   removed.from_node = net.pipes[p].from_node;
   removed.to_node = net.pipes[p].to_node;
   net.pipes[p] = PipeEnds{};
@@ -102,7 +102,7 @@ void fix_source(AnalysisContext& s, int x, int loop, float c, int p) {
   const int reference = a.reference_node;
   a.node_net_demand[x] -= c;
   a.node_net_demand[reference] += c;
-  a.source_cut_by[x] = static_cast<int16_t>(p);
+  a.source_cut_by[x] = static_cast<int32_t>(p);
   a.source_handed_fraction[x] = net.supply_fraction[x];
   net.supply_fraction[reference] += net.supply_fraction[x];
   net.supply_fraction[x] = 0.0f;
@@ -266,7 +266,7 @@ int put_back_opening_valves(AnalysisContext& s) {
     a.pipe_headloss[p] = 0.0f;
     ++put_back;
   }
-  a.removal_count = static_cast<int16_t>(kept);
+  a.removal_count = static_cast<int32_t>(kept);
   for (int r = 2; r <= m.reservoir_count; ++r) {
     const int x = m.reservoirs[r].reservoir_node;
     if (!cut_off_source_opens(s, x)) continue;
@@ -346,7 +346,7 @@ void analyse_network(AnalysisContext& s) {
   a.removal_count = 0;
   a.balance_recorded = false;
   a.source_cut_by.fill(0);
-  a.pseudo_loop_count = static_cast<int16_t>(m.reservoir_count - 1);
+  a.pseudo_loop_count = static_cast<int32_t>(m.reservoir_count - 1);
   // Every pass after the first follows a sweep that took a pipe out or made a source a
   // fixed-demand node, so the passes of a round cannot outnumber the valves and sources.
   const int pass_limit = m.check_count + m.prv_count + m.reservoir_count + 1;

@@ -44,11 +44,11 @@ struct Unshown {
   int count = 0;
   bool finite = true;  // every one of them is finite
   const char* quantity = "";
-  int16_t node = 0;
-  int16_t pipe = 0;
+  int32_t node = 0;
+  int32_t pipe = 0;
   float value = 0.0f;
 
-  void add(bool shown, float v, const char* what, int16_t at_node, int16_t at_pipe) {
+  void add(bool shown, float v, const char* what, int32_t at_node, int32_t at_pipe) {
     if (shown) return;
     if (!std::isfinite(v)) finite = false;
     if (count++ == 0) {
@@ -65,8 +65,8 @@ struct Unshown {
 struct Implausible {
   std::vector<std::string> lines;
   ImplausibleInput first = ImplausibleInput::NONE;
-  int16_t first_at = 0;
-  void add(bool plausible, ImplausibleInput kind, int16_t at, const std::string& what, float value) {
+  int32_t first_at = 0;
+  void add(bool plausible, ImplausibleInput kind, int32_t at, const std::string& what, float value) {
     if (plausible) return;
     if (lines.empty()) {
       first = kind;
@@ -76,8 +76,8 @@ struct Implausible {
   }
 };
 
-std::string node_words(const Model& m, int16_t n) { return "NODE " + A(m.nodes[n].node_name, 8); }
-std::string pipe_words(int16_t p) { return "PIPE" + I_wide(p, 5); }
+std::string node_words(const Model& m, int32_t n) { return "NODE " + A(m.nodes[n].node_name, 8); }
+std::string pipe_words(int32_t p) { return "PIPE" + I_wide(p, 5); }
 
 // The implausible inputs, as many as are named one to a line, then how many more.
 void write_implausible(AnalysisContext& s, const Implausible& implausible) {
@@ -94,7 +94,7 @@ bool demands_can_be_shown(AnalysisContext& s) {
   AnalysisState& a = s.analysis;
   const FixedField flow{layout::FLOW_FIELD_WIDTH, flow_field_decimals(m)};
   Implausible implausible;
-  for (int16_t n = 1; n <= m.node_slots; ++n) {
+  for (int32_t n = 1; n <= m.node_slots; ++n) {
     // The words of a demand are made only for one that cannot be shown.
     if (shows(a.node_net_demand[n], flow) || is_blank(m.nodes[n].node_name) || reservoir_entry_at(m, n) != 0)
       continue;
@@ -114,14 +114,14 @@ bool results_can_be_shown(AnalysisContext& s) {
   const FixedField flow{layout::FLOW_FIELD_WIDTH, flow_field_decimals(m)};
 
   Unshown unshown;
-  for (int16_t n = 1; n <= m.node_slots; ++n) {
+  for (int32_t n = 1; n <= m.node_slots; ++n) {
     if (is_blank(m.nodes[n].node_name)) continue;
     unshown.add(shows(a.node_net_demand[n], flow), a.node_net_demand[n], "NET DEMAND AT ", n, 0);
     unshown.add(shows(a.node_hgl[n], layout::GRADE_FIELD), a.node_hgl[n], "HGL AT ", n, 0);
     unshown.add(shows(a.node_pressure[n], layout::PRESSURE_FIELD), a.node_pressure[n], "PRESSURE AT ",
                 n, 0);
   }
-  for (int16_t p = 1; p <= m.pipe_slots; ++p) {
+  for (int32_t p = 1; p <= m.pipe_slots; ++p) {
     if (m.pipes[p].pipe_from_node == 0) continue;
     unshown.add(shows(a.pipe_flow[p], flow), a.pipe_flow[p], "FLOW IN ", 0, p);
     unshown.add(std::isfinite(a.pipe_headloss[p]), a.pipe_headloss[p], "HEAD LOSS IN ", 0, p);
@@ -136,14 +136,14 @@ bool results_can_be_shown(AnalysisContext& s) {
   // grade less an elevation, a PRV's setting against the pressures, a demand against the
   // flows; and the diameter of a pipe whose flow can be shown but not its velocity.
   Implausible implausible;
-  for (int16_t r = 1; r <= m.reservoir_count; ++r) {
+  for (int32_t r = 1; r <= m.reservoir_count; ++r) {
     const Reservoir& source = m.reservoirs[r];
     const float grade = source.reservoir_hgl + std::max(source.source_curve[0], 0.0f);
-    const int16_t n = source.reservoir_node;
+    const int32_t n = source.reservoir_node;
     if (n < 1 || n > m.node_slots) continue;
     implausible.add(shows(grade, layout::GRADE_FIELD), ImplausibleInput::SOURCE_GRADE, n, "GRADE OF SOURCE AT " + node_words(m, n), grade);
   }
-  for (int16_t n = 1; n <= m.node_slots; ++n) {
+  for (int32_t n = 1; n <= m.node_slots; ++n) {
     const Node& node = m.nodes[n];
     if (is_blank(node.node_name)) continue;
     implausible.add(shows(grade_from_pressure(m, node.node_elevation, 0.0f), layout::GRADE_FIELD),
@@ -152,18 +152,18 @@ bool results_can_be_shown(AnalysisContext& s) {
       implausible.add(shows(a.node_net_demand[n], flow), ImplausibleInput::DEMAND, n, "DEMAND OF " + node_words(m, n),
                       a.node_net_demand[n]);
   }
-  for (int16_t b = 1; b <= m.booster_count; ++b) {
+  for (int32_t b = 1; b <= m.booster_count; ++b) {
     const BoosterStation& station = m.boosters[b];
     implausible.add(shows(station.booster_curve[0], layout::GRADE_FIELD),
                     ImplausibleInput::BOOSTER_HEAD, station.booster_pipe, "SHUT-OFF HEAD OF BOOSTER ON " + pipe_words(station.booster_pipe),
                     station.booster_curve[0]);
   }
-  for (int16_t i = 1; i <= m.prv_count; ++i) {
+  for (int32_t i = 1; i <= m.prv_count; ++i) {
     const Prv& valve = m.prvs[i];
     implausible.add(shows(valve.prv_setting, layout::PRESSURE_FIELD),
                     ImplausibleInput::PRV_SETTING, valve.prv_pipe, "SETTING OF PRV ON " + pipe_words(valve.prv_pipe), valve.prv_setting);
   }
-  for (int16_t p = 1; p <= m.pipe_slots; ++p) {
+  for (int32_t p = 1; p <= m.pipe_slots; ++p) {
     if (m.pipes[p].pipe_from_node == 0) continue;
     implausible.add(shows(a.pipe_velocity[p], layout::VELOCITY_FIELD) || !shows(a.pipe_flow[p], flow),
                     ImplausibleInput::DIAMETER, p, "DIAMETER OF " + pipe_words(p), m.pipes[p].pipe_diameter);

@@ -21,7 +21,7 @@ void finish_results(AnalysisContext& s) {
 
   const float velocity_factor = velocity_unit_factor(model);
 
-  const int16_t reference = a.reference_node;
+  const int32_t reference = a.reference_node;
   const Reservoir& first = model.reservoirs[1];
   a.node_hgl[reference] = first.reservoir_hgl + source_pump_head(model, first, a.node_net_demand[reference]).head;
 
@@ -31,24 +31,24 @@ void finish_results(AnalysisContext& s) {
   // own grade, and only a node reached in no other way is reached across such a valve.
   Table<bool> closed{s.analysis.cap.pipes};
   closed.fill(false);
-  for (int16_t r = 2; r <= model.reservoir_count; ++r) {
-    const int16_t n = model.reservoirs[r].reservoir_node;
-    const int16_t p = a.source_cut_by[n];
+  for (int32_t r = 2; r <= model.reservoir_count; ++r) {
+    const int32_t n = model.reservoirs[r].reservoir_node;
+    const int32_t p = a.source_cut_by[n];
     if (a.source_fixed[n] && p >= 1 && p <= model.capacity.pipes && a.pipe_flow[p] <= 0.0f) closed[p] = true;
   }
   Table<bool> visited{s.analysis.cap.nodes};
   visited.fill(false);
-  Table<int16_t> queue{s.analysis.cap.nodes};
+  Table<int32_t> queue{s.analysis.cap.nodes};
   int tail = 0;
   int head = 1;
   const auto walk = [&](bool across_closed) {
     for (; head <= tail && tail < model.node_count; ++head) {
-      const int16_t u = queue[head];
+      const int32_t u = queue[head];
       for (int k = a.node_first_pipe[u]; k < a.node_first_pipe[u + 1]; ++k) {
-        const int16_t p = a.adjacency_list[k];
+        const int32_t p = a.adjacency_list[k];
         if (closed[p] && !across_closed) continue;
         const bool from_u = net.pipes[p].from_node == u;
-        const int16_t w = net.other_end(p, u);
+        const int32_t w = net.other_end(p, u);
         if (visited[w]) continue;
         visited[w] = true;
         queue[++tail] = w;
@@ -59,9 +59,9 @@ void finish_results(AnalysisContext& s) {
   visited[reference] = true;
   queue[++tail] = reference;
   walk(false);
-  for (int16_t r = 2; r <= model.reservoir_count; ++r) {
+  for (int32_t r = 2; r <= model.reservoir_count; ++r) {
     const Reservoir& source = model.reservoirs[r];
-    const int16_t n = source.reservoir_node;
+    const int32_t n = source.reservoir_node;
     if (!a.source_fixed[n] || visited[n]) continue;
     a.node_hgl[n] = source.reservoir_hgl + source_pump_head(model, source, a.node_net_demand[n]).head;
     visited[n] = true;
@@ -72,7 +72,7 @@ void finish_results(AnalysisContext& s) {
   head = 1;
   walk(true);
 
-  for (int16_t p = 1; p <= model.pipe_slots; ++p) {
+  for (int32_t p = 1; p <= model.pipe_slots; ++p) {
     const Pipe& pipe = model.pipes[p];
     if (!net.in_network(p)) continue;
     const float d2 = pipe.pipe_diameter * pipe.pipe_diameter;
@@ -80,28 +80,28 @@ void finish_results(AnalysisContext& s) {
     a.pipe_velocity[p] = d2 > 0.0f ? a.pipe_flow[p] * velocity_factor / d2 : 0.0f;
   }
 
-  for (int16_t n = 1; n <= model.node_slots; ++n) {
+  for (int32_t n = 1; n <= model.node_slots; ++n) {
     const Node& node = model.nodes[n];
     if (is_blank(node.node_name)) continue;
     a.node_pressure[n] = pressure_from_grade(model, node.node_elevation, a.node_hgl[n]);
   }
 
-  for (int16_t i = 1; i <= a.equation_count; ++i) a.loop_rhs[i] = 0.0f;
+  for (int32_t i = 1; i <= a.equation_count; ++i) a.loop_rhs[i] = 0.0f;
   a.outcome.loop = Imbalance{};
   a.outcome.pseudo_loop = Imbalance{};
 
   if (a.pseudo_loop_count > 0 && a.equation_count > 0) {
     float largest = 0.0f;
-    int16_t at_node = model.reservoir_count >= 2 ? model.reservoirs[2].reservoir_node : reference;
-    int16_t k = 0;
-    for (int16_t r = 2; r <= model.reservoir_count; ++r) {
+    int32_t at_node = model.reservoir_count >= 2 ? model.reservoirs[2].reservoir_node : reference;
+    int32_t k = 0;
+    for (int32_t r = 2; r <= model.reservoir_count; ++r) {
       const Reservoir& source = model.reservoirs[r];
-      const int16_t n = source.reservoir_node;
+      const int32_t n = source.reservoir_node;
       if (a.source_fixed[n]) continue;
       if (++k > a.equation_count - a.loop_count) break;
       const float grade = source.reservoir_hgl + source_pump_head(model, source, a.node_net_demand[n]).head;
       const float imbalance = std::fabs(grade - a.node_hgl[n]);
-      const int16_t row = a.pseudo_row[k];
+      const int32_t row = a.pseudo_row[k];
       if (row >= 1 && row <= a.equation_count) a.loop_rhs[row] = grade - a.node_hgl[reference];
       if (imbalance > largest) {
         largest = imbalance;
@@ -114,9 +114,9 @@ void finish_results(AnalysisContext& s) {
   }
 
   if (a.loop_count > 0 && a.equation_count > 0) {
-    for (int16_t p = 1; p <= model.pipe_slots; ++p) {
+    for (int32_t p = 1; p <= model.pipe_slots; ++p) {
       for (int k = a.pipe_row_start[p]; k < a.pipe_row_start[p + 1]; ++k) {
-        const int16_t entry = a.pipe_rows[k];
+        const int32_t entry = a.pipe_rows[k];
         if (entry > 0)
           a.loop_rhs[entry] += a.pipe_headloss[p];
         else
@@ -125,8 +125,8 @@ void finish_results(AnalysisContext& s) {
     }
     // When every loop balances exactly, the first row is named.
     float largest = 0.0f;
-    int16_t at_row = 1;
-    for (int16_t i = 1; i <= a.loop_count; ++i) {
+    int32_t at_row = 1;
+    for (int32_t i = 1; i <= a.loop_count; ++i) {
       if (std::fabs(a.loop_rhs[i]) > largest) {
         largest = std::fabs(a.loop_rhs[i]);
         at_row = i;
@@ -141,11 +141,11 @@ void finish_results(AnalysisContext& s) {
   // balance may exceed its own.
   Table<float> balance{s.analysis.cap.nodes};
   bool beyond_epsi = false;
-  for (int16_t n = 1; n <= model.node_slots; ++n) {
+  for (int32_t n = 1; n <= model.node_slots; ++n) {
     if (a.node_first_pipe[n + 1] == a.node_first_pipe[n]) continue;
     float b = 0.0f;
     for (int k = a.node_first_pipe[n]; k < a.node_first_pipe[n + 1]; ++k) {
-      const int16_t p = a.adjacency_list[k];
+      const int32_t p = a.adjacency_list[k];
       if (net.pipes[p].to_node == n) b += a.pipe_flow[p];
       if (net.pipes[p].from_node == n) b -= a.pipe_flow[p];
     }
@@ -156,7 +156,7 @@ void finish_results(AnalysisContext& s) {
   if (beyond_epsi) {
     Table<double> tolerance{s.analysis.cap.nodes};
     balance_tolerances(s, tolerance);
-    for (int16_t n = 1; n <= model.node_slots; ++n) {
+    for (int32_t n = 1; n <= model.node_slots; ++n) {
       if (a.node_first_pipe[n + 1] == a.node_first_pipe[n]) continue;
       if (std::fabs(balance[n]) > tolerance[n])
         s.out.line(" WARNING - NET FLOW AT NODE " + layout::A(model.nodes[n].node_name, 8) +

@@ -163,10 +163,10 @@ void prepare_valves(AnalysisContext& s) {
   convert_prv_data(s);
   const int reference = m.reservoirs[1].reservoir_node;
   for (int i = 1; i <= m.prv_count; ++i) {
-    const int16_t pipe = m.prvs[i].prv_pipe;
+    const int32_t pipe = m.prvs[i].prv_pipe;
     WorkingPrv& v = net.prvs[i];
     if (v.source_node == 0) {
-      v.source_node = static_cast<int16_t>(reference);
+      v.source_node = static_cast<int32_t>(reference);
     } else if (reservoir_entry_at(m, v.source_node) == 0) {
       s.out.line(" WARNING--ASSOCIATED RESERVOIR FOR PRV ON PIPE" + I_wide(pipe, 4) +
                  "STORED IN DATA BASE");
@@ -174,7 +174,7 @@ void prepare_valves(AnalysisContext& s) {
                  ", WHICH DOES NOT EXIST.");
       s.out.line("  RESERVOIR OR PRESSURE NODE AT " + A(node_name_of(m, reference), 8) +
                  " TO BE USED INSTEAD.");
-      v.source_node = static_cast<int16_t>(reference);
+      v.source_node = static_cast<int32_t>(reference);
     }
     if (pipe >= 1 && pipe <= m.capacity.pipes) net.has_prv[pipe] = true;
     v.active = false;
@@ -380,7 +380,7 @@ static void set_aside_closed_pipes(AnalysisContext& s) {
   const Model& m = s.model;
   AnalysisState& a = s.analysis;
   WorkingNetwork& net = s.net;
-  for (int16_t p = 1; p <= m.pipe_slots; ++p) {
+  for (int32_t p = 1; p <= m.pipe_slots; ++p) {
     PipeEnds& pipe = net.pipes[p];
     if (pipe.from_node == 0 || pipe.from_node != pipe.to_node) continue;
     pipe = PipeEnds{};

@@ -68,7 +68,7 @@ enum class ImplausibleInput : int8_t {
 struct Imbalance {
   bool present = false;  // the analysis had such equations
   float head = 0.0f;
-  int16_t where = 0;
+  int32_t where = 0;
 };
 
 struct RunOutcome {

@@ -1,5 +1,6 @@
 // Network topology: the adjacency of the pipes, the minimum spanning tree with the
 // initial flows peeled from its leaves, and the basic set of independent loops.
+#include <cstdint>
 #include <array>
 #include <string>
 
@@ -22,15 +23,15 @@ std::string loops_too_long(long entries) {
 }
 
 // Above every candidate position and every degree (node and pipe numbers stay below it).
-constexpr int16_t NOT_REACHED = INT16_MAX;
+constexpr int32_t NOT_REACHED = INT32_MAX;
 // Pipes at a node whose loop search is the starter test.
 constexpr int STARTER_PIPES = 2;
 // Loops longer than this are starters too.
 constexpr int STARTER_LENGTH = 7;
 
 // The highest live node slot: where the spanning tree starts.
-int16_t highest_live_node(const Model& model) {
-  for (int16_t n = model.node_slots; n >= 1; --n)
+int32_t highest_live_node(const Model& model) {
+  for (int32_t n = model.node_slots; n >= 1; --n)
     if (!is_blank(model.nodes[n].node_name)) return n;
   return 0;
 }
@@ -48,19 +49,19 @@ void report_fragmented(AnalysisContext& s) {
 
   // Label the parts: each live node gets the number of its part, found by a walk over
   // the adjacency list.
-  Table<int16_t> part{s.analysis.cap.nodes};
+  Table<int32_t> part{s.analysis.cap.nodes};
   part.fill(0);
-  Table<int16_t> queue{s.analysis.cap.nodes};
-  int16_t parts = 0;
-  for (int16_t n = 1; n <= model.node_slots; ++n) {
+  Table<int32_t> queue{s.analysis.cap.nodes};
+  int32_t parts = 0;
+  for (int32_t n = 1; n <= model.node_slots; ++n) {
     if (is_blank(model.nodes[n].node_name) || part[n] != 0) continue;
     part[n] = ++parts;
     int head = 1, tail = 0;
     queue[++tail] = n;
     while (head <= tail) {
-      const int16_t u = queue[head++];
+      const int32_t u = queue[head++];
       for (int k = a.node_first_pipe[u]; k < a.node_first_pipe[u + 1]; ++k) {
-        const int16_t w = net.other_end(a.adjacency_list[k], u);
+        const int32_t w = net.other_end(a.adjacency_list[k], u);
         if (part[w] == 0) {
           part[w] = parts;
           queue[++tail] = w;
@@ -70,22 +71,22 @@ void report_fragmented(AnalysisContext& s) {
   }
   Table<bool> supplied{s.analysis.cap.nodes};
   supplied.fill(false);
-  for (int16_t r = 1; r <= model.reservoir_count; ++r) {
-    const int16_t node = model.reservoirs[r].reservoir_node;
+  for (int32_t r = 1; r <= model.reservoir_count; ++r) {
+    const int32_t node = model.reservoirs[r].reservoir_node;
     if (node >= 1 && node <= model.node_slots && part[node] != 0) supplied[part[node]] = true;
   }
   bool some_part_unsupplied = false;
-  for (int16_t p = 1; p <= model.pipe_slots; ++p)
+  for (int32_t p = 1; p <= model.pipe_slots; ++p)
     if (net.in_network(p) && !supplied[part[net.pipes[p].from_node]]) some_part_unsupplied = true;
-  const int16_t reference = model.reservoir_count >= 1 ? model.reservoirs[1].reservoir_node : 0;
-  const int16_t reference_part = reference >= 1 && reference <= model.node_slots ? part[reference] : 0;
+  const int32_t reference = model.reservoir_count >= 1 ? model.reservoirs[1].reservoir_node : 0;
+  const int32_t reference_part = reference >= 1 && reference <= model.node_slots ? part[reference] : 0;
 
   std::string record = " ";
   int on_line = 0;
-  int16_t first_cut_off = 0;
-  for (int16_t p = 1; p <= model.pipe_slots; ++p) {
+  int32_t first_cut_off = 0;
+  for (int32_t p = 1; p <= model.pipe_slots; ++p) {
     if (!net.in_network(p)) continue;
-    const int16_t its_part = part[net.pipes[p].from_node];
+    const int32_t its_part = part[net.pipes[p].from_node];
     if (some_part_unsupplied ? supplied[its_part] : its_part == reference_part) continue;
     if (first_cut_off == 0) first_cut_off = p;
     record += layout::I_apart(p, 5);
@@ -96,8 +97,8 @@ void report_fragmented(AnalysisContext& s) {
     }
   }
   if (on_line > 0) s.out.line(record);
-  int16_t first_bare = 0;
-  for (int16_t n = 1; n <= model.node_slots; ++n)
+  int32_t first_bare = 0;
+  for (int32_t n = 1; n <= model.node_slots; ++n)
     if (!is_blank(model.nodes[n].node_name) && a.node_first_pipe[n + 1] == a.node_first_pipe[n]) {
       if (first_bare == 0) first_bare = n;
       s.out.line(" NODE " + layout::A(model.nodes[n].node_name, 8) + " HAS NO PIPES.");
@@ -118,19 +119,19 @@ void build_adjacency(AnalysisContext& s) {
   const WorkingNetwork& net = s.net;
   AnalysisState& a = s.analysis;
   // Pipe ends per node, counted from the pipes themselves.
-  Table<int16_t> ends{s.analysis.cap.nodes + 2};
-  for (int16_t p = 1; p <= model.pipe_slots; ++p) {
+  Table<int32_t> ends{s.analysis.cap.nodes + 2};
+  for (int32_t p = 1; p <= model.pipe_slots; ++p) {
     const PipeEnds& pipe = net.pipes[p];
     if (pipe.from_node == 0) continue;
     ++ends[pipe.from_node];
     ++ends[pipe.to_node];
   }
   a.node_first_pipe[1] = 1;
-  for (int16_t i = 2; i <= model.node_slots + 1; ++i)
+  for (int32_t i = 2; i <= model.node_slots + 1; ++i)
     a.node_first_pipe[i] = a.node_first_pipe[i - 1] + ends[i - 1];
   Table<int32_t> next{s.analysis.cap.nodes + 2};
-  for (int16_t i = 1; i <= model.node_slots; ++i) next[i] = a.node_first_pipe[i];
-  for (int16_t p = 1; p <= model.pipe_slots; ++p) {
+  for (int32_t i = 1; i <= model.node_slots; ++i) next[i] = a.node_first_pipe[i];
+  for (int32_t p = 1; p <= model.pipe_slots; ++p) {
     const PipeEnds& pipe = net.pipes[p];
     if (pipe.from_node == 0) continue;
     a.adjacency_list[next[pipe.from_node]++] = p;
@@ -144,13 +145,13 @@ bool build_tree_flows(AnalysisContext& s) {
   const WorkingNetwork& net = s.net;
   AnalysisState& a = s.analysis;
 
-  Table<int16_t> key{s.analysis.cap.nodes};
+  Table<int32_t> key{s.analysis.cap.nodes};
   key.fill(NOT_REACHED);
   Table<int8_t> mark{s.analysis.cap.pipes};
   mark.fill(OFF_TREE);
   TreeCandidates candidates(s.analysis.cap.nodes);
 
-  const int16_t start = highest_live_node(model);
+  const int32_t start = highest_live_node(model);
   if (start == 0) {
     report_fragmented(s);
     return false;
@@ -161,15 +162,15 @@ bool build_tree_flows(AnalysisContext& s) {
     return false;
   }
 
-  int16_t current = start;
+  int32_t current = start;
   for (int step = 1; step < model.node_count; ++step) {
     for (int k = a.node_first_pipe[current]; k < a.node_first_pipe[current + 1]; ++k) {
-      const int16_t p = a.adjacency_list[k];
-      const int16_t m = net.other_end(p, current);
+      const int32_t p = a.adjacency_list[k];
+      const int32_t m = net.other_end(p, current);
       const float weight = model.pipes[p].pipe_resistance;
       if (key[m] == 0) continue;
       if (key[m] == NOT_REACHED) {
-        key[m] = static_cast<int16_t>(candidates.add(Candidate{p, m, weight}));
+        key[m] = static_cast<int32_t>(candidates.add(Candidate{p, m, weight}));
       } else if (weight < candidates[key[m]].weight) {
         candidates.lighten(key[m], Candidate{p, m, weight});
       }
@@ -181,32 +182,32 @@ bool build_tree_flows(AnalysisContext& s) {
     }
     const Candidate chosen = candidates[best];
     mark[chosen.pipe] = TREE_PIPE;
-    const int16_t parent = net.other_end(chosen.pipe, chosen.node);
+    const int32_t parent = net.other_end(chosen.pipe, chosen.node);
     ++a.tree_degree[parent];
     current = chosen.node;
     a.tree_degree[current] = 1;
     key[current] = 0;
     candidates.remove(best);
-    if (best <= candidates.count()) key[candidates[best].node] = static_cast<int16_t>(best);
+    if (best <= candidates.count()) key[candidates[best].node] = static_cast<int32_t>(best);
   }
 
   // Initial flows: each leaf passes its excess on to the rest of the tree.
   Table<float> excess{s.analysis.cap.nodes};
-  for (int16_t n = 1; n <= model.node_slots; ++n) excess[n] = a.node_net_demand[n];
-  Table<int16_t> leaves{s.analysis.cap.nodes};
+  for (int32_t n = 1; n <= model.node_slots; ++n) excess[n] = a.node_net_demand[n];
+  Table<int32_t> leaves{s.analysis.cap.nodes};
   int leaf_count = 0;
-  for (int16_t n = 1; n <= model.node_slots; ++n)
+  for (int32_t n = 1; n <= model.node_slots; ++n)
     if (a.tree_degree[n] == 1) leaves[++leaf_count] = n;
   a.pipe_flow.fill(0.0f);
 
-  int16_t root = start;
+  int32_t root = start;
   for (int step = 1; step < model.node_count && leaf_count > 0; ++step) {
-    const int16_t n = leaves[leaf_count--];
+    const int32_t n = leaves[leaf_count--];
     for (int k = a.node_first_pipe[n]; k < a.node_first_pipe[n + 1]; ++k) {
-      const int16_t p = a.adjacency_list[k];
+      const int32_t p = a.adjacency_list[k];
       if (mark[p] != TREE_PIPE) continue;
       mark[p] = TREE_PIPE_USED;
-      const int16_t m = net.other_end(p, n);
+      const int32_t m = net.other_end(p, n);
       if (--a.tree_degree[m] == 1) leaves[++leaf_count] = m;
       a.pipe_flow[p] = net.pipes[p].from_node == n ? -excess[n] : excess[n];
       excess[m] += excess[n];
@@ -229,24 +230,24 @@ class CircuitSearch {
  public:
   explicit CircuitSearch(AnalysisContext& s) : model_(s.model), net_(s.net), a_(s.analysis) {
     available_.fill(true);
-    for (int16_t n = 1; n <= model_.node_slots; ++n)
-      degree_[n] = static_cast<int16_t>(a_.node_first_pipe[n + 1] - a_.node_first_pipe[n]);
+    for (int32_t n = 1; n <= model_.node_slots; ++n)
+      degree_[n] = static_cast<int32_t>(a_.node_first_pipe[n + 1] - a_.node_first_pipe[n]);
   }
 
-  int16_t degree(int16_t n) const { return degree_[n]; }
-  void set_degree(int16_t n, int16_t d) { degree_[n] = d; }
-  void lower_degree(int16_t n) { --degree_[n]; }
-  bool available(int16_t p) const { return available_[p]; }
-  void push(int16_t n) {
+  int32_t degree(int32_t n) const { return degree_[n]; }
+  void set_degree(int32_t n, int32_t d) { degree_[n] = d; }
+  void lower_degree(int32_t n) { --degree_[n]; }
+  bool available(int32_t p) const { return available_[p]; }
+  void push(int32_t n) {
     if (stack_count_ < stack_.size()) stack_[++stack_count_] = n;
   }
   bool stack_empty() const { return stack_count_ == 0; }
-  int16_t pop() { return stack_[stack_count_--]; }
+  int32_t pop() { return stack_[stack_count_--]; }
 
   // The first available pipe at node x, now taken; 0 when none is left.
-  int16_t take_first(int16_t x) {
+  int32_t take_first(int32_t x) {
     for (int k = a_.node_first_pipe[x]; k < a_.node_first_pipe[x + 1]; ++k) {
-      const int16_t p = a_.adjacency_list[k];
+      const int32_t p = a_.adjacency_list[k];
       if (available_[p]) {
         available_[p] = false;
         return p;
@@ -256,7 +257,7 @@ class CircuitSearch {
   }
 
   // Removes the dangling chain that ends at x; a node of degree 2 goes on the stack.
-  void prune(int16_t x) {
+  void prune(int32_t x) {
     while (x != 0) {
       if (degree_[x] == 2) {
         push(x);
@@ -264,7 +265,7 @@ class CircuitSearch {
       }
       if (degree_[x] != 1) return;
       degree_[x] = 0;
-      const int16_t p = take_first(x);
+      const int32_t p = take_first(x);
       if (p == 0) return;
       x = net_.other_end(p, x);
       --degree_[x];
@@ -276,8 +277,8 @@ class CircuitSearch {
   const WorkingNetwork& net_;
   AnalysisState& a_;
   Table<bool> available_{a_.cap.pipes};
-  Table<int16_t> degree_{a_.cap.nodes};
-  Table<int16_t> stack_{2 * a_.cap.nodes + 4 * a_.cap.pipes + 8};
+  Table<int32_t> degree_{a_.cap.nodes};
+  Table<int32_t> stack_{2 * a_.cap.nodes + 4 * a_.cap.pipes + 8};
   int stack_count_ = 0;
 };
 
@@ -290,12 +291,12 @@ bool find_circuits(AnalysisContext& s) {
   CircuitSearch search(s);
 
   // Dangling parts.
-  for (int16_t n = 1; n <= model.node_slots; ++n) {
+  for (int32_t n = 1; n <= model.node_slots; ++n) {
     if (search.degree(n) == 1) {
       search.set_degree(n, 0);
-      const int16_t p = search.take_first(n);
+      const int32_t p = search.take_first(n);
       if (p == 0) continue;
-      const int16_t m = net.other_end(p, n);
+      const int32_t m = net.other_end(p, n);
       search.lower_degree(m);
       search.prune(m);
     } else if (search.degree(n) == 2) {
@@ -306,38 +307,38 @@ bool find_circuits(AnalysisContext& s) {
   s.out.line(FIND_CIRCUITS);
   int loops = net.pipe_count - model.node_count + 1;
   if (loops < 0) loops = 0;
-  a.loop_count = static_cast<int16_t>(loops);
+  a.loop_count = static_cast<int32_t>(loops);
   a.loop_entry_count = 0;
   a.starter_count = 0;
 
   // A node has a predecessor in the current search when reached_in holds its number,
   // so no table is cleared between searches.
-  Table<int16_t> predecessor{s.analysis.cap.nodes};
-  Table<int16_t> via{s.analysis.cap.nodes};
-  Table<int16_t> queue{s.analysis.cap.nodes};
+  Table<int32_t> predecessor{s.analysis.cap.nodes};
+  Table<int32_t> via{s.analysis.cap.nodes};
+  Table<int32_t> queue{s.analysis.cap.nodes};
   Table<int32_t> reached_in{s.analysis.cap.nodes};
   int32_t search_number = 0;
   // The table of loop entries holds every loop of a network within 400 pipes; beyond,
   // loops too long for it end the analysis.
   bool entries_full = false;
-  auto record = [&](int16_t signed_pipe) {
+  auto record = [&](int32_t signed_pipe) {
     if (a.loop_entry_count == a.loop_pipes.size()) {
       entries_full = true;
       return;
     }
     a.loop_pipes[++a.loop_entry_count] = signed_pipe;
   };
-  auto pipes_at = [&](int16_t n) { return a.node_first_pipe[n + 1] - a.node_first_pipe[n]; };
+  auto pipes_at = [&](int32_t n) { return a.node_first_pipe[n + 1] - a.node_first_pipe[n]; };
 
-  int16_t loop = 1;
+  int32_t loop = 1;
   while (loop <= a.loop_count) {
     a.loop_start[loop] = a.loop_entry_count + 1;
 
     // Root: a node of degree 2 from the stack, else the node of smallest degree.
-    int16_t root = 0;
-    int16_t far_end = 0;
+    int32_t root = 0;
+    int32_t far_end = 0;
     while (!search.stack_empty()) {
-      const int16_t n = search.pop();
+      const int32_t n = search.pop();
       if (search.degree(n) == 2) {
         root = n;
         search.set_degree(n, 0);
@@ -345,8 +346,8 @@ bool find_circuits(AnalysisContext& s) {
       }
     }
     if (root == 0) {
-      int16_t smallest = NOT_REACHED;
-      for (int16_t n = 1; n <= model.node_slots; ++n) {
+      int32_t smallest = NOT_REACHED;
+      for (int32_t n = 1; n <= model.node_slots; ++n) {
         if (search.degree(n) > 0 && search.degree(n) < smallest) {
           smallest = search.degree(n);
           root = n;
@@ -358,17 +359,17 @@ bool find_circuits(AnalysisContext& s) {
     }
 
     // Open the loop at the root.
-    const int16_t p1 = search.take_first(root);
+    const int32_t p1 = search.take_first(root);
     if (p1 == 0) break;
-    const int16_t near_end = net.other_end(p1, root);
-    record(net.pipes[p1].from_node == root ? p1 : static_cast<int16_t>(-p1));
+    const int32_t near_end = net.other_end(p1, root);
+    record(net.pipes[p1].from_node == root ? p1 : static_cast<int32_t>(-p1));
     search.lower_degree(near_end);
     bool starter_test = true;
     if (search.degree(root) == 0) {
-      const int16_t p2 = search.take_first(root);
+      const int32_t p2 = search.take_first(root);
       if (p2 == 0) break;
       far_end = net.other_end(p2, root);
-      record(net.pipes[p2].from_node == far_end ? p2 : static_cast<int16_t>(-p2));
+      record(net.pipes[p2].from_node == far_end ? p2 : static_cast<int32_t>(-p2));
       search.lower_degree(far_end);
     }
     // Two pipes between the same two nodes (or a pipe from a node to itself) close the
@@ -384,21 +385,21 @@ bool find_circuits(AnalysisContext& s) {
       int tail = 0;
       queue[++tail] = near_end;
       while (head <= tail && reached_in[far_end] != search_now) {
-        const int16_t u = queue[head++];
+        const int32_t u = queue[head++];
         for (int k = a.node_first_pipe[u]; k < a.node_first_pipe[u + 1]; ++k) {
-          const int16_t p = a.adjacency_list[k];
+          const int32_t p = a.adjacency_list[k];
           if (!search.available(p)) continue;
-          const int16_t w = net.other_end(p, u);
+          const int32_t w = net.other_end(p, u);
           if (reached_in[w] == search_now) continue;
           reached_in[w] = search_now;
           predecessor[w] = u;
-          via[w] = net.pipes[p].from_node == u ? p : static_cast<int16_t>(-p);
+          via[w] = net.pipes[p].from_node == u ? p : static_cast<int32_t>(-p);
           queue[++tail] = w;
         }
       }
       if (reached_in[far_end] == search_now) {
         bool starter = pipes_at(root) == STARTER_PIPES;
-        int16_t w = far_end;
+        int32_t w = far_end;
         do {
           record(via[w]);
           if (pipes_at(w) == STARTER_PIPES) starter = true;
@@ -424,7 +425,7 @@ bool find_circuits(AnalysisContext& s) {
     ++loop;
   }
   // Loops that could not be closed are not counted.
-  a.loop_count = static_cast<int16_t>(loop - 1);
+  a.loop_count = static_cast<int32_t>(loop - 1);
   a.loop_start[a.loop_count + 1] = a.loop_entry_count + 1;
   return true;
 }

@@ -13,8 +13,8 @@ namespace korvan {
 
 // A node next to the tree, the pipe that would join it to the tree, and its weight.
 struct Candidate {
-  int16_t pipe;
-  int16_t node;
+  int32_t pipe;
+  int32_t node;
   float weight;
 };
 
@@ -114,7 +114,7 @@ class TreeCandidates {
 
   void put(int s, uint64_t k) {
     heap_[s] = k;
-    slot_[position_of(k)] = static_cast<int16_t>(s);
+    slot_[position_of(k)] = static_cast<int32_t>(s);
   }
   // Moves the key at slot s up to its place; below an empty top it stops short of it,
   // the heap under the top being in order all the same.
@@ -163,7 +163,7 @@ class TreeCandidates {
   bool top_empty_ = false;
   Table<Candidate> items_;
   Table<uint64_t> heap_;   // keys, lightest first
-  Table<int16_t> slot_;    // the heap slot of each position
+  Table<int32_t> slot_;    // the heap slot of each position
 };
 
 }  // namespace korvan

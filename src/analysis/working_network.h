@@ -16,21 +16,21 @@ namespace korvan {
 
 // Both ends 0: the pipe is not in the network.
 struct PipeEnds {
-  int16_t from_node = 0;
-  int16_t to_node = 0;
+  int32_t from_node = 0;
+  int32_t to_node = 0;
 };
 
 struct WorkingPrv {
   float setting = 0.0f;       // as entered until RUN converts it to a grade
   float loss_coef = 0.0f;     // as entered until RUN converts it to a Q-squared coefficient
-  int16_t source_node = 0;    // the associated source; 0 = the reference source
+  int32_t source_node = 0;    // the associated source; 0 = the reference source
   bool active = false;
 };
 
 struct WorkingNetwork {
   explicit WorkingNetwork(const Capacities& cap = Capacities{})
       : pipes(cap.pipes), has_prv(cap.pipes), supply_fraction(cap.nodes), prvs(cap.valves) {}
-  int16_t pipe_count = 0;
+  int32_t pipe_count = 0;
   Table<PipeEnds> pipes;
   Table<bool> has_prv;
   Table<float> supply_fraction;
@@ -40,7 +40,7 @@ struct WorkingNetwork {
 
   bool in_network(int pipe) const { return pipes[pipe].from_node != 0; }
   // The end of a pipe in the network opposite `node`.
-  int16_t other_end(int pipe, int16_t node) const {
+  int32_t other_end(int pipe, int32_t node) const {
     const PipeEnds& e = pipes[pipe];
     return e.from_node == node ? e.to_node : e.from_node;
   }

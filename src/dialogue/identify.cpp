@@ -60,7 +60,7 @@ void pipe_help(Asking& s, PipeMode pipe_mode) {
 // Outcome of reading one node of the FROM ... TO form.
 enum class NodeAnswer { NODE, CANCEL, HELP };
 
-NodeAnswer read_end_node(Asking& s, bool second, int16_t& node) {
+NodeAnswer read_end_node(Asking& s, bool second, int32_t& node) {
   Token t = s.read_token(ANY);
   if (second && is_keyword(t, "TO")) t = s.read_token(ANY);
   if (is_keyword(t, "CANC")) return NodeAnswer::CANCEL;
@@ -80,14 +80,14 @@ NodeAnswer read_end_node(Asking& s, bool second, int16_t& node) {
 // Pipes joining the two nodes, in ascending order: from first to second (forward) and
 // from second to first (reverse).
 struct Candidates {
-  std::vector<int16_t> forward;
-  std::vector<int16_t> reverse;
+  std::vector<int32_t> forward;
+  std::vector<int32_t> reverse;
 };
 
-Candidates pipes_between(const Model& m, int16_t first, int16_t second) {
+Candidates pipes_between(const Model& m, int32_t first, int32_t second) {
   Candidates c;
   const int last = std::min<int>(m.pipe_slots, m.capacity.pipes);
-  for (int16_t j = 1; j <= last; ++j) {
+  for (int32_t j = 1; j <= last; ++j) {
     const Pipe& p = m.pipes[j];
     if (p.pipe_from_node == 0) continue;
     if (p.pipe_from_node == first && p.pipe_to_node == second) {
@@ -100,15 +100,15 @@ Candidates pipes_between(const Model& m, int16_t first, int16_t second) {
 }
 
 // Lists the candidates and reads the user's choice: a listed pipe, or 0 on CANCEL.
-int16_t select_pipe(Asking& s, int16_t first, int16_t second, const Candidates& c) {
-  std::vector<int16_t> listed = c.forward;
+int32_t select_pipe(Asking& s, int32_t first, int32_t second, const Candidates& c) {
+  std::vector<int32_t> listed = c.forward;
   listed.insert(listed.end(), c.reverse.begin(), c.reverse.end());
   s.out.line(" ");
   s.out.line(" " + s.alert() + "THE FOLLOWING PIPES CONNECT NODES" +
              A(s.model.nodes[first].node_name, 8) + " AND" +
              A(s.model.nodes[second].node_name, 8) + "--");
   s.out.line(PIPE_LIST_HEADING);
-  for (int16_t j : listed) {
+  for (int32_t j : listed) {
     const Pipe& p = s.model.pipes[j];
     s.out.line(" " + I(j, 13) + F(p.pipe_length, 11, 0) + F(p.pipe_diameter, 10, 0));
   }
@@ -127,7 +127,7 @@ int16_t select_pipe(Asking& s, int16_t first, int16_t second, const Candidates& 
 
 }  // namespace
 
-int16_t identify_node(Terminal& terminal, Model& model, bool show_prompt) {
+int32_t identify_node(Terminal& terminal, Model& model, bool show_prompt) {
   Asking s(terminal, model);
   if (show_prompt && s.term.job.verbose_mode) s.out.line(NODE_PROMPT);
   for (;;) {
@@ -151,7 +151,7 @@ int16_t identify_node(Terminal& terminal, Model& model, bool show_prompt) {
   }
 }
 
-int16_t identify_pipe(Terminal& terminal, Model& model, bool show_prompt,
+int32_t identify_pipe(Terminal& terminal, Model& model, bool show_prompt,
                       PipeMode pipe_mode) {
   Asking s(terminal, model);
   const Model& m = s.model;
@@ -166,15 +166,15 @@ int16_t identify_pipe(Terminal& terminal, Model& model, bool show_prompt,
       const int n = t.token_code;
       if (n >= 1 && n <= m.limits.max_pipes && n <= m.capacity.pipes &&
           m.pipes[n].pipe_from_node != 0) {
-        return static_cast<int16_t>(n);
+        return static_cast<int32_t>(n);
       }
       s.out.line(" " + s.alert() + "PIPE NUMBERED" + I_wide(n, 5) + " DOES NOT EXIST. ");
     } else if (!from_form) {
       pipe_help(s, pipe_mode);
       continue;
     } else {
-      int16_t first = 0;
-      int16_t second = 0;
+      int32_t first = 0;
+      int32_t second = 0;
       NodeAnswer answer = read_end_node(s, false, first);
       if (answer == NodeAnswer::NODE) answer = read_end_node(s, true, second);
       if (answer == NodeAnswer::CANCEL) return 0;
@@ -186,7 +186,7 @@ int16_t identify_pipe(Terminal& terminal, Model& model, bool show_prompt,
       const std::size_t forward = c.forward.size();
       const std::size_t reverse = c.reverse.size();
       if (forward == 1 || (forward == 0 && reverse == 1)) {
-        const int16_t pipe = forward == 1 ? c.forward[0] : c.reverse[0];
+        const int32_t pipe = forward == 1 ? c.forward[0] : c.reverse[0];
         s.out.line(" " + s.alert() + "PIPE " + I_wide(pipe, 4) + " HAS BEEN IDENTIFIED.");
         if (forward == 0) {
           s.out.line(" " + s.alert() + "FROM AND TO NODES WERE ENTERED IN REVERSED ORDER.");

@@ -103,7 +103,7 @@ float sign_of(float value) { return value < 0.0f ? -1.0f : 1.0f; }
 // (coincident line points, equal horizontal coordinates of the line, or a third point
 // level with the first).
 bool calibrate(const std::array<DigitizedPoint, 3>& p, const std::array<float, 6>& xy,
-               MapState& map, std::array<int16_t, 2>& axes) {
+               MapState& map, std::array<int32_t, 2>& axes) {
   const float x1 = xy[0], y1 = xy[1], x2 = xy[2], x3 = xy[4], y3 = xy[5];
   const float da = p[1].x - p[0].x;
   const float db = p[1].y - p[0].y;
@@ -114,7 +114,7 @@ bool calibrate(const std::array<DigitizedPoint, 3>& p, const std::array<float, 6
   if (db < 0.0f) map.rotation_sin = -map.rotation_sin;
   map.map_scale_factor = std::fabs(x2 - x1) / length;
   if (!(map.map_scale_factor > 0.0f) || !std::isfinite(map.map_scale_factor)) return false;
-  axes = {static_cast<int16_t>(sign_of(x2 - x1)), static_cast<int16_t>(sign_of(y3 - y1))};
+  axes = {static_cast<int32_t>(sign_of(x2 - x1)), static_cast<int32_t>(sign_of(y3 - y1))};
   map.digitizer_x0 = p[0].x;
   map.digitizer_y0 = p[0].y;
   map.map_x0 = x1;
@@ -149,7 +149,7 @@ void scale_dialogue(ScaleContext& s) {
     if (next == Next::RESTART) continue;
 
     MapState map = s.map;
-    std::array<int16_t, 2> axes = s.model.map_axes;
+    std::array<int32_t, 2> axes = s.model.map_axes;
     if (calibrate(points, xy, map, axes)) {
       s.map = map;
       s.model.map_axes = axes;

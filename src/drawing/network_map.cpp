@@ -282,33 +282,33 @@ class MapPainter {
 
  private:
   bool results() const { return a_.has_results(); }
-  bool placed(int16_t node) const {
+  bool placed(int32_t node) const {
     if (node < 1 || node > m_.capacity.nodes || is_blank(m_.nodes[node].node_name)) return false;
     return m_.nodes[node].node_x != 0.0f || m_.nodes[node].node_y != 0.0f;
   }
-  bool is_source(int16_t node) const { return reservoir_entry_at(m_, node) != 0; }
+  bool is_source(int32_t node) const { return reservoir_entry_at(m_, node) != 0; }
   // Map coordinates with the axes' directions undone, as the listings show them.
   Point map_point(float x, float y) const {
     return {static_cast<double>(x) * m_.map_axes[0], static_cast<double>(y) * m_.map_axes[1]};
   }
-  Point node_point(int16_t node) const {
+  Point node_point(int32_t node) const {
     return map_point(m_.nodes[node].node_x, m_.nodes[node].node_y);
   }
-  std::vector<Point> pipe_points(int16_t p) const;
+  std::vector<Point> pipe_points(int32_t p) const;
   // The pipe's line on screen, moved aside when other pipes join the same two nodes.
-  std::vector<Point> screen_line(int16_t p) const;
-  bool drawn(int16_t p) const {
+  std::vector<Point> screen_line(int32_t p) const;
+  bool drawn(int32_t p) const {
     const Pipe& pipe = m_.pipes[p];
     return pipe.pipe_from_node != 0 && placed(pipe.pipe_from_node) && placed(pipe.pipe_to_node);
   }
   Point screen(Point p) const {
     return {MARGIN + (p.x - x0_) * factor_ + offset_x_, MARGIN + DRAW_SIZE - ((p.y - y0_) * factor_ + offset_y_)};
   }
-  double pipe_value(int16_t p) const;
-  double node_value(int16_t n) const;
+  double pipe_value(int32_t p) const;
+  double node_value(int32_t n) const;
   // A junction whose pressure is marked: "negative", "low" or "".
-  const char* pressure_mark(int16_t n) const;
-  std::string listing(bool node, int16_t number);
+  const char* pressure_mark(int32_t n) const;
+  std::string listing(bool node, int32_t number);
   void frame();
   void parallels();
   void pipes();
@@ -338,7 +338,7 @@ class MapPainter {
   double legend_bottom_ = 0.0;
 };
 
-std::vector<Point> MapPainter::pipe_points(int16_t p) const {
+std::vector<Point> MapPainter::pipe_points(int32_t p) const {
   const Pipe& pipe = m_.pipes[p];
   std::vector<Point> points{node_point(pipe.pipe_from_node)};
   const int pseudo = std::clamp<int>(pipe.pipe_pseudo_count, 0, MAX_PSEUDO_NODES);
@@ -347,7 +347,7 @@ std::vector<Point> MapPainter::pipe_points(int16_t p) const {
   return points;
 }
 
-std::vector<Point> MapPainter::screen_line(int16_t p) const {
+std::vector<Point> MapPainter::screen_line(int32_t p) const {
   std::vector<Point> line;
   for (Point q : pipe_points(p)) line.push_back(screen(q));
   const auto found = shift_.find(p);
@@ -367,7 +367,7 @@ std::vector<Point> MapPainter::screen_line(int16_t p) const {
   return line;
 }
 
-double MapPainter::pipe_value(int16_t p) const {
+double MapPainter::pipe_value(int32_t p) const {
   const Pipe& pipe = m_.pipes[p];
   switch (options_.pipe_colour) {
     case PipeColour::VELOCITY: return std::fabs(a_.pipe_velocity[p]);
@@ -380,7 +380,7 @@ double MapPainter::pipe_value(int16_t p) const {
   return pipe_friction_loss(m_, pipe, a_.pipe_flow[p]) / pipe.pipe_length * 1000.0;
 }
 
-double MapPainter::node_value(int16_t n) const {
+double MapPainter::node_value(int32_t n) const {
   switch (options_.node_colour) {
     case NodeColour::HGL: return a_.node_hgl[n];
     case NodeColour::DEMAND: return a_.node_net_demand[n];
@@ -389,7 +389,7 @@ double MapPainter::node_value(int16_t n) const {
   return a_.node_pressure[n];
 }
 
-const char* MapPainter::pressure_mark(int16_t n) const {
+const char* MapPainter::pressure_mark(int32_t n) const {
   if (!results() || is_source(n)) return "";
   const float p = a_.node_pressure[n];
   if (p < 0.0f) return "negative";
@@ -397,7 +397,7 @@ const char* MapPainter::pressure_mark(int16_t n) const {
   return "";
 }
 
-std::string MapPainter::listing(bool node, int16_t number) {
+std::string MapPainter::listing(bool node, int32_t number) {
   RecordCollector sink;
   {
     Output::Redirect to_sink(s_.out, sink);
@@ -432,7 +432,7 @@ void MapPainter::frame() {
     y_low = std::min(y_low, p.y);
     y_high = std::max(y_high, p.y);
   };
-  for (int16_t n = 1; n <= m_.node_slots && n <= m_.capacity.nodes; ++n) {
+  for (int32_t n = 1; n <= m_.node_slots && n <= m_.capacity.nodes; ++n) {
     if (is_blank(m_.nodes[n].node_name)) continue;
     if (placed(n)) {
       include(node_point(n));
@@ -440,7 +440,7 @@ void MapPainter::frame() {
       unplaced_.push_back(strip(m_.nodes[n].node_name));
     }
   }
-  for (int16_t p = 1; p <= m_.pipe_slots && p <= m_.capacity.pipes; ++p)
+  for (int32_t p = 1; p <= m_.pipe_slots && p <= m_.capacity.pipes; ++p)
     if (drawn(p))
       for (Point q : pipe_points(p)) include(q);
   x0_ = x_low;
@@ -452,7 +452,7 @@ void MapPainter::frame() {
   offset_y_ = (DRAW_SIZE - (y_high - y_low) * factor_) / 2.0;
 
   std::vector<double> pipe_values, node_values;
-  for (int16_t p = 1; p <= m_.pipe_slots && p <= m_.capacity.pipes; ++p) {
+  for (int32_t p = 1; p <= m_.pipe_slots && p <= m_.capacity.pipes; ++p) {
     if (!drawn(p)) continue;
     const float d = m_.pipes[p].pipe_diameter;
     if (diameter_high_ == 0.0f || d < diameter_low_) diameter_low_ = d;
@@ -462,7 +462,7 @@ void MapPainter::frame() {
   // Junctions only, and not those marked: sources hold their own grades, and a few
   // negative pressures would flatten the colours of all the others.
   if (results())
-    for (int16_t n = 1; n <= m_.node_slots && n <= m_.capacity.nodes; ++n) {
+    for (int32_t n = 1; n <= m_.node_slots && n <= m_.capacity.nodes; ++n) {
       if (!placed(n) || is_source(n)) continue;
       const std::string_view mark = pressure_mark(n);
       if (mark == "negative") ++negative_count_;
@@ -475,8 +475,8 @@ void MapPainter::frame() {
 
 void MapPainter::parallels() {
   // Straight pipes by the pair of nodes they join, either way round.
-  std::map<std::pair<int, int>, std::vector<int16_t>> by_ends;
-  for (int16_t p = 1; p <= m_.pipe_slots && p <= m_.capacity.pipes; ++p) {
+  std::map<std::pair<int, int>, std::vector<int32_t>> by_ends;
+  for (int32_t p = 1; p <= m_.pipe_slots && p <= m_.capacity.pipes; ++p) {
     if (!drawn(p) || m_.pipes[p].pipe_pseudo_count > 0) continue;
     const int a = m_.pipes[p].pipe_from_node, b = m_.pipes[p].pipe_to_node;
     by_ends[{std::min(a, b), std::max(a, b)}].push_back(p);
@@ -492,7 +492,7 @@ void MapPainter::parallels() {
   for (const auto& [ends, group] : by_ends) {
     if (group.size() < 2) continue;
     bool symbols = false;
-    for (int16_t p : group) symbols = symbols || carries[static_cast<std::size_t>(p)];
+    for (int32_t p : group) symbols = symbols || carries[static_cast<std::size_t>(p)];
     const double spacing = symbols ? SYMBOL_SPACING : PARALLEL_SPACING;
     for (std::size_t k = 0; k < group.size(); ++k)
       shift_[group[k]] = (static_cast<double>(k) - (group.size() - 1) / 2.0) * spacing;
@@ -501,7 +501,7 @@ void MapPainter::parallels() {
 
 void MapPainter::pipes() {
   svg_ += "<g id=\"pipes\" fill=\"none\" stroke-linecap=\"round\" stroke-linejoin=\"round\">\n";
-  for (int16_t p = 1; p <= m_.pipe_slots && p <= m_.capacity.pipes; ++p) {
+  for (int32_t p = 1; p <= m_.pipe_slots && p <= m_.capacity.pipes; ++p) {
     if (!drawn(p)) continue;
     const Pipe& pipe = m_.pipes[p];
     const double width =
@@ -544,7 +544,7 @@ Box around(Point c, double r) { return {c.x - r, c.y - r, c.x + r, c.y + r}; }
 void MapPainter::valves() {
   svg_ += "<g id=\"valves\" stroke=\"#000000\" stroke-width=\"1.2\">\n";
   for (int j = 1; j <= m_.booster_count && j <= m_.capacity.boosters; ++j) {
-    const int16_t p = m_.boosters[j].booster_pipe;
+    const int32_t p = m_.boosters[j].booster_pipe;
     if (p < 1 || p > m_.capacity.pipes || !drawn(p)) continue;
     const Point c = along(screen_line(p), 0.5);
     occupied_.add(around(c, 8));
@@ -555,7 +555,7 @@ void MapPainter::valves() {
             number(c.x + 7) + "," + number(c.y + 6) + "\" fill=\"#ffffff\"/></g>\n";
   }
   for (int j = 1; j <= m_.prv_count && j <= m_.capacity.valves; ++j) {
-    const int16_t p = m_.prvs[j].prv_pipe;
+    const int32_t p = m_.prvs[j].prv_pipe;
     if (p < 1 || p > m_.capacity.pipes || !drawn(p)) continue;
     const Point c = along(screen_line(p), 0.75);
     occupied_.add(around(c, 8));
@@ -567,7 +567,7 @@ void MapPainter::valves() {
             number(c.y + 6) + "\" fill=\"#ffffff\"/></g>\n";
   }
   for (int j = 1; j <= m_.check_count && j <= m_.capacity.valves; ++j) {
-    const int16_t p = m_.check_pipe[j];
+    const int32_t p = m_.check_pipe[j];
     if (p < 1 || p > m_.capacity.pipes || !drawn(p)) continue;
     // A check valve that the analysis closed carries no flow.
     const bool closed = results() && a_.pipe_flow[p] == 0.0f;
@@ -590,7 +590,7 @@ void MapPainter::valves() {
 void MapPainter::nodes() {
   svg_ += "<g id=\"nodes\" stroke=\"#000000\" stroke-width=\"1\">\n";
   std::vector<LabelWish> junction_labels;
-  for (int16_t n = 1; n <= m_.node_slots && n <= m_.capacity.nodes; ++n) {
+  for (int32_t n = 1; n <= m_.node_slots && n <= m_.capacity.nodes; ++n) {
     if (!placed(n)) continue;
     const Node& node = m_.nodes[n];
     const Point c = screen(node_point(n));
@@ -772,7 +772,7 @@ void MapPainter::scale_bar() {
   // distances on the map (the reader measures a pipe given no length there); otherwise
   // they are units of the map's own.
   std::vector<double> ratios;
-  for (int16_t p = 1; p <= m_.pipe_slots && p <= m_.capacity.pipes; ++p) {
+  for (int32_t p = 1; p <= m_.pipe_slots && p <= m_.capacity.pipes; ++p) {
     if (!drawn(p)) continue;
     const std::vector<Point> points = pipe_points(p);
     double distance = 0.0;

@@ -43,7 +43,7 @@ void check_command(EditContext& c) {
     return;
   }
   for (;;) {
-    const int16_t pipe = identify_pipe(c.term, m, true, PipeMode::BY_EITHER);
+    const int32_t pipe = identify_pipe(c.term, m, true, PipeMode::BY_EITHER);
     if (pipe == 0) {
       c.mark_cancelled();
       check_cancelled(c);
@@ -74,7 +74,7 @@ enum class Doomed { NODE = 1, PIPE = 2, RESERVOIR = 3, PRV = 4, BOOSTER = 5, CHE
 // The element chosen for deletion: its kind and its row, node or pipe.
 struct Target {
   Doomed kind = Doomed::NODE;
-  int16_t index = 0;
+  int32_t index = 0;
 };
 
 const char* const PRV_NAME = "PRES RED VAL";
@@ -103,7 +103,7 @@ class Deletion {
   EditContext& c_;
   Model& m_;
 
-  const std::string& name(int16_t node) const { return m_.nodes[node].node_name; }
+  const std::string& name(int32_t node) const { return m_.nodes[node].node_name; }
   bool verbose() const { return c_.term.verbose(); }
 
   void cancel() {
@@ -157,7 +157,7 @@ class Deletion {
 
   bool choose_node(Target& target) {
     prompt_with_help(" INDICATE NODE TO BE DELETED.");
-    const int16_t node = identify_node(c_.term, m_, false);
+    const int32_t node = identify_node(c_.term, m_, false);
     if (node == 0) return false;
     const Node& n = m_.nodes[node];
     if (!n.node_has_pressure && find_elements_on_pipe(m_, FIND_RESERVOIR, node).reservoir != 0) {
@@ -180,7 +180,7 @@ class Deletion {
     return true;
   }
 
-  void isolation_warning(int16_t node) {
+  void isolation_warning(int32_t node) {
     c_.out.line(" " + c_.alert() + "WARNING.  THIS DELETION WILL ISOLATE NODE " +
                 A(name(node), 8) + " FROM SYSTEM.");
     c_.out.line(" REMEMBER TO DELETE THIS NODE OR REATTACH IT  TO SYSTEM  ");
@@ -188,7 +188,7 @@ class Deletion {
   }
 
   bool choose_pipe(Target& target) {
-    const int16_t pipe = identify_pipe(c_.term, m_, true, PipeMode::BY_EITHER);
+    const int32_t pipe = identify_pipe(c_.term, m_, true, PipeMode::BY_EITHER);
     if (pipe == 0) return false;
     const PipeElements on = find_elements_on_pipe(m_, FIND_PIPE_ELEMENTS, pipe);
     const char* present[] = {on.prv ? PRV_NAME : nullptr, on.booster ? BOOSTER_NAME : nullptr,
@@ -206,7 +206,7 @@ class Deletion {
       // Both ends at one node: its last pipe counts two ends there.
       if (m_.nodes[p.pipe_from_node].node_pipe_count <= 2) isolation_warning(p.pipe_from_node);
     } else {
-      for (const int16_t end : {p.pipe_from_node, p.pipe_to_node})
+      for (const int32_t end : {p.pipe_from_node, p.pipe_to_node})
         if (m_.nodes[end].node_pipe_count == 1) isolation_warning(end);
     }
     c_.out.line(" " + c_.alert() + "PIPE " + I_wide(pipe, 4) + ", CONNECTING NODES " +
@@ -218,9 +218,9 @@ class Deletion {
 
   bool choose_reservoir(Target& target) {
     prompt_with_help(" INDICATE NODE WHERE RESERVOIR TO BE DELETED IS LOCATED.");
-    const int16_t node = identify_node(c_.term, m_, false);
+    const int32_t node = identify_node(c_.term, m_, false);
     if (node == 0) return false;
-    const int16_t entry = find_elements_on_pipe(m_, FIND_RESERVOIR, node).reservoir;
+    const int32_t entry = find_elements_on_pipe(m_, FIND_RESERVOIR, node).reservoir;
     if (entry == 0 || m_.nodes[node].node_has_pressure) {
       c_.out.line(" ");
       c_.out.line(" " + c_.alert() + "NO RESERVOIR ON NODE" + A(name(node), 8));
@@ -232,9 +232,9 @@ class Deletion {
   }
 
   bool choose_on_pipe(Target& target) {
-    const int16_t pipe = identify_pipe(c_.term, m_, true, PipeMode::BY_EITHER);
+    const int32_t pipe = identify_pipe(c_.term, m_, true, PipeMode::BY_EITHER);
     if (pipe == 0) return false;
-    int16_t entry = 0;
+    int32_t entry = 0;
     const char* kind = CHECK_NAME;
     if (target.kind == Doomed::PRV) {
       entry = find_elements_on_pipe(m_, FIND_PRV, pipe).prv;

@@ -92,13 +92,13 @@ void add_pressure(EditContext& s, NodeWorkCopy& work) {
 void store_pressure(EditContext& s, NodeWorkCopy& work, EditMode mode, bool had_pressure,
                     float old_elevation) {
   Model& m = s.model;
-  const int16_t k = work.work_node;
+  const int32_t k = work.work_node;
   if (mode == EditMode::ENTRY || !had_pressure) {
     if (work.work_has_pressure) add_pressure(s, work);
     return;
   }
   if (work.work_pressure == work.old_pressure && work.work_elevation == old_elevation) return;
-  const int16_t entry = reservoir_entry_at(m, k);
+  const int32_t entry = reservoir_entry_at(m, k);
   if (!work.work_has_pressure) {
     if (entry != 0) remove_source(m, entry);
   } else {
@@ -227,7 +227,7 @@ bool node_completion(EditContext& s) {
 
 bool store_node(EditContext& s, NodeWorkCopy& work, EditMode mode) {
   Model& m = s.model;
-  const int16_t k = work.work_node;
+  const int32_t k = work.work_node;
   NodeValues values;
   values.node_class = work.work_class;
   values.elevation = work.work_elevation;
@@ -330,7 +330,7 @@ NodeEntry::Step NodeEntry::name() {
   const NameOutcome outcome = node_name_step(s_, work_, EditMode::ENTRY, chosen);
   if (outcome == NameOutcome::CANCELLED) return Step::CANCELLED;
   if (!new_node_number(outcome == NameOutcome::GENERATED, chosen)) return Step::CANCELLED;
-  const int16_t k = work_.work_node;
+  const int32_t k = work_.work_node;
   // After the name: HELP shows the coordinate prompt again, ERROR drops the name.
   auto prompt = [&] {
     write_coordinate_prompt(s_, false);
@@ -363,7 +363,7 @@ bool NodeEntry::new_node_number(bool generate, std::string& name) {
     return false;
   }
   // node_slots + 1, or at the limit the lowest free slot.
-  const int16_t k = free_node_slot(m);
+  const int32_t k = free_node_slot(m);
   if (k == 0) {
     s_.out.line(" ");
     s_.out.line(" MAXIMUM ALLOWABLE NUMBER OF NODES," + I_apart(m.limits.max_nodes, 5) +

@@ -16,15 +16,15 @@ namespace korvan {
 
 // Which labelled value the revise dialogue is answering; NO_LABEL in the entry sequence
 // and while the revise dialogue asks for the node to revise.
-enum class NodeLabel : int16_t {
+enum class NodeLabel : int32_t {
   NO_LABEL = 0, CLASS = 1, ELEVATION = 2, PRESSURE = 3, DEMAND = 4, NAME = 5, COORDINATES = 6
 };
 
 // The node being edited. Nothing reaches the network until store_node.
 struct NodeWorkCopy {
-  int16_t work_node = 0;                  // node number being edited
+  int32_t work_node = 0;                  // node number being edited
   std::string work_name = blank_name();   // right-justified, as the reader gives it
-  int16_t work_class = 1;
+  int32_t work_class = 1;
   float work_elevation = 0.0f;
   float work_pressure = 0.0f;             // 0 or less: no fixed pressure
   std::array<float, 4> work_demand{};     // demands A..D

@@ -140,7 +140,7 @@ bool NodeRevision::choose_node() {
 // The work copy from the node as it stands. Its coordinates are in their stored form:
 // storing applies the map axes only to coordinates typed in this command.
 void NodeRevision::load() {
-  const int16_t k = work_.work_node;
+  const int32_t k = work_.work_node;
   const Node& n = m_.nodes[k];
   work_.work_name = n.node_name;
   work_.work_demand = n.node_demand;
@@ -154,7 +154,7 @@ void NodeRevision::load() {
   work_.work_pressure = 0.0f;
   work_.old_pressure = 0.0f;
   if (n.node_has_pressure) {
-    const int16_t entry = find_elements_on_pipe(m_, FIND_RESERVOIR, k).reservoir;
+    const int32_t entry = find_elements_on_pipe(m_, FIND_RESERVOIR, k).reservoir;
     if (entry != 0) {
       work_.work_pressure =
           pressure_from_grade(m_, n.node_elevation, m_.reservoirs[entry].reservoir_hgl);

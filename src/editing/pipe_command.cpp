@@ -72,7 +72,7 @@ Pipe pipe_record(const Model& m, const PipeWorkCopy& w) {
       p.pseudo_y[k] = y;
     }
   }
-  p.pipe_pseudo_count = static_cast<int16_t>(count);
+  p.pipe_pseudo_count = static_cast<int32_t>(count);
   p.pipe_length = w.work_length != 0.0f ? w.work_length : map_length(m, p);
   p.pipe_resistance = pipe_resistance(m, p);
   return p;
@@ -226,7 +226,7 @@ PseudoOutcome pseudonode_entry(EditContext& s, PipeWorkCopy& work, EditMode mode
   if (taken_back) return error();
   work.work_pseudo_x = xs;
   work.work_pseudo_y = ys;
-  work.work_pseudo_count = static_cast<int16_t>(count);
+  work.work_pseudo_count = static_cast<int32_t>(count);
   work.pseudo_entered = true;
   work.pseudo_digitized = input == Input::DIGITIZED;
   return PseudoOutcome::ENTERED;
@@ -297,7 +297,7 @@ PipeEntry::Step PipeEntry::number(bool prompt) {
   if (prompt && verbose(s_)) write_prompt();
   if (word(s_, "HELP")) write_prompt();
   if (word(s_, "X")) {
-    const int16_t free_number = free_pipe_number(m);
+    const int32_t free_number = free_pipe_number(m);
     if (free_number == 0) {
       s_.out.line(" " + s_.alert() + I_wide(m.limits.max_pipes, 3) +
                   " PIPES ALREADY IN SYSTEM.  PIPE INSTRUCTION CANCELLED.");

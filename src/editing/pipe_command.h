@@ -16,15 +16,15 @@ namespace korvan {
 
 // The pipe being edited. Nothing reaches the network until store_pipe.
 struct PipeWorkCopy {
-  int16_t work_pipe = 0;        // pipe number being edited
-  int16_t work_from = 0;
-  int16_t work_to = 0;
-  int16_t old_from = 0;         // revise: the end nodes when loaded
-  int16_t old_to = 0;
+  int32_t work_pipe = 0;        // pipe number being edited
+  int32_t work_from = 0;
+  int32_t work_to = 0;
+  int32_t old_from = 0;         // revise: the end nodes when loaded
+  int32_t old_to = 0;
   float work_length = 0.0f;     // 0: measured from the map when stored
   float work_diameter = 0.0f;
   float work_rc = 0.0f;         // Hazen-Williams C or Manning n
-  int16_t work_pseudo_count = 0;
+  int32_t work_pseudo_count = 0;
   std::array<float, MAX_PSEUDO_NODES> work_pseudo_x{};
   std::array<float, MAX_PSEUDO_NODES> work_pseudo_y{};
   bool pseudo_entered = false;  // pseudonodes were entered in this command

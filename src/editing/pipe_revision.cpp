@@ -40,10 +40,10 @@ class PipeRevision {
   void attribute_prompt_if_verbose() {
     if (verbose()) attribute_prompt();
   }
-  const std::string& name(int16_t node) const { return m_.nodes[node].node_name; }
+  const std::string& name(int32_t node) const { return m_.nodes[node].node_name; }
 
   bool choose_pipe();
-  void load(int16_t pipe);
+  void load(int32_t pipe);
   After value(Value which);
   // A refusal of the value just typed, or an empty text when it may be taken.
   std::string refusal(Value which, float v) const;
@@ -115,7 +115,7 @@ void PipeRevision::run() {
 
 bool PipeRevision::choose_pipe() {
   for (;;) {
-    const int16_t pipe = identify_pipe(s_.term, m_, true, PipeMode::BY_EITHER);
+    const int32_t pipe = identify_pipe(s_.term, m_, true, PipeMode::BY_EITHER);
     if (pipe == 0) return false;
     attribute_prompt_if_verbose();
     if (word("ERRO")) {
@@ -127,7 +127,7 @@ bool PipeRevision::choose_pipe() {
   }
 }
 
-void PipeRevision::load(int16_t pipe) {
+void PipeRevision::load(int32_t pipe) {
   const Pipe& p = m_.pipes[pipe];
   work_ = PipeWorkCopy{};
   work_.work_pipe = pipe;
@@ -199,7 +199,7 @@ After PipeRevision::end_node(bool from) {
   if (verbose()) s_.out.line(prompt);
   if (word("HELP")) s_.out.line(prompt);
   for (;;) {
-    const int16_t node = identify_node(s_.term, m_, false);
+    const int32_t node = identify_node(s_.term, m_, false);
     if (node == 0) return After::CANCEL;
     s_.out.line(" " + s_.alert() + "FROM OR TO NODE OF PIPE HAS BEEN REVISED.");
     s_.out.line(" REMEMBER TO REVISE LENGTH IF NECESSARY.  SET LENGTH TO ZERO TO");

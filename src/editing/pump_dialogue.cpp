@@ -209,7 +209,7 @@ Step PumpDialogue::curve() {
     s_.discard_line();
     return Step::HELP_TEST;
   }
-  pump_.point_count = static_cast<int16_t>(n);
+  pump_.point_count = static_cast<int32_t>(n);
   std::copy_n(heads_.begin(), n, pump_.heads.begin());
   std::copy_n(flows_.begin(), n, pump_.flows.begin());
   std::copy_n(fit.coefficients.begin(), fit_kind_, pump_.coefficients.begin());

@@ -16,10 +16,10 @@ namespace korvan {
 constexpr int WORKING_CURVE_POINTS = 30;
 
 struct PumpWorkingCopy {
-  int16_t pump_count = 1;
+  int32_t pump_count = 1;
   std::array<float, WORKING_CURVE_POINTS> heads{};   // H of each point
   std::array<float, WORKING_CURVE_POINTS> flows{};   // Q of each point
-  int16_t point_count = -1;                          // -1: no curve entered
+  int32_t point_count = -1;                          // -1: no curve entered
   std::array<float, BOOSTER_PUMP> coefficients{};    // head law, constant first
 };
 

@@ -78,24 +78,24 @@ constexpr const char* NUMERIC_REFUSED[] = {
 // The working copies. `entry` is the element's row: an existing one under REVISE, the
 // row after the last under ENTER.
 struct BoosterCopy {
-  int16_t entry = 0;
-  int16_t pipe = 0;
-  int16_t curve_slot = 0;
+  int32_t entry = 0;
+  int32_t pipe = 0;
+  int32_t curve_slot = 0;
   PumpWorkingCopy pump;
 };
 
 struct PrvCopy {
-  int16_t entry = 0;
-  int16_t pipe = 0;
+  int32_t entry = 0;
+  int32_t pipe = 0;
   float pressure = 0.0f;
   float coefficient = 0.0f;
-  int16_t source_node = 0;       // 0: the reference source
+  int32_t source_node = 0;       // 0: the reference source
 };
 
 struct ReservoirCopy {
-  int16_t entry = 0;
-  int16_t node = 0;
-  int16_t curve_slot = 0;
+  int32_t entry = 0;
+  int32_t node = 0;
+  int32_t curve_slot = 0;
   PumpWorkingCopy pump;
   float hgl = 0.0f;
   float fraction = 0.0f;
@@ -108,13 +108,13 @@ struct ReservoirCopy {
 PumpCurve stored_curve(const PumpWorkingCopy& pump) {
   PumpCurve curve;
   const int n = std::clamp<int>(pump.point_count, 0, CURVE_CAPACITY);
-  curve.curve_point_count = static_cast<int16_t>(n);
+  curve.curve_point_count = static_cast<int32_t>(n);
   std::copy_n(pump.heads.begin(), n, curve.curve_head.begin());
   std::copy_n(pump.flows.begin(), n, curve.curve_flow.begin());
   return curve;
 }
 
-float stored_pump_count(int16_t count) { return static_cast<float>(std::max<int16_t>(count, 1)); }
+float stored_pump_count(int32_t count) { return static_cast<float>(std::max<int32_t>(count, 1)); }
 
 bool write_booster(Model& m, bool new_entry, const BoosterCopy& w) {
   BoosterValues values;
@@ -149,15 +149,15 @@ bool write_reservoir(Model& m, bool new_entry, const ReservoirCopy& w) {
 // --- Reading the model into a working copy -------------------------------------------
 
 // A stored pump count as the dialogue holds it: truncated, within 16 bits.
-int16_t working_pump_count(float count) {
+int32_t working_pump_count(float count) {
   if (!(count >= 1.0f)) return 1;
-  return static_cast<int16_t>(std::min(count, 32767.0f));
+  return static_cast<int32_t>(std::min(count, 32767.0f));
 }
 
 void load_points(const PumpCurve& slot, PumpWorkingCopy& pump) {
   const int n = std::clamp<int>(slot.curve_point_count, -1,
                                 std::min(CURVE_CAPACITY, WORKING_CURVE_POINTS));
-  pump.point_count = static_cast<int16_t>(n);
+  pump.point_count = static_cast<int32_t>(n);
   if (n > 0) {
     std::copy_n(slot.curve_head.begin(), n, pump.heads.begin());
     std::copy_n(slot.curve_flow.begin(), n, pump.flows.begin());
@@ -209,7 +209,7 @@ class ElementDialogue {
   bool is_source(int node) const {
     return find_elements_on_pipe(m_, FIND_RESERVOIR, node).reservoir != 0;
   }
-  int16_t default_source() const;
+  int32_t default_source() const;
 
   EditContext& s_;
   Model& m_;
@@ -228,7 +228,7 @@ void ElementDialogue::booster() {
         w = BoosterCopy{};
         w.pipe = identify_pipe(s_.term, m_, true, PipeMode::BY_EITHER);
         if (w.pipe == 0) return booster_cancel();
-        const int16_t j = find_elements_on_pipe(m_, FIND_BOOSTER, w.pipe).booster;
+        const int32_t j = find_elements_on_pipe(m_, FIND_BOOSTER, w.pipe).booster;
         if (revise_ ? j == 0 : j != 0) {
           alert_only();
           if (revise_) {
@@ -250,7 +250,7 @@ void ElementDialogue::booster() {
           load_points(m_.curves[BOOSTER_CURVE][w.curve_slot], w.pump);
         } else {
           const int limit = m_.limits.max_boosters;
-          w.entry = static_cast<int16_t>(m_.booster_count + 1);
+          w.entry = static_cast<int32_t>(m_.booster_count + 1);
           w.curve_slot = free_curve_slot(m_, BOOSTER_CURVE, limit);
           if (w.curve_slot == 0 || w.entry > std::min(limit, m_.capacity.boosters)) {
             alert_line(I_apart(limit, 3) + BOOSTERS_FULL);
@@ -302,10 +302,10 @@ void ElementDialogue::booster() {
 
 // The source a new PRV belongs to unless the user names another: the first reservoir
 // that is not a pressure node, else the first source; 0 when there is no source.
-int16_t ElementDialogue::default_source() const {
+int32_t ElementDialogue::default_source() const {
   const int count = std::clamp<int>(m_.reservoir_count, 0, m_.capacity.reservoirs);
   for (int j = 1; j <= count; ++j) {
-    const int16_t node = m_.reservoirs[j].reservoir_node;
+    const int32_t node = m_.reservoirs[j].reservoir_node;
     if (node >= 1 && node <= m_.capacity.nodes && !m_.nodes[node].node_has_pressure) return node;
   }
   return count > 0 ? m_.reservoirs[1].reservoir_node : 0;
@@ -326,7 +326,7 @@ void ElementDialogue::prv() {
         w = PrvCopy{};
         w.pipe = identify_pipe(s_.term, m_, true, PipeMode::BY_EITHER);
         if (w.pipe == 0) return prv_cancel();
-        const int16_t j = find_elements_on_pipe(m_, FIND_PRV, w.pipe).prv;
+        const int32_t j = find_elements_on_pipe(m_, FIND_PRV, w.pipe).prv;
         if (!revise_ && j != 0) {
           alert_line("PRV ALREADY ON PIPE" + I_wide(w.pipe, 4) + " CONNECTING NODES " +
                      pipe_ends(w.pipe, " AND "));
@@ -349,7 +349,7 @@ void ElementDialogue::prv() {
           step = Step::MENU;
           break;
         }
-        w.entry = static_cast<int16_t>(m_.prv_count + 1);
+        w.entry = static_cast<int32_t>(m_.prv_count + 1);
         if (w.entry > std::min<int>(m_.limits.max_valves, m_.capacity.valves)) {
           alert_line(PRVS_FULL[0]);
           line(PRVS_FULL[1]);
@@ -402,7 +402,7 @@ void ElementDialogue::prv() {
           break;
         }
         if (word("CANC")) return prv_cancel();
-        int16_t node = 0;
+        int32_t node = 0;
         if (word("X   ")) {
           node = default_source();
           if (node == 0) {
@@ -533,7 +533,7 @@ void ElementDialogue::reservoir() {
         if (w.node == 0) return reservoir_cancel();
         const bool pressure_node = m_.nodes[w.node].node_has_pressure;
         const std::string name = A(name_of(w.node), 8);
-        const int16_t j = find_elements_on_pipe(m_, FIND_RESERVOIR, w.node).reservoir;
+        const int32_t j = find_elements_on_pipe(m_, FIND_RESERVOIR, w.node).reservoir;
         if (revise_ && (pressure_node || j == 0)) {
           alert_only();
           line(" NO RESERVOIR EXISTS AT NODE " + name);
@@ -563,7 +563,7 @@ void ElementDialogue::reservoir() {
           break;
         }
         const int limit = m_.limits.max_reservoirs;
-        w.entry = static_cast<int16_t>(m_.reservoir_count + 1);
+        w.entry = static_cast<int32_t>(m_.reservoir_count + 1);
         w.curve_slot = free_curve_slot(m_, RESERVOIR_CURVE, limit);
         if (w.curve_slot == 0 || w.entry > std::min(limit, m_.capacity.reservoirs)) {
           line(s_.alert() + RESERVOIRS_FULL);

@@ -178,7 +178,7 @@ bool SystemFile::read_line(std::string& line) {
   return true;
 }
 
-bool convert_field_integer(std::string_view item, int16_t& number, bool& too_large) {
+bool convert_field_integer(std::string_view item, int32_t& number, bool& too_large) {
   const Integer16 n = convert_integer16(item);
   too_large = n.well_formed && !n.in_range;
   if (n.in_range) number = n.value;
@@ -276,7 +276,7 @@ std::string_view current_item(const FileState& f) {
 
 std::string_view field_item_text(const FileState& f) { return current_item(f); }
 
-bool read_field_keyword(FileContext& s, std::string_view words, int16_t& number, LinePolicy policy) {
+bool read_field_keyword(FileContext& s, std::string_view words, int32_t& number, LinePolicy policy) {
   FileState& f = s.files;
   if (locate_item(s, policy) != Located::ITEM) return false;
   // The item's first four columns, blank-padded, against each four-character word.
@@ -287,14 +287,14 @@ bool read_field_keyword(FileContext& s, std::string_view words, int16_t& number,
   if (number > 0 && number < count) count = number;
   for (int k = 0; k < count; ++k) {
     if (words.substr(4 * k, 4) == item_word) {
-      number = static_cast<int16_t>(k + 1);
+      number = static_cast<int32_t>(k + 1);
       return accept(f, FIELD_KEYWORD);
     }
   }
   return refuse_pending(f, FIELD_REFUSED);
 }
 
-bool read_field_integer(FileContext& s, LinePolicy policy, int16_t& number) {
+bool read_field_integer(FileContext& s, LinePolicy policy, int32_t& number) {
   FileState& f = s.files;
   if (policy == THIS_LINE && !f.field_new_line && !f.field_pending && !item_follows_in_line(f))
     return field_reading::no_more_items(f);
@@ -306,12 +306,12 @@ bool read_field_integer(FileContext& s, LinePolicy policy, int16_t& number) {
     std::size_t k = 0;
     for (; k < item.size() && is_digit(item[k]); ++k) small = small * 10 + (item[k] - '0');
     if (k == item.size()) {
-      number = static_cast<int16_t>(small);
+      number = static_cast<int32_t>(small);
       return accept(f, FIELD_INTEGER);
     }
   }
   bool too_large = false;
-  int16_t converted = 0;
+  int32_t converted = 0;
   if (convert_field_integer(current_item(f), converted, too_large)) {
     number = converted;
     return accept(f, FIELD_INTEGER);
@@ -346,7 +346,7 @@ bool read_text_in_general(FileContext& s, LinePolicy policy) {
 
 }  // namespace field_reading
 
-bool read_field(FileContext& s, int16_t& number, float& value, TokenClass request,
+bool read_field(FileContext& s, int32_t& number, float& value, TokenClass request,
                 std::string_view words, LinePolicy policy) {
   FileState& f = s.files;
   switch (request) {

@@ -18,14 +18,14 @@ namespace korvan {
 // out: the 1-based position of the match), INTEGER (number out), REAL (value out), TEXT
 // (field_text and field_name), ANY (skips the item). Returns true when accepted; a
 // refused call leaves number and value as they were. The outcome is in field_status.
-bool read_field(FileContext& session, int16_t& number, float& value, TokenClass request,
+bool read_field(FileContext& session, int32_t& number, float& value, TokenClass request,
                 std::string_view words, LinePolicy policy);
 
 // The same reads one kind at a time, for the record readers. A TEXT item is not copied:
 // field_item_text gives it as it stands in the line, until the next line is read.
-bool read_field_keyword(FileContext& session, std::string_view words, int16_t& number,
+bool read_field_keyword(FileContext& session, std::string_view words, int32_t& number,
                         LinePolicy policy);
-bool read_field_integer(FileContext& session, LinePolicy policy, int16_t& number);
+bool read_field_integer(FileContext& session, LinePolicy policy, int32_t& number);
 inline bool read_field_real(FileContext& session, LinePolicy policy, float& value);
 inline bool read_field_text(FileContext& session, LinePolicy policy);
 std::string_view field_item_text(const FileState& files);
@@ -49,7 +49,7 @@ std::string field_line_75(const FileState& files);
 // and digits within 16 bits (too_large tells a well-formed integer beyond that range);
 // a real has an optional sign, digits with or without a point, and an optional exponent
 // (E, D, or a sign alone before its digits); it must fit a 32-bit real.
-bool convert_field_integer(std::string_view item, int16_t& number, bool& too_large);
+bool convert_field_integer(std::string_view item, int32_t& number, bool& too_large);
 bool convert_field_real(std::string_view item, float& value);
 
 // --- the common case, inline ----------------------------------------------------

@@ -31,14 +31,14 @@ class NextFileLine {
 
   // The line's first item as an unsigned integer of one to four digits, which
   // read_field_integer takes as it stands.
-  bool small_integer(int16_t& number) {
+  bool small_integer(int32_t& number) {
     const char* const at = skip_blanks(at_);
     int value = 0;
     const char* end = at;
     for (; end != at + 4 && is_digit(*end); ++end) value = value * 10 + (*end - '0');
     if (end == at || !ends_item(end)) return false;
     look_at(at, end);
-    number = static_cast<int16_t>(value);
+    number = static_cast<int32_t>(value);
     return true;
   }
 
@@ -130,10 +130,10 @@ class NextFileLine {
 
 }  // namespace
 
-bool take_node_record_in_one_pass(FileState& files, int16_t& node_class, std::string_view& name,
+bool take_node_record_in_one_pass(FileState& files, int32_t& node_class, std::string_view& name,
                                   NodeValues& v) {
   NextFileLine next(files);
-  int16_t read_class = 0;
+  int32_t read_class = 0;
   if (!next.small_integer(read_class) || read_class > MAX_CLASSES || !next.text(name)) return false;
   // As many plain decimals as the item reads would read and accept: no elevation, or x
   // without y, is bad data, told by the item reads.
@@ -155,9 +155,9 @@ bool take_node_record_in_one_pass(FileState& files, int16_t& node_class, std::st
   return true;
 }
 
-bool take_pipe_record_in_one_pass(FileState& files, int16_t& number, PipeItems& items) {
+bool take_pipe_record_in_one_pass(FileState& files, int32_t& number, PipeItems& items) {
   NextFileLine next(files);
-  int16_t read_number = 0;
+  int32_t read_number = 0;
   if (!next.small_integer(read_number) || !next.text(items.from) || !next.text(items.to) ||
       next.plain_real(items.diameter) != NextFileLine::PLAIN ||
       next.plain_real(items.rc) != NextFileLine::PLAIN)

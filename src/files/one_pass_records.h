@@ -45,10 +45,10 @@ struct PipeItems {
 // takes: its class, its name (standing in the field line until the next line is read)
 // and its values, the values it does not give left as they were. False, with nothing
 // read, for any other line.
-bool take_node_record_in_one_pass(FileState& files, int16_t& node_class, std::string_view& name,
+bool take_node_record_in_one_pass(FileState& files, int32_t& node_class, std::string_view& name,
                                   NodeValues& values);
 
 // The same for a pipe record: its number and the items after it.
-bool take_pipe_record_in_one_pass(FileState& files, int16_t& number, PipeItems& items);
+bool take_pipe_record_in_one_pass(FileState& files, int32_t& number, PipeItems& items);
 
 }  // namespace korvan

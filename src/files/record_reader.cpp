@@ -178,11 +178,11 @@ class RecordReader {
 
  private:
   // --- field reader calls -------------------------------------------------------
-  bool keyword(const char* words, LinePolicy policy, int16_t& k) {
-    k = static_cast<int16_t>(std::string_view(words).size() / 4);
+  bool keyword(const char* words, LinePolicy policy, int32_t& k) {
+    k = static_cast<int32_t>(std::string_view(words).size() / 4);
     return read_field_keyword(s_, words, k, policy);
   }
-  bool integer(LinePolicy policy, int16_t& v) { return read_field_integer(s_, policy, v); }
+  bool integer(LinePolicy policy, int32_t& v) { return read_field_integer(s_, policy, v); }
   bool real(LinePolicy policy, float& v) { return read_field_real(s_, policy, v); }
   // A text item; it stays in the line (item()) until the next line is read.
   bool text(LinePolicy policy) { return read_field_text(s_, policy); }
@@ -208,7 +208,7 @@ class RecordReader {
   // False when the file ends before its NODE record.
   bool header_section() {
     for (;;) {
-      int16_t k = 0;
+      int32_t k = 0;
       if (!keyword(HEADER_WORDS, LINE_START, k)) {
         if (end_of_file()) return false;
         line(NOT_A_HEADER_1);
@@ -225,7 +225,7 @@ class RecordReader {
           good = real(THIS_LINE, m_.perc);
           break;
         case MULT_RECORD: {
-          int16_t c = 0;
+          int32_t c = 0;
           std::array<float, 4> values{};
           good = integer(THIS_LINE, c) && c >= 1 && c <= MAX_CLASSES;
           for (int d = 0; good && d < 4; ++d) good = real(THIS_LINE, values[d]);
@@ -234,14 +234,14 @@ class RecordReader {
           break;
         }
         case AXES_RECORD: {
-          int16_t a = 0, b = 0;
+          int32_t a = 0, b = 0;
           good = integer(THIS_LINE, a) && integer(THIS_LINE, b) && std::abs(a) <= 1 &&
                  std::abs(b) <= 1;
           if (good) m_.map_axes = {a, b};
           break;
         }
         default: {
-          int16_t announced = 0;
+          int32_t announced = 0;
           if (integer(THIS_LINE, announced)) announced_nodes_ = announced;
           drop_line();
           return true;
@@ -266,7 +266,7 @@ class RecordReader {
 
   SectionEnd node_section() {
     record_number_ = 0;
-    int16_t previous_record_node = 0;  // node stored by the record just before, for PRES
+    int32_t previous_record_node = 0;  // node stored by the record just before, for PRES
     NameColumns name;
     std::string name_text;  // kept across records to reuse its storage
     int name_length = 0;
@@ -283,7 +283,7 @@ class RecordReader {
     for (;;) {
       ++record_number_;
       NodeValues v;
-      int16_t node_class = 0;
+      int32_t node_class = 0;
       NodeFault fault = NodeFault::NONE;
       bool read = false;
       name = NameColumns();
@@ -344,7 +344,7 @@ class RecordReader {
       v.node_class = node_class;
       // Nodes fill the slots in file order; a name table without room ends the reading
       // as the node limit does.
-      const EditOutcome stored = add_node(m_, static_cast<int16_t>(m_.node_count + 1), name_slot, v);
+      const EditOutcome stored = add_node(m_, static_cast<int32_t>(m_.node_count + 1), name_slot, v);
       if (!stored.done()) {
         node_limit();
         return LIMIT_REACHED;
@@ -355,7 +355,7 @@ class RecordReader {
     }
   }
 
-  void pressure_record(int16_t node) {
+  void pressure_record(int32_t node) {
     float pressure = 0.0f;
     // A pressure belongs to the node of the record just before; a node has one source.
     if (!real(THIS_LINE, pressure)) return reject_node(NodeFault::BAD_DATA);
@@ -398,7 +398,7 @@ class RecordReader {
            I_wide(announced_nodes_, 3));
       line(FEWER_NODES_2);
     }
-    int16_t announced = 0;
+    int32_t announced = 0;
     if (integer(THIS_LINE, announced)) announced_pipes_ = announced;
     drop_line();
   }
@@ -408,7 +408,7 @@ class RecordReader {
     record_number_ = 0;
     for (;;) {
       ++record_number_;
-      int16_t number = 0;
+      int32_t number = 0;
       // A line handed back by a pseudo-node record is read again from its first item.
       const LinePolicy policy = reread_line_ ? THIS_LINE : LINE_START;
       reread_line_ = false;
@@ -419,7 +419,7 @@ class RecordReader {
       }
       if (!integer(policy, number)) {
         if (end_of_file()) return END_OF_FILE;
-        int16_t k = 0;
+        int32_t k = 0;
         if (keyword(ELEMENT_WORDS, THIS_LINE, k)) {
           first_element = k;
           return SECTION_DONE;
@@ -433,10 +433,10 @@ class RecordReader {
 
   // A pipe record whose items after the number are all read (taken), or the rest of whose
   // line is read item by item.
-  SectionEnd pipe_record(int16_t number, const PipeItems* taken = nullptr) {
+  SectionEnd pipe_record(int32_t number, const PipeItems* taken = nullptr) {
     NameColumns from_name, to_name;
     float diameter = 0.0f, rc = 0.0f, length = 0.0f;
-    int16_t pseudo_count = 0;
+    int32_t pseudo_count = 0;
     bool good = taken != nullptr;
     // A line read in one pass has no more items.
     const bool line_taken = good;
@@ -567,7 +567,7 @@ class RecordReader {
     }
     for (;;) {
       if (next == NEXT_LINE) {
-        int16_t k = 0;
+        int32_t k = 0;
         if (keyword(ELEMENT_WORDS, LINE_START, k)) {
           next = k;
         } else if (end_of_file()) {
@@ -595,7 +595,7 @@ class RecordReader {
   // examined first (it holds the item that failed); otherwise it is dropped.
   int skip(bool from_current) {
     int found = NO_RECORD;
-    int16_t k = 0;
+    int32_t k = 0;
     if (from_current) {
       restart_field_line(f_);
       if (keyword(ELEMENT_WORDS, THIS_LINE, k)) found = k;
@@ -645,7 +645,7 @@ class RecordReader {
 
   static PumpCurve stored_curve(const Curve& curve, int n) {
     PumpCurve points;
-    points.curve_point_count = static_cast<int16_t>(n);
+    points.curve_point_count = static_cast<int32_t>(n);
     points.curve_head = curve.head;
     points.curve_flow = curve.flow;
     return points;
@@ -672,7 +672,7 @@ class RecordReader {
   int reservoir_record() {
     std::string name = blank_name();
     float hgl = 0.0f, fraction = 0.0f;
-    int16_t points = 0, pumps = 1;
+    int32_t points = 0, pumps = 1;
     if (!text(THIS_LINE)) return reject_reservoir(ReservoirFault::BAD_DATA, name, 0);
     name = name_field(item());
     if (!real(THIS_LINE, hgl)) return reject_reservoir(ReservoirFault::BAD_DATA, name, 0);
@@ -693,7 +693,7 @@ class RecordReader {
     NameResult node = node_named(name);
     if (!node.found) return reject_reservoir(ReservoirFault::UNKNOWN_NODE, name, 0);
     if (points < 0 || points > CURVE_CAPACITY) return reject_reservoir(ReservoirFault::BAD_DATA, name, points);
-    int16_t entry = find_elements_on_pipe(m_, FIND_RESERVOIR, node.node).reservoir;
+    int32_t entry = find_elements_on_pipe(m_, FIND_RESERVOIR, node.node).reservoir;
     bool pressure_node = m_.nodes[node.node].node_has_pressure && entry != 0;
     if (entry != 0 && !pressure_node) return reject_reservoir(ReservoirFault::SECOND_SOURCE, name, points);
 
@@ -749,7 +749,7 @@ class RecordReader {
   }
 
   int prv_record() {
-    int16_t pipe = 0;
+    int32_t pipe = 0;
     float setting = 0.0f, loss = 0.0f;
     if (!integer(THIS_LINE, pipe) || !real(THIS_LINE, setting) || !real(THIS_LINE, loss))
       return reject_prv(PrvFault::BAD_DATA);
@@ -768,7 +768,7 @@ class RecordReader {
     values.setting = setting;
     values.loss_coef = loss;
     // The default is the source entered last; with none yet, the reference source.
-    const int16_t default_node =
+    const int32_t default_node =
         m_.reservoir_count > 0 ? m_.reservoirs[m_.reservoir_count].reservoir_node : 0;
     values.reservoir_node = default_node;
     bool bad_name = false, name_is_node = false;
@@ -812,7 +812,7 @@ class RecordReader {
   }
 
   int booster_record() {
-    int16_t pipe = 0, points = 0, pumps = 1;
+    int32_t pipe = 0, points = 0, pumps = 1;
     if (!integer(THIS_LINE, pipe)) return reject_booster(BoosterFault::BAD_DATA, 0, 0);
     if (!integer(THIS_LINE, points)) return reject_booster(BoosterFault::BAD_DATA, pipe, 0);
     if (!integer(THIS_LINE, pumps) && !missing()) return reject_booster(BoosterFault::BAD_DATA, pipe, points);
@@ -850,11 +850,11 @@ class RecordReader {
   }
 
   int check_record() {
-    std::array<int16_t, CHECKS_PER_RECORD> numbers{};
+    std::array<int32_t, CHECKS_PER_RECORD> numbers{};
     int n = 0;
     bool ended_by_zero = false;
     while (n < CHECKS_PER_RECORD) {
-      int16_t v = 0;
+      int32_t v = 0;
       if (!integer(THIS_LINE, v)) {
         if (!missing()) {
           illegal_check(numbers[0], 0);
@@ -937,7 +937,7 @@ class RecordReader {
   // The node of a name in the pipe and element records.
   NameResult node_named(std::string_view name) {
     if (!names_indexed_) return find_node(m_, name);
-    const int16_t node = names_.find(name);
+    const int32_t node = names_.find(name);
     return NameResult{node != 0, node};
   }
 

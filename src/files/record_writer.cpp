@@ -142,8 +142,8 @@ int stored_points(const PumpCurve& curve) {
 // the reference source. Naming it in the file keeps the PRV on that source, since the
 // reader gives a PRV without a name to the source listed last, and the file lists
 // pressure nodes before reservoirs. 0 when the network has no source.
-int16_t prv_source_node(const Model& m, const Prv& prv) {
-  const int16_t n = prv.prv_reservoir_node;
+int32_t prv_source_node(const Model& m, const Prv& prv) {
+  const int32_t n = prv.prv_reservoir_node;
   if (n >= 1 && n <= m.capacity.nodes && find_elements_on_pipe(m, FIND_RESERVOIR, n).reservoir != 0)
     return n;
   return m.reservoir_count > 0 ? m.reservoirs[1].reservoir_node : 0;
@@ -177,7 +177,7 @@ std::vector<std::string> system_description_lines(const Model& m) {
   out.push_back(title);
   out.emplace_back(m.friction_formula == MANNING ? "MANN" : "HAZE");
   std::string codes;
-  for (int16_t code : m.unit_codes) codes += layout::I(std::clamp<int>(code, 0, 9), 1);
+  for (int32_t code : m.unit_codes) codes += layout::I(std::clamp<int>(code, 0, 9), 1);
   out.push_back(codes);
 
   out.push_back(Record().text("EPSILON").blanks(2).F(m.epsi, 8, 5).line());
@@ -250,7 +250,7 @@ std::vector<std::string> system_description_lines(const Model& m) {
     r.text("PRV ").I(prv.prv_pipe, 5).F(prv.prv_setting, 10, 4).F(prv.prv_loss_coef, 10, 4);
     // With one source the reader's default is that source, so a PRV on the reference
     // source keeps an empty name; with more, the name keeps the PRV on its source.
-    const int16_t source =
+    const int32_t source =
         prv.prv_reservoir_node == 0 && m.reservoir_count <= 1 ? 0 : prv_source_node(m, prv);
     if (source >= 1 && source <= m.capacity.nodes && !is_blank(m.nodes[source].node_name))
       r.blanks(1).A(m.nodes[source].node_name, NAME_LENGTH);

@@ -80,7 +80,7 @@ void hint_upper_case(FileContext& s, std::string_view answer, std::initializer_l
 
 // One answer item from a new keyboard line into field_text.
 void read_answer(FileContext& s) {
-  int16_t unused = 0;
+  int32_t unused = 0;
   float unused_value = 0.0f;
   read_field(s, unused, unused_value, TEXT, "", FRESH_LINE);
 }
@@ -138,7 +138,7 @@ class StartUpBatchAnswers final : public BatchFileAnswers {
     return s_.files.field_item;
   }
   Overwrite overwrite() override {
-    int16_t k = 2;
+    int32_t k = 2;
     float unused = 0.0f;
     if (read_field(s_, k, unused, KEYWORD, "YES Y   ", FRESH_LINE)) return Overwrite::CONFIRMED;
     hint_upper_case(s_, field_item_text(s_.files), {"YES", "Y"});
@@ -243,7 +243,7 @@ void read_fixed_records(FileContext& s) {
       s.out.line(BAD_UNITS_2);
       throw ProgramExit{EXIT_FATAL, "FOURTH RECORD DOES NOT HOLD SEVEN UNIT CODES"};
     }
-    m.unit_codes[q] = static_cast<int16_t>(c == ' ' ? 0 : c - '0');
+    m.unit_codes[q] = static_cast<int32_t>(c == ' ' ? 0 : c - '0');
   }
   for (int q = 0; q < QUANTITY_COUNT; ++q) {
     int largest = largest_unit_code(static_cast<Quantity>(q));

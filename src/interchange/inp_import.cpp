@@ -1120,7 +1120,7 @@ class Importer {
   bool fitted(const std::string& id, const PumpPoints& p, PumpKind kind, PumpCurve& curve,
               std::array<float, 5>& coefficients) {
     const int n = std::min<int>(static_cast<int>(p.points.size()), CURVE_CAPACITY);
-    curve.curve_point_count = static_cast<int16_t>(n);
+    curve.curve_point_count = static_cast<int32_t>(n);
     for (int k = 0; k < n; ++k) {
       curve.curve_flow[k] = real(p.points[k].first / u_.flow_factor, "PUMP " + id, "A FLOW");
       curve.curve_head[k] = real(p.points[k].second / u_.head_factor, "PUMP " + id, "A HEAD");
@@ -1162,9 +1162,9 @@ class Importer {
     m_.unit_codes = codes_;
     derive_unit_factors(m_);
 
-    std::vector<int16_t>& slot = slots_;
+    std::vector<int32_t>& slot = slots_;
     slot.assign(nodes_.size(), 0);
-    int16_t next = 1;
+    int32_t next = 1;
     for (std::size_t k = 0; k < nodes_.size(); ++k) {
       InNode& n = nodes_[k];
       if (!n.live) continue;
@@ -1207,8 +1207,8 @@ class Importer {
         p.pseudo_y[k] = real(l.vertices[std::clamp(from, 0, n - 1)].second, pipe, "A VERTEX");
       }
       if (!ok_) return;
-      p.pipe_pseudo_count = static_cast<int16_t>(kept);
-      if (!add_pipe(m_, static_cast<int16_t>(l.number), p).done()) {
+      p.pipe_pseudo_count = static_cast<int32_t>(kept);
+      if (!add_pipe(m_, static_cast<int32_t>(l.number), p).done()) {
         refuse(" PIPE " + l.id + " COULD NOT BE ENTERED.");
         return;
       }
@@ -1250,7 +1250,7 @@ class Importer {
     }
     for (auto& l : links_) {
       if (!l.live) continue;
-      const int16_t pipe = static_cast<int16_t>(l.number);
+      const int32_t pipe = static_cast<int32_t>(l.number);
       if (l.has_booster) {
         BoosterValues b;
         if (!fitted(l.id, l.booster, BOOSTER_PUMP, b.curve, b.coefficients)) return;
@@ -1277,14 +1277,14 @@ class Importer {
       if (!ok_) return;
       const int source = l.prv_source.empty() ? -1 : node_of(l.prv_source);
       if (source >= 0 && nodes_[source].live && nodes_[source].source) v.reservoir_node = slot[source];
-      if (!add_prv(m_, static_cast<int16_t>(l.number), v).done()) {
+      if (!add_prv(m_, static_cast<int32_t>(l.number), v).done()) {
         refuse(" THE PRV ON PIPE " + l.id + " COULD NOT BE ENTERED.");
         return;
       }
     }
     for (auto& l : links_) {
       if (!l.live || !l.check) continue;
-      if (!add_check_valve(m_, static_cast<int16_t>(l.number)).done()) {
+      if (!add_check_valve(m_, static_cast<int32_t>(l.number)).done()) {
         refuse(" THE CHECK VALVE OF PIPE " + l.id + " COULD NOT BE ENTERED.");
         return;
       }
@@ -1294,7 +1294,7 @@ class Importer {
   Model& m_;
   std::vector<std::string>& out_;
   const InpImportOptions& options_;
-  std::vector<int16_t> slots_;  // the KORVAN node of each node of the file
+  std::vector<int32_t> slots_;  // the KORVAN node of each node of the file
   bool ok_ = true;
   std::map<std::string, std::vector<DataLine>> sections_;
   InpFlow flow_ = InpFlow::GPM;
@@ -1303,7 +1303,7 @@ class Importer {
   double specific_gravity_ = 1.0;
   // The pattern of a demand that names none: the engine's default is pattern 1.
   std::string default_pattern_ = "1";
-  std::array<int16_t, QUANTITY_COUNT> codes_{};
+  std::array<int32_t, QUANTITY_COUNT> codes_{};
   InpUnits u_;
   bool patterns_warned_ = false;
   std::vector<Tally> warnings_;

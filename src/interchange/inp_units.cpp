@@ -96,7 +96,7 @@ KorvanUnitsForInp korvan_units_for(InpFlow flow) {
   InpUnits& u = k.units;
   u.flow = flow;
   set_engine_factors(u);
-  int16_t flow_code = 5;
+  int32_t flow_code = 5;
   double flow_factor = 1.0;  // KORVAN flow unit -> file flow unit
   switch (flow) {
     case InpFlow::CFS: flow_code = 3; break;

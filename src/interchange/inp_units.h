@@ -46,7 +46,7 @@ InpUnits inp_units_for(const Model& model);
 // file's unit family for length, diameter, head, elevation, pressure and velocity, and the
 // nearest flow unit (AFD becomes CFS, the SI flows L./SEC), with the factors between them.
 struct KorvanUnitsForInp {
-  std::array<int16_t, QUANTITY_COUNT> codes{};
+  std::array<int32_t, QUANTITY_COUNT> codes{};
   InpUnits units;  // the factors from these codes to the file's units
 };
 KorvanUnitsForInp korvan_units_for(InpFlow flow);

@@ -102,7 +102,7 @@ Integer16 convert_integer16(std::string_view text) {
   const long v = negative ? -magnitude : magnitude;
   if (v < -32768 || v > 32767) return result;
   result.in_range = true;
-  result.value = static_cast<int16_t>(v);
+  result.value = static_cast<int32_t>(v);
   return result;
 }
 

@@ -229,7 +229,7 @@ void Reader::classify(TokenClass expected, std::string_view wanted) {
       if (!is_numeric_start(token_raw_[0]) && expected == WORD && current_word_ == wanted) {
         cls = WORD;
       } else if (cls == KEYWORD) {
-        current_code_ = static_cast<int16_t>(keyword_code(keyword_slot(token_raw_)));
+        current_code_ = static_cast<int32_t>(keyword_code(keyword_slot(token_raw_)));
       }
       break;
     case INTEGER: {
@@ -257,7 +257,7 @@ void Reader::classify(TokenClass expected, std::string_view wanted) {
         double truncated = std::trunc(static_cast<double>(f));
         if (truncated > 32767.0) truncated = 32767.0;
         if (truncated < -32767.0) truncated = -32767.0;
-        current_code_ = static_cast<int16_t>(truncated);
+        current_code_ = static_cast<int32_t>(truncated);
       } else {
         cls = TEXT;
       }

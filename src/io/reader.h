@@ -37,7 +37,7 @@ class Reader;
 struct Token {
   bool accepted = false;
   TokenClass token_class = REFUSED;
-  int16_t token_code = 0;
+  int32_t token_code = 0;
   // The number (INTEGER, REAL), or the y value of a digitizer point.
   float token_value = 0.0f;
   // The token's first four characters, blank-padded, for KEYWORD, TEXT and WORD.
@@ -103,7 +103,7 @@ class Reader {
   std::size_t token_start_ = 0;      // its first column, 0-based
   std::string typed_line_;           // the line as typed, tabs made blanks, before the cut
   TokenClass current_class_ = REFUSED;
-  int16_t current_code_ = 0;
+  int32_t current_code_ = 0;
   float current_value_ = 0.0f;
   std::string current_word_ = "    ";
   std::uint32_t serial_ = 0;  // counts the tokens scanned

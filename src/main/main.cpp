@@ -126,7 +126,7 @@ void take_multipliers(CommandLine& line, Operands operands) {
                  ", not " + operands[0];
     return;
   }
-  entry.node_class = static_cast<int16_t>(node_class);
+  entry.node_class = static_cast<int32_t>(node_class);
   for (int d = 0; d < 4; ++d)
     if (!real_operand(operands[d + 1], entry.factors[d])) {
       line.error = std::string("--mult needs four numbers after the class, not ") + operands[d + 1];
@@ -201,7 +201,7 @@ constexpr Option OPTIONS[] = {
      }},
     {"--capacity", "N", 1, false,
      (Job::SESSION | Job::MAP) | static_cast<unsigned>(Job::EXPORT) | static_cast<unsigned>(Job::IMPORT) | SCRIPTED, false,
-     "tables for N nodes and N pipes (400 to 30000), the other limits by the manual's rule",
+     "tables for N nodes and N pipes (400 to 250000), the other limits by the manual's rule",
      take_capacity},
     {"--help", "", 0, false, ANY_JOB, false, "show this text",
      [](CommandLine& line, Operands) { line.help = true; }, true},

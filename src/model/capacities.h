@@ -40,9 +40,10 @@ struct Capacities {
   int boosters = 25;
   int valves = 20;
 
-  // The most nodes and pipes a chosen capacity may have: node, pipe and equation
-  // numbers are 16-bit, and the equations (pipes and sources) must stay below 32768.
-  static constexpr int LARGEST = 30000;
+  // The most nodes and pipes a chosen capacity may have. Node, pipe, equation and loop
+  // entry numbers are 32-bit; the bound is set by the tables made at start-up, whose
+  // untouched pages cost nothing but whose address space must still be granted.
+  static constexpr int LARGEST = 250000;
   // The capacities of a program started for n nodes (400..LARGEST): n nodes and n pipes,
   // and one source, one booster and one PRV (and one check valve) for every 40 nodes,
   // never fewer than without a choice.

@@ -9,10 +9,10 @@ namespace {
 
 // The first entry 1..count (count kept within the table) whose field equals key.
 template <typename TableT, typename Field>
-int16_t first_match(const TableT& table, int count, int key, Field field) {
+int32_t first_match(const TableT& table, int count, int key, Field field) {
   const int last = std::clamp<int>(count, 0, static_cast<int>(table.size()));
   for (int i = 1; i <= last; ++i) {
-    if (field(table[i]) == key) return static_cast<int16_t>(i);
+    if (field(table[i]) == key) return static_cast<int32_t>(i);
   }
   return 0;
 }
@@ -35,7 +35,7 @@ PipeElements find_elements_on_pipe(const Model& model, ElementSearch kind, int k
   }
   if (checks) {
     found.check = first_match(model.check_pipe, model.check_count, key,
-                              [](int16_t pipe) { return pipe; });
+                              [](int32_t pipe) { return pipe; });
   }
   if (reservoirs) {
     found.reservoir = first_match(model.reservoirs, model.reservoir_count, key,
@@ -44,7 +44,7 @@ PipeElements find_elements_on_pipe(const Model& model, ElementSearch kind, int k
   return found;
 }
 
-int16_t reservoir_entry_at(const Model& model, int node) {
+int32_t reservoir_entry_at(const Model& model, int node) {
   return find_elements_on_pipe(model, FIND_RESERVOIR, node).reservoir;
 }
 

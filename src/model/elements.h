@@ -20,7 +20,7 @@ enum ElementSearch : int {
 
 // Entry numbers found (the first matching entry of each table), 0 for none.
 struct PipeElements {
-  int16_t prv = 0, booster = 0, check = 0, reservoir = 0;
+  int32_t prv = 0, booster = 0, check = 0, reservoir = 0;
 };
 
 // Searches the tables that `kind` selects for `key`; any other kind searches the
@@ -28,7 +28,7 @@ struct PipeElements {
 PipeElements find_elements_on_pipe(const Model& model, ElementSearch kind, int key);
 
 // The reservoir entry (source) at a node, 0 when the node has none.
-int16_t reservoir_entry_at(const Model& model, int node);
+int32_t reservoir_entry_at(const Model& model, int node);
 
 // The name of node slot `node`, or eight blanks for a number that is no slot.
 std::string node_name_of(const Model& model, int node);

@@ -218,7 +218,7 @@ class Checker {
     const NameHash hash = name_hash(name, slots);
     int slot = hash.home;
     for (int probes = 0; probes < slots; ++probes) {
-      const int16_t value = m_.node_hash_table[slot];
+      const int32_t value = m_.node_hash_table[slot];
       if (value == 0) return 0;
       if (value >= 1 && value <= m_.capacity.nodes && m_.nodes[value].node_name == name) return value;
       slot += hash.step;
@@ -229,7 +229,7 @@ class Checker {
 
   void names() {
     for (int slot = 1; slot <= m_.node_hash_table.size(); ++slot) {
-      const int16_t value = m_.node_hash_table[slot];
+      const int32_t value = m_.node_hash_table[slot];
       if (value < -1 || value > m_.capacity.nodes) fail("name table slot " + n(slot) + " holds " + n(value));
     }
     for (int k = 1; k <= m_.capacity.nodes && !full(); ++k) {

@@ -50,7 +50,7 @@ float pump_count(float count) { return count > 0.0f ? count : 1.0f; }
 
 }  // namespace
 
-float largest_entered_flow(const Model& model, int kind, int16_t slot) {
+float largest_entered_flow(const Model& model, int kind, int32_t slot) {
   if (slot < 1 || slot > model.capacity.curve_slots()) return 0.0f;
   const PumpCurve& curve = model.curves[kind][slot];
   float largest = 0.0f;

@@ -115,7 +115,7 @@ BoosterPumpHead booster_pump_head(const Model& model, const BoosterStation& boos
 float booster_rising_flow(const Model& model, const BoosterStation& booster);
 // The largest flow per pump among the entered points of curve `slot` of a kind
 // (RESERVOIR_CURVE, BOOSTER_CURVE); 0 without points.
-float largest_entered_flow(const Model& model, int kind, int16_t slot);
+float largest_entered_flow(const Model& model, int kind, int32_t slot);
 float source_rising_supply(const Model& model, const Reservoir& source);
 
 // The minor loss of a PRV in the direction of the flow, coefficient k of Q squared in

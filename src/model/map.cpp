@@ -3,7 +3,7 @@
 
 namespace korvan {
 
-MapPoint map_transform(const MapState& map, const std::array<int16_t, 2>& axes,
+MapPoint map_transform(const MapState& map, const std::array<int32_t, 2>& axes,
                        int digitizer_x, int digitizer_y) {
   const float dx = static_cast<float>(digitizer_x) - map.digitizer_x0;
   const float dy = static_cast<float>(digitizer_y) - map.digitizer_y0;

@@ -28,7 +28,7 @@ struct MapPoint {
 };
 
 // The map coordinates of a digitizer point, in the stored form (axis directions applied).
-MapPoint map_transform(const MapState& map, const std::array<int16_t, 2>& axes,
+MapPoint map_transform(const MapState& map, const std::array<int32_t, 2>& axes,
                        int digitizer_x, int digitizer_y);
 
 }  // namespace korvan

@@ -24,23 +24,23 @@ constexpr int TITLE_LENGTH = 80;
 constexpr int SORT_KEY_LENGTH = 9;
 
 struct NetworkLimits {
-  int16_t max_nodes = 400;
-  int16_t max_pipes = 400;
-  int16_t max_reservoirs = 25;
-  int16_t max_boosters = 25;
-  int16_t max_valves = 20;
-  int16_t max_curve_points = 20;
+  int32_t max_nodes = 400;
+  int32_t max_pipes = 400;
+  int32_t max_reservoirs = 25;
+  int32_t max_boosters = 25;
+  int32_t max_valves = 20;
+  int32_t max_curve_points = 20;
   int32_t matrix_capacity = 8800;
 };
 
 // The limits of a program with these capacities: every table's size.
 inline NetworkLimits limits_of(const Capacities& c) {
   NetworkLimits limits;
-  limits.max_nodes = static_cast<int16_t>(c.nodes);
-  limits.max_pipes = static_cast<int16_t>(c.pipes);
-  limits.max_reservoirs = static_cast<int16_t>(c.reservoirs);
-  limits.max_boosters = static_cast<int16_t>(c.boosters);
-  limits.max_valves = static_cast<int16_t>(c.valves);
+  limits.max_nodes = static_cast<int32_t>(c.nodes);
+  limits.max_pipes = static_cast<int32_t>(c.pipes);
+  limits.max_reservoirs = static_cast<int32_t>(c.reservoirs);
+  limits.max_boosters = static_cast<int32_t>(c.boosters);
+  limits.max_valves = static_cast<int32_t>(c.valves);
   limits.matrix_capacity = c.matrix();
   return limits;
 }
@@ -48,14 +48,14 @@ inline NetworkLimits limits_of(const Capacities& c) {
 // The plain values of a node: all but its name and sort key, so that they are copied
 // and cleared at once.
 struct NodeFields {
-  int16_t node_class = 0;                     // 1..10
+  int32_t node_class = 0;                     // 1..10
   float node_elevation = 0.0f;
   std::array<float, 4> node_demand{};         // demands A..D
   float node_x = 0.0f;
   float node_y = 0.0f;
   bool node_has_pressure = false;
   float node_supply_fraction = 0.0f;
-  int16_t node_pipe_count = 0;
+  int32_t node_pipe_count = 0;
   // The name as the name table last hashed it (its eight columns as one word) and the
   // stride of its probe sequence, so that shortening another name's probe path need not
   // hash this name again. The stride holds only while node_name is still that word; the
@@ -94,12 +94,12 @@ inline void clear_node(Node& node) {
 // (The PRV flag sits beside the pseudo-node count, where the record has room for it:
 // 48 bytes, three 16-byte moves to copy.)
 struct Pipe {
-  int16_t pipe_from_node = 0;                 // 0 = free pipe number
-  int16_t pipe_to_node = 0;
+  int32_t pipe_from_node = 0;                 // 0 = free pipe number
+  int32_t pipe_to_node = 0;
   float pipe_diameter = 0.0f;
   float pipe_rc = 0.0f;
   float pipe_length = 0.0f;
-  int16_t pipe_pseudo_count = 0;
+  int32_t pipe_pseudo_count = 0;
   bool pipe_has_prv = false;
   std::array<float, MAX_PSEUDO_NODES> pseudo_x{};
   std::array<float, MAX_PSEUDO_NODES> pseudo_y{};
@@ -107,39 +107,39 @@ struct Pipe {
 };
 
 struct Reservoir {
-  int16_t reservoir_node = 0;
+  int32_t reservoir_node = 0;
   float reservoir_hgl = 0.0f;
   float source_pump_count = 1.0f;
   std::array<float, 4> source_curve{};        // cubic: constant first
-  int16_t reservoir_curve_slot = 0;
+  int32_t reservoir_curve_slot = 0;
 };
 
 struct BoosterStation {
-  int16_t booster_pipe = 0;
+  int32_t booster_pipe = 0;
   float booster_pump_count = 1.0f;
   std::array<float, 5> booster_curve{};       // quartic: constant first
-  int16_t booster_curve_slot = 0;
+  int32_t booster_curve_slot = 0;
 };
 
 // Curve kinds of the PumpCurve store.
 enum CurveKind : int { RESERVOIR_CURVE = 1, BOOSTER_CURVE = 2 };
 
 struct PumpCurve {
-  int16_t curve_point_count = -1;             // 0 = no curve, -1 = slot not in use
+  int32_t curve_point_count = -1;             // 0 = no curve, -1 = slot not in use
   std::array<float, CURVE_CAPACITY> curve_head{};
   std::array<float, CURVE_CAPACITY> curve_flow{};
 };
 
 struct Prv {
-  int16_t prv_pipe = 0;
+  int32_t prv_pipe = 0;
   float prv_setting = 0.0f;
   float prv_loss_coef = 0.0f;
-  int16_t prv_reservoir_node = 0;             // 0 = the reference reservoir
+  int32_t prv_reservoir_node = 0;             // 0 = the reference reservoir
   bool prv_active = false;
 };
 
 // The friction law of the job; the codes are those of the conversion-factor tables.
-enum FrictionFormula : int16_t { HAZEN_WILLIAMS = 1, MANNING = 2 };
+enum FrictionFormula : int32_t { HAZEN_WILLIAMS = 1, MANNING = 2 };
 
 // Quantities of the unit system, in the order of the unit record.
 enum Quantity { LENGTH = 0, DIAMETER, FLOW, HEADLOSS, ELEV, PRESSURE, VELOCITY, QUANTITY_COUNT };
@@ -150,14 +150,14 @@ struct Model {
   NetworkLimits limits = limits_of(capacity);
 
   // Counts and high-water marks.
-  int16_t node_count = 0;
-  int16_t node_slots = 0;
-  int16_t pipe_count = 0;
-  int16_t pipe_slots = 0;
-  int16_t reservoir_count = 0;
-  int16_t booster_count = 0;
-  int16_t prv_count = 0;
-  int16_t check_count = 0;
+  int32_t node_count = 0;
+  int32_t node_slots = 0;
+  int32_t pipe_count = 0;
+  int32_t pipe_slots = 0;
+  int32_t reservoir_count = 0;
+  int32_t booster_count = 0;
+  int32_t prv_count = 0;
+  int32_t check_count = 0;
 
   Table<Node> nodes{capacity.nodes};
   Table<Pipe> pipes{capacity.pipes};
@@ -166,20 +166,20 @@ struct Model {
   // curves[kind][slot]: kind RESERVOIR_CURVE or BOOSTER_CURVE.
   Table<Table<PumpCurve>, 2> curves;
   Table<Prv> prvs{capacity.valves};
-  Table<int16_t> check_pipe{capacity.valves};
+  Table<int32_t> check_pipe{capacity.valves};
 
   // Name lookup: 0 = empty slot, -1 = deleted, a positive value = a node number.
-  Table<int16_t> node_hash_table{capacity.name_table_slots()};
+  Table<int32_t> node_hash_table{capacity.name_table_slots()};
 
   // Settings.
   std::string network_title = std::string(TITLE_LENGTH, ' ');
   FrictionFormula friction_formula = HAZEN_WILLIAMS;
-  std::array<int16_t, QUANTITY_COUNT> unit_codes{1, 1, 1, 1, 1, 1, 1};
+  std::array<int32_t, QUANTITY_COUNT> unit_codes{1, 1, 1, 1, 1, 1, 1};
   float epsi = 1.0e-5f;
   float perc = 1.0f;
   // demand_multiplier[class][demand], class 1..10, demand 1..4.
   Table<Table<float, 4>, MAX_CLASSES> demand_multiplier;
-  std::array<int16_t, 2> map_axes{1, 1};
+  std::array<int32_t, 2> map_axes{1, 1};
 
   // Derived unit factors.
   float friction_unit_factor = 1.0f;

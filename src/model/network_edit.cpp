@@ -29,7 +29,7 @@ bool curve_fits(const PumpCurve& curve) { return curve.curve_point_count <= CURV
 void store_points(PumpCurve& slot, const PumpCurve& curve) {
   const int n = std::clamp<int>(curve.curve_point_count, 0, CURVE_CAPACITY);
   slot = PumpCurve{};
-  slot.curve_point_count = static_cast<int16_t>(n);
+  slot.curve_point_count = static_cast<int32_t>(n);
   for (int k = 0; k < n; ++k) {
     slot.curve_head[k] = curve.curve_head[k];
     slot.curve_flow[k] = curve.curve_flow[k];
@@ -45,7 +45,7 @@ void free_curve(Model& m, int kind, int slot) {
 // Closes the gap of row `entry` in rows 1..count: later rows move up by one and the
 // row freed at the end is cleared.
 template <typename TableT, typename Row>
-void close_up(TableT& table, int16_t& count, int entry, const Row& cleared) {
+void close_up(TableT& table, int32_t& count, int entry, const Row& cleared) {
   for (int i = entry; i < count; ++i) table[i] = table[i + 1];
   table[count] = cleared;
   --count;
@@ -67,7 +67,7 @@ bool valid_pipe_values(const Pipe& values) {
 }
 
 // A new node in a free slot, its name looked up in the table already.
-EditOutcome store_node(Model& model, int16_t slot, const NameLookup& name, const NodeValues& values) {
+EditOutcome store_node(Model& model, int32_t slot, const NameLookup& name, const NodeValues& values) {
   Node& node = model.nodes[slot];
   clear_node(node);
   const NameResult named = name_unnamed_node(model, slot, name);
@@ -92,31 +92,31 @@ bool pipe_is_live(const Model& model, int pipe) {
   return pipe >= 1 && pipe <= pipe_limit(model) && model.pipes[pipe].pipe_from_node != 0;
 }
 
-int16_t free_node_slot(const Model& model) {
+int32_t free_node_slot(const Model& model) {
   const int limit = node_limit(model);
-  if (model.node_slots < limit) return static_cast<int16_t>(model.node_slots + 1);
+  if (model.node_slots < limit) return static_cast<int32_t>(model.node_slots + 1);
   for (int n = 1; n <= limit; ++n)
-    if (is_blank(model.nodes[n].node_name)) return static_cast<int16_t>(n);
+    if (is_blank(model.nodes[n].node_name)) return static_cast<int32_t>(n);
   return 0;
 }
 
-int16_t free_pipe_number(const Model& model) {
+int32_t free_pipe_number(const Model& model) {
   const int limit = pipe_limit(model);
   for (int p = 1; p <= limit; ++p)
-    if (model.pipes[p].pipe_from_node == 0) return static_cast<int16_t>(p);
+    if (model.pipes[p].pipe_from_node == 0) return static_cast<int32_t>(p);
   return 0;
 }
 
-int16_t free_curve_slot(const Model& model, CurveKind kind, int limit) {
+int32_t free_curve_slot(const Model& model, CurveKind kind, int limit) {
   if (kind != RESERVOIR_CURVE && kind != BOOSTER_CURVE) return 0;
   const int last = std::min(limit, model.capacity.curve_slots());
   for (int k = 1; k <= last; ++k)
-    if (model.curves[kind][k].curve_point_count == -1) return static_cast<int16_t>(k);
+    if (model.curves[kind][k].curve_point_count == -1) return static_cast<int32_t>(k);
   return 0;
 }
 
 // --- nodes ----------------------------------------------------------------------
-EditOutcome add_node(Model& model, int16_t slot, std::string_view name8, const NodeValues& values) {
+EditOutcome add_node(Model& model, int32_t slot, std::string_view name8, const NodeValues& values) {
   if (slot < 1 || slot > node_limit(model) || is_blank(name8) || !valid_class(values.node_class))
     return {EditResult::INVALID, 0};
   if (node_is_live(model, slot)) return {EditResult::IN_USE, 0};
@@ -124,7 +124,7 @@ EditOutcome add_node(Model& model, int16_t slot, std::string_view name8, const N
   return store_node(model, slot, look_up_name(model, name8), values);
 }
 
-EditOutcome add_node(Model& model, int16_t slot, const NameLookup& name, const NodeValues& values) {
+EditOutcome add_node(Model& model, int32_t slot, const NameLookup& name, const NodeValues& values) {
   if (slot < 1 || slot > node_limit(model) || is_blank(name.name_field()) ||
       !valid_class(values.node_class))
     return {EditResult::INVALID, 0};
@@ -133,7 +133,7 @@ EditOutcome add_node(Model& model, int16_t slot, const NameLookup& name, const N
   return store_node(model, slot, name, values);
 }
 
-EditResult set_node_values(Model& model, int16_t node, const NodeValues& values) {
+EditResult set_node_values(Model& model, int32_t node, const NodeValues& values) {
   if (!node_is_live(model, node)) return EditResult::NOT_FOUND;
   if (!valid_class(values.node_class)) return EditResult::INVALID;
   Node& n = model.nodes[node];
@@ -145,7 +145,7 @@ EditResult set_node_values(Model& model, int16_t node, const NodeValues& values)
   return EditResult::DONE;
 }
 
-EditResult rename_node(Model& model, int16_t node, std::string_view name8) {
+EditResult rename_node(Model& model, int32_t node, std::string_view name8) {
   if (!node_is_live(model, node)) return EditResult::NOT_FOUND;
   if (is_blank(name8)) return EditResult::INVALID;
   const NameResult named = set_node_name(model, node, name8);
@@ -153,11 +153,11 @@ EditResult rename_node(Model& model, int16_t node, std::string_view name8) {
   return named.found ? EditResult::NAME_IN_USE : EditResult::NAME_TABLE_FULL;
 }
 
-EditResult remove_node(Model& model, int16_t node) {
+EditResult remove_node(Model& model, int32_t node) {
   if (!node_is_live(model, node)) return EditResult::NOT_FOUND;
   Node& n = model.nodes[node];
   if (n.node_pipe_count > 0) return EditResult::HAS_PIPES;
-  const int16_t entry = find_elements_on_pipe(model, FIND_RESERVOIR, node).reservoir;
+  const int32_t entry = find_elements_on_pipe(model, FIND_RESERVOIR, node).reservoir;
   if (entry != 0 && !n.node_has_pressure) return EditResult::HAS_SOURCE;
   if (entry != 0) remove_source(model, entry);
   // A PRV that still names the node as its source takes the reference source, as an
@@ -175,7 +175,7 @@ EditResult remove_node(Model& model, int16_t node) {
 }
 
 // --- pipes ----------------------------------------------------------------------
-EditOutcome add_pipe(Model& model, int16_t number, const Pipe& values) {
+EditOutcome add_pipe(Model& model, int32_t number, const Pipe& values) {
   if (number < 1 || number > pipe_limit(model)) return {EditResult::INVALID, 0};
   if (model.pipe_count >= pipe_limit(model)) return {EditResult::TABLE_FULL, 0};
   if (pipe_is_live(model, number)) return {EditResult::IN_USE, 0};
@@ -197,7 +197,7 @@ EditOutcome add_pipe(Model& model, int16_t number, const Pipe& values) {
   return {EditResult::DONE, number};
 }
 
-EditResult set_pipe_ends(Model& model, int16_t pipe, int16_t from, int16_t to) {
+EditResult set_pipe_ends(Model& model, int32_t pipe, int32_t from, int32_t to) {
   if (!pipe_is_live(model, pipe)) return EditResult::NOT_FOUND;
   if (!node_is_live(model, from) || !node_is_live(model, to)) return EditResult::NOT_FOUND;
   Pipe& p = model.pipes[pipe];
@@ -210,7 +210,7 @@ EditResult set_pipe_ends(Model& model, int16_t pipe, int16_t from, int16_t to) {
   return EditResult::DONE;
 }
 
-EditResult revise_pipe(Model& model, int16_t pipe, const Pipe& values) {
+EditResult revise_pipe(Model& model, int32_t pipe, const Pipe& values) {
   if (!pipe_is_live(model, pipe)) return EditResult::NOT_FOUND;
   if (!node_is_live(model, values.pipe_from_node) || !node_is_live(model, values.pipe_to_node))
     return EditResult::NOT_FOUND;
@@ -223,7 +223,7 @@ EditResult revise_pipe(Model& model, int16_t pipe, const Pipe& values) {
   return EditResult::DONE;
 }
 
-EditResult remove_pipe(Model& model, int16_t pipe) {
+EditResult remove_pipe(Model& model, int32_t pipe) {
   if (!pipe_is_live(model, pipe)) return EditResult::NOT_FOUND;
   const PipeElements on = find_elements_on_pipe(model, FIND_PIPE_ELEMENTS, pipe);
   if (on.prv != 0 || on.booster != 0 || on.check != 0) return EditResult::HAS_ELEMENTS;
@@ -242,11 +242,11 @@ namespace {
 
 // A new source row for `node` with the first free curve slot, filled by `fill`.
 template <typename Fill>
-EditOutcome new_source(Model& model, int16_t node, Fill fill) {
+EditOutcome new_source(Model& model, int32_t node, Fill fill) {
   if (model.reservoir_count >= reservoir_limit(model)) return {EditResult::TABLE_FULL, 0};
-  const int16_t slot = free_curve_slot(model, RESERVOIR_CURVE, reservoir_limit(model));
+  const int32_t slot = free_curve_slot(model, RESERVOIR_CURVE, reservoir_limit(model));
   if (slot == 0) return {EditResult::TABLE_FULL, 0};
-  const int16_t entry = static_cast<int16_t>(model.reservoir_count + 1);
+  const int32_t entry = static_cast<int32_t>(model.reservoir_count + 1);
   Reservoir& row = model.reservoirs[entry];
   row = Reservoir{};
   row.reservoir_node = node;
@@ -258,7 +258,7 @@ EditOutcome new_source(Model& model, int16_t node, Fill fill) {
   return {EditResult::DONE, entry};
 }
 
-bool has_source(const Model& model, int16_t node) {
+bool has_source(const Model& model, int32_t node) {
   return find_elements_on_pipe(model, FIND_RESERVOIR, node).reservoir != 0;
 }
 
@@ -268,14 +268,14 @@ bool live_source(const Model& model, int entry) {
 
 }  // namespace
 
-EditOutcome add_reservoir(Model& model, int16_t node, const SourceValues& values) {
+EditOutcome add_reservoir(Model& model, int32_t node, const SourceValues& values) {
   if (!node_is_live(model, node)) return {EditResult::NOT_FOUND, 0};
   if (has_source(model, node)) return {EditResult::IN_USE, 0};
   if (!curve_fits(values.curve)) return {EditResult::INVALID, 0};
-  return new_source(model, node, [&](int16_t entry) { store_reservoir(model, entry, values); });
+  return new_source(model, node, [&](int32_t entry) { store_reservoir(model, entry, values); });
 }
 
-EditResult store_reservoir(Model& model, int16_t entry, const SourceValues& values) {
+EditResult store_reservoir(Model& model, int32_t entry, const SourceValues& values) {
   if (!live_source(model, entry)) return EditResult::NOT_FOUND;
   if (!curve_fits(values.curve)) return EditResult::INVALID;
   Reservoir& row = model.reservoirs[entry];
@@ -292,21 +292,21 @@ EditResult store_reservoir(Model& model, int16_t entry, const SourceValues& valu
   return EditResult::DONE;
 }
 
-EditOutcome add_pressure_node(Model& model, int16_t node, float pressure) {
+EditOutcome add_pressure_node(Model& model, int32_t node, float pressure) {
   if (!node_is_live(model, node)) return {EditResult::NOT_FOUND, 0};
   if (has_source(model, node)) return {EditResult::IN_USE, 0};
   const float hgl = grade_from_pressure(model, model.nodes[node].node_elevation, pressure);
   if (!std::isfinite(hgl)) return {EditResult::INVALID, 0};
-  return new_source(model, node, [&](int16_t entry) {
+  return new_source(model, node, [&](int32_t entry) {
     model.reservoirs[entry].reservoir_hgl = hgl;
     model.nodes[node].node_has_pressure = true;
     model.nodes[node].node_supply_fraction = 0.0f;
   });
 }
 
-EditResult set_node_pressure(Model& model, int16_t node, float pressure) {
+EditResult set_node_pressure(Model& model, int32_t node, float pressure) {
   if (!node_is_live(model, node) || !model.nodes[node].node_has_pressure) return EditResult::NOT_FOUND;
-  const int16_t entry = find_elements_on_pipe(model, FIND_RESERVOIR, node).reservoir;
+  const int32_t entry = find_elements_on_pipe(model, FIND_RESERVOIR, node).reservoir;
   if (entry == 0) return EditResult::NOT_FOUND;
   const float hgl = grade_from_pressure(model, model.nodes[node].node_elevation, pressure);
   if (!std::isfinite(hgl)) return EditResult::INVALID;
@@ -315,7 +315,7 @@ EditResult set_node_pressure(Model& model, int16_t node, float pressure) {
   return EditResult::DONE;
 }
 
-EditResult remove_source(Model& model, int16_t entry) {
+EditResult remove_source(Model& model, int32_t entry) {
   if (!live_source(model, entry)) return EditResult::NOT_FOUND;
   const Reservoir row = model.reservoirs[entry];
   free_curve(model, RESERVOIR_CURVE, row.reservoir_curve_slot);
@@ -328,13 +328,13 @@ EditResult remove_source(Model& model, int16_t entry) {
 }
 
 // --- booster stations -----------------------------------------------------------
-EditOutcome add_booster(Model& model, int16_t pipe, const BoosterValues& values) {
+EditOutcome add_booster(Model& model, int32_t pipe, const BoosterValues& values) {
   if (!pipe_is_live(model, pipe)) return {EditResult::NOT_FOUND, 0};
   if (!curve_fits(values.curve)) return {EditResult::INVALID, 0};
   if (model.booster_count >= booster_limit(model)) return {EditResult::TABLE_FULL, 0};
-  const int16_t slot = free_curve_slot(model, BOOSTER_CURVE, booster_limit(model));
+  const int32_t slot = free_curve_slot(model, BOOSTER_CURVE, booster_limit(model));
   if (slot == 0) return {EditResult::TABLE_FULL, 0};
-  const int16_t entry = static_cast<int16_t>(model.booster_count + 1);
+  const int32_t entry = static_cast<int32_t>(model.booster_count + 1);
   BoosterStation& row = model.boosters[entry];
   row = BoosterStation{};
   row.booster_pipe = pipe;
@@ -344,7 +344,7 @@ EditOutcome add_booster(Model& model, int16_t pipe, const BoosterValues& values)
   return {EditResult::DONE, entry};
 }
 
-EditResult store_booster(Model& model, int16_t entry, const BoosterValues& values) {
+EditResult store_booster(Model& model, int32_t entry, const BoosterValues& values) {
   if (entry < 1 || entry > model.booster_count || entry > model.capacity.boosters) return EditResult::NOT_FOUND;
   if (!curve_fits(values.curve)) return EditResult::INVALID;
   BoosterStation& row = model.boosters[entry];
@@ -355,7 +355,7 @@ EditResult store_booster(Model& model, int16_t entry, const BoosterValues& value
   return EditResult::DONE;
 }
 
-EditResult remove_booster(Model& model, int16_t entry) {
+EditResult remove_booster(Model& model, int32_t entry) {
   if (entry < 1 || entry > model.booster_count || entry > model.capacity.boosters) return EditResult::NOT_FOUND;
   free_curve(model, BOOSTER_CURVE, model.boosters[entry].booster_curve_slot);
   close_up(model.boosters, model.booster_count, entry, BoosterStation{});
@@ -363,12 +363,12 @@ EditResult remove_booster(Model& model, int16_t entry) {
 }
 
 // --- PRVs -----------------------------------------------------------------------
-EditOutcome add_prv(Model& model, int16_t pipe, const PrvValues& values) {
+EditOutcome add_prv(Model& model, int32_t pipe, const PrvValues& values) {
   if (!pipe_is_live(model, pipe)) return {EditResult::NOT_FOUND, 0};
   if (values.reservoir_node != 0 && !node_is_live(model, values.reservoir_node))
     return {EditResult::INVALID, 0};
   if (model.prv_count >= valve_limit(model)) return {EditResult::TABLE_FULL, 0};
-  const int16_t entry = static_cast<int16_t>(model.prv_count + 1);
+  const int32_t entry = static_cast<int32_t>(model.prv_count + 1);
   Prv& row = model.prvs[entry];
   row = Prv{};
   row.prv_pipe = pipe;
@@ -378,7 +378,7 @@ EditOutcome add_prv(Model& model, int16_t pipe, const PrvValues& values) {
   return {EditResult::DONE, entry};
 }
 
-EditResult store_prv(Model& model, int16_t entry, const PrvValues& values) {
+EditResult store_prv(Model& model, int32_t entry, const PrvValues& values) {
   if (entry < 1 || entry > model.prv_count || entry > model.capacity.valves) return EditResult::NOT_FOUND;
   if (values.reservoir_node != 0 && !node_is_live(model, values.reservoir_node))
     return EditResult::INVALID;
@@ -390,27 +390,27 @@ EditResult store_prv(Model& model, int16_t entry, const PrvValues& values) {
   return EditResult::DONE;
 }
 
-EditResult remove_prv(Model& model, int16_t entry) {
+EditResult remove_prv(Model& model, int32_t entry) {
   if (entry < 1 || entry > model.prv_count || entry > model.capacity.valves) return EditResult::NOT_FOUND;
-  const int16_t pipe = model.prvs[entry].prv_pipe;
+  const int32_t pipe = model.prvs[entry].prv_pipe;
   close_up(model.prvs, model.prv_count, entry, Prv{});
   if (pipe >= 1 && pipe <= model.capacity.pipes) model.pipes[pipe].pipe_has_prv = carries_prv(model, pipe);
   return EditResult::DONE;
 }
 
 // --- check valves ---------------------------------------------------------------
-EditOutcome add_check_valve(Model& model, int16_t pipe) {
+EditOutcome add_check_valve(Model& model, int32_t pipe) {
   if (!pipe_is_live(model, pipe)) return {EditResult::NOT_FOUND, 0};
   if (model.check_count >= valve_limit(model)) return {EditResult::TABLE_FULL, 0};
-  const int16_t entry = static_cast<int16_t>(model.check_count + 1);
+  const int32_t entry = static_cast<int32_t>(model.check_count + 1);
   model.check_pipe[entry] = pipe;
   model.check_count = entry;
   return {EditResult::DONE, entry};
 }
 
-EditResult remove_check_valve(Model& model, int16_t entry) {
+EditResult remove_check_valve(Model& model, int32_t entry) {
   if (entry < 1 || entry > model.check_count || entry > model.capacity.valves) return EditResult::NOT_FOUND;
-  close_up(model.check_pipe, model.check_count, entry, int16_t{0});
+  close_up(model.check_pipe, model.check_count, entry, int32_t{0});
   return EditResult::DONE;
 }
 

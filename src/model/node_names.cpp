@@ -12,8 +12,8 @@ namespace korvan {
 
 namespace {
 
-constexpr int16_t EMPTY_SLOT = 0;
-constexpr int16_t DELETED_SLOT = -1;
+constexpr int32_t EMPTY_SLOT = 0;
+constexpr int32_t DELETED_SLOT = -1;
 constexpr uint64_t EIGHT_BLANKS = 0x2020202020202020ull;
 
 int next_slot(int slot, int step, int slots) {
@@ -108,7 +108,7 @@ NameLookup search(Model& model, std::string_view name8) {
   int deleted = 0;  // first deleted slot of the path
   int slot = result.hash.home;
   do {
-    const int16_t value = table[slot];
+    const int32_t value = table[slot];
     if (value == EMPTY_SLOT) {
       result.slot = deleted != 0 ? deleted : slot;
       result.free_is_deleted = deleted != 0;
@@ -146,7 +146,7 @@ NameLookup search(Model& model, std::string_view name8) {
 }
 
 // Enters the name of a search that did not find it for `node`, where the search ended.
-NameResult enter(Model& model, const NameLookup& s, int16_t node) {
+NameResult enter(Model& model, const NameLookup& s, int32_t node) {
   auto& table = model.node_hash_table;
   const int slots = static_cast<int>(table.size());
   const int c = s.passed;
@@ -166,14 +166,14 @@ NameResult enter(Model& model, const NameLookup& s, int16_t node) {
   int moved_to = 0;    // free place q receiving x
   int p = hash.home;
   for (int i = 0; i < budget; ++i, p = next_slot(p, hash.step, slots)) {
-    const int16_t x = table[p];
+    const int32_t x = table[p];
     if (x < 1 || x > model.capacity.nodes) continue;
     const int x_step = probe_step(model.nodes[x], slots);
     const int steps = budget - i;  // the most x may move and still shorten the path
     int q = p;
     for (int j = 1; j <= steps; ++j) {
       q = next_slot(q, x_step, slots);
-      const int16_t value = table[q];
+      const int32_t value = table[q];
       if (value != EMPTY_SLOT && value != DELETED_SLOT) continue;
       if (deleted_only && value == EMPTY_SLOT) break;
       if (value == DELETED_SLOT) deleted_only = true;
@@ -314,12 +314,12 @@ void write_name(Node& node, std::string_view field) {
 void finish_naming(Node& node, std::string_view field, int step) {
   set_sort_key(node, field);
   node.node_hashed_word = word_of(field.data());
-  node.node_hash_step = static_cast<int16_t>(step);
+  node.node_hash_step = static_cast<int32_t>(step);
 }
 
 // A new name for a node that has one: the old name leaves the table first, and comes
 // back into its deleted slot when the new name finds no room.
-NameResult rename_named_node(Model& model, int16_t node, std::string_view field) {
+NameResult rename_named_node(Model& model, int32_t node, std::string_view field) {
   Node& entry = model.nodes[node];
   const std::string old_name = entry.node_name;
   delete_node(model, old_name);
@@ -349,7 +349,7 @@ NameResult find_node(Model& model, std::string_view name8) {
   return NameResult{s.found, s.node};
 }
 
-NameResult insert_node(Model& model, std::string_view name8, int16_t node) {
+NameResult insert_node(Model& model, std::string_view name8, int32_t node) {
   if (is_blank(name8.substr(0, NAME_LENGTH)) || node < 1) return NameResult{false, 0};
   const NameLookup s = search(model, name8);
   if (s.found) return NameResult{true, s.node};
@@ -376,9 +376,9 @@ bool NameIndex::build(const Model& model) {
     words_.resize(static_cast<std::size_t>(slots));
     nodes_.resize(static_cast<std::size_t>(slots));
   }
-  std::fill(nodes_.begin(), nodes_.end(), int16_t{0});
+  std::fill(nodes_.begin(), nodes_.end(), int32_t{0});
   for (int slot = 1; slot <= model.node_hash_table.size(); ++slot) {
-    const int16_t value = model.node_hash_table[slot];
+    const int32_t value = model.node_hash_table[slot];
     if (value == EMPTY_SLOT) continue;
     if (value < 1 || value > model.capacity.nodes) return false;  // a deleted slot
     const std::string& name = model.nodes[value].node_name;
@@ -394,7 +394,7 @@ bool NameIndex::build(const Model& model) {
   return true;
 }
 
-int16_t NameIndex::find(std::string_view name8) const {
+int32_t NameIndex::find(std::string_view name8) const {
   if (nodes_.empty()) return 0;
   const uint64_t word = word_of(name_columns(name8).data());
   for (int at = home(word); nodes_[at] != 0; at = (at + 1) & mask_)
@@ -411,13 +411,13 @@ std::string make_sort_key(std::string_view name8) {
   return key;
 }
 
-NameResult set_node_name(Model& model, int16_t node, std::string_view name8) {
+NameResult set_node_name(Model& model, int32_t node, std::string_view name8) {
   if (node < 1 || node > model.capacity.nodes || is_blank(name8.substr(0, NAME_LENGTH)))
     return NameResult{false, 0};
   return set_node_name(model, node, search(model, name8));
 }
 
-NameResult set_node_name(Model& model, int16_t node, const NameLookup& name) {
+NameResult set_node_name(Model& model, int32_t node, const NameLookup& name) {
   const std::string_view field = name.name_field();
   if (node < 1 || node > model.capacity.nodes || is_blank(field)) return NameResult{false, 0};
   Node& entry = model.nodes[node];
@@ -430,7 +430,7 @@ NameResult set_node_name(Model& model, int16_t node, const NameLookup& name) {
   return name_unnamed_node(model, node, name);
 }
 
-NameResult name_unnamed_node(Model& model, int16_t node, const NameLookup& name) {
+NameResult name_unnamed_node(Model& model, int32_t node, const NameLookup& name) {
   const std::string_view field = name.name_field();
   Node& entry = model.nodes[node];
   // A name found belongs to another node: this one has none.

@@ -16,7 +16,7 @@ namespace korvan {
 
 struct NameResult {
   bool found;
-  int16_t node;
+  int32_t node;
 };
 
 // The home slot and step of a name's probe sequence.
@@ -34,7 +34,7 @@ struct NameLookup {
   std::array<char, NAME_LENGTH> name{};  // the name field searched for
   NameHash hash{};
   bool found = false;
-  int16_t node = 0;      // found: the node that has the name
+  int32_t node = 0;      // found: the node that has the name
   int slot = 0;          // found: the name's slot; else the free place (0 = none)
   int passed = 0;        // occupied slots passed before the free place
   bool free_is_deleted = false;
@@ -49,7 +49,7 @@ NameLookup look_up_name(Model& model, std::string_view name8);
 NameResult find_node(Model& model, std::string_view name8);
 // Enters the name for `node`. When the name is already there, gives found and the
 // existing node number and changes nothing; with no room gives not found and 0.
-NameResult insert_node(Model& model, std::string_view name8, int16_t node);
+NameResult insert_node(Model& model, std::string_view name8, int32_t node);
 // Marks the name's slot deleted and gives its node number, or not found and 0.
 NameResult delete_node(Model& model, std::string_view name8);
 // The names of the live nodes indexed for many look-ups while the names do not change
@@ -62,7 +62,7 @@ class NameIndex {
   // False when the table cannot be indexed so; find_node is to be used then.
   bool build(const Model& model);
   // The node of a name field (eight characters), 0 when no node has it.
-  int16_t find(std::string_view name8) const;
+  int32_t find(std::string_view name8) const;
 
  private:
   int home(uint64_t word) const;
@@ -71,7 +71,7 @@ class NameIndex {
   int slot_bits_ = 0;
   int mask_ = 0;
   std::vector<uint64_t> words_;
-  std::vector<int16_t> nodes_;
+  std::vector<int32_t> nodes_;
 };
 
 // The nine-character sort key of a name.
@@ -83,11 +83,11 @@ void clear_name_table(Model& model);
 // clears node_order_valid, stores the name and its sort key and enters it. When the
 // name cannot be entered (taken by another node, or no room) the node keeps its old
 // name and the result of the failed insertion is given back (found true: taken).
-NameResult set_node_name(Model& model, int16_t node, std::string_view name8);
+NameResult set_node_name(Model& model, int32_t node, std::string_view name8);
 // The same for a name just looked up, without searching for it again.
-NameResult set_node_name(Model& model, int16_t node, const NameLookup& name);
+NameResult set_node_name(Model& model, int32_t node, const NameLookup& name);
 // The same for a node that has no name (a slot just cleared for a new node), its number
 // within the table and the name looked up not blank, as set_node_name checks them.
-NameResult name_unnamed_node(Model& model, int16_t node, const NameLookup& name);
+NameResult name_unnamed_node(Model& model, int32_t node, const NameLookup& name);
 
 }  // namespace korvan

@@ -135,7 +135,7 @@ void write_node_table(ReportContext& s, char page_mark) {
   int printed = 0;
   layout::Line line;
   for (int p = 1; p <= m.node_slots && p <= m.capacity.nodes; ++p) {
-    const int16_t i = s.reports.sorted_nodes[p];
+    const int32_t i = s.reports.sorted_nodes[p];
     if (i < 1 || i > m.capacity.nodes) continue;
     const Node& n = m.nodes[i];
     if (is_blank(n.node_name)) continue;

@@ -401,7 +401,7 @@ class ListDialogue {
       if (word("FROM")) {
         if (word("ERRO")) return Next::ASK_AGAIN;
         // The word FROM is taken already: the identification reads a fresh FROM ... TO.
-        const int16_t pipe = identify_pipe(s_.term, s_.model, false, PipeMode::BY_NODES);
+        const int32_t pipe = identify_pipe(s_.term, s_.model, false, PipeMode::BY_NODES);
         if (pipe == 0) {
           cancel();
         } else {
@@ -510,7 +510,7 @@ class ListDialogue {
       if (filter_ == Filter::AT_MOST && a.node_pressure[i] > limit_value_) continue;
       if (filter_ == Filter::AT_LEAST && a.node_pressure[i] < limit_value_) continue;
       if (window_set_ && !in_window(i)) continue;
-      node_line(s_, form_, static_cast<int16_t>(i));
+      node_line(s_, form_, static_cast<int32_t>(i));
       if (++printed == per_page && p != last) {
         if (!continue_listing()) return;
         node_heading(s_, form_);
@@ -549,7 +549,7 @@ class ListDialogue {
     int printed = 0;
     for (int j = first; j <= last; ++j) {
       if (m.pipes[j].pipe_from_node == 0 || !pipe_selected(j)) continue;
-      pipe_line(s_, form_, static_cast<int16_t>(j));
+      pipe_line(s_, form_, static_cast<int32_t>(j));
       if (++printed == PIPES_PER_PAGE && j != last) {
         if (!continue_listing()) return;
         pipe_heading(s_, form_);
@@ -562,12 +562,12 @@ class ListDialogue {
   ReportContext& s_;
   ListingForm form_ = ListingForm::INPUT;
   bool output_asked_ = false;
-  int16_t range_first_ = 0;
-  int16_t range_last_ = 0;
+  int32_t range_first_ = 0;
+  int32_t range_last_ = 0;
   Filter filter_ = Filter::NONE;
   float limit_value_ = 0.0f;
-  int16_t touch_node_1_ = -1;
-  int16_t touch_node_2_ = -1;
+  int32_t touch_node_1_ = -1;
+  int32_t touch_node_2_ = -1;
   bool window_set_ = false;
   float window_x_min_ = 0.0f;
   float window_x_max_ = 0.0f;

@@ -83,7 +83,7 @@ long whole_pumps(float count) {
 }
 
 // Entries in use of a table, never more than its capacity.
-int entries(int16_t count, int capacity) { return std::clamp<int>(count, 0, capacity); }
+int entries(int32_t count, int capacity) { return std::clamp<int>(count, 0, capacity); }
 
 float entry_set_pressure(const Model& m, int entry) {
   const Reservoir& r = m.reservoirs[entry];
@@ -338,7 +338,7 @@ int kind_count(const Model& m, SectionKind kind) {
 
 }  // namespace
 
-bool set_pressure(const Model& model, int16_t node, float& pressure) {
+bool set_pressure(const Model& model, int32_t node, float& pressure) {
   const int entry = reservoir_entry_at(model, node);
   if (entry == 0) return false;
   pressure = entry_set_pressure(model, entry);
@@ -354,7 +354,7 @@ void node_heading(ReportContext& s, ListingForm form) {
   }
 }
 
-void node_line(ReportContext& s, ListingForm form, int16_t node) {
+void node_line(ReportContext& s, ListingForm form, int32_t node) {
   const Model& m = s.model;
   const Node& n = m.nodes[node];
   if (form == ListingForm::INPUT) {
@@ -380,7 +380,7 @@ void pipe_heading(ReportContext& s, ListingForm form) {
   s.out.line(heading[1]);
 }
 
-void pipe_line(ReportContext& s, ListingForm form, int16_t pipe) {
+void pipe_line(ReportContext& s, ListingForm form, int32_t pipe) {
   const Model& m = s.model;
   const Pipe& p = m.pipes[pipe];
   const std::string start =

@@ -29,14 +29,14 @@ enum class SectionChain { SINGLE, THROUGH_PRVS, THROUGH_CHECK_VALVES };
 
 // The set pressure of a node with a fixed pressure, from its reservoir entry; false
 // when the node has no entry.
-bool set_pressure(const Model& model, int16_t node, float& pressure);
+bool set_pressure(const Model& model, int32_t node, float& pressure);
 
 // Node heading and node line in INPUT or OUTPUT form (REPORT is taken as OUTPUT).
 void node_heading(ReportContext& session, ListingForm form);
-void node_line(ReportContext& session, ListingForm form, int16_t node);
+void node_line(ReportContext& session, ListingForm form, int32_t node);
 // Pipe heading and pipe line in INPUT or OUTPUT form.
 void pipe_heading(ReportContext& session, ListingForm form);
-void pipe_line(ReportContext& session, ListingForm form, int16_t pipe);
+void pipe_line(ReportContext& session, ListingForm form, int32_t pipe);
 
 // The section of `first` and, in a chain, those after it. page_mark is the record
 // written by itself before each section's title in REPORT form.

@@ -48,7 +48,7 @@ struct PackedKey {
 
 // The Shell sort of keys[1..n] with nodes[1..n] moved alongside.
 template <class Key>
-void shell_sort(Key* keys, int16_t* nodes, int n) {
+void shell_sort(Key* keys, int32_t* nodes, int n) {
   // The first increment index: one below the first increment that reaches n, but at
   // least 2 (so that the pass with increment 1 always runs).
   int start = 9;
@@ -63,7 +63,7 @@ void shell_sort(Key* keys, int16_t* nodes, int n) {
     for (int i = 1; i <= n - h; ++i) {
       if (!(keys[i + h] < keys[i])) continue;
       const Key key = keys[i + h];
-      const int16_t node = nodes[i + h];
+      const int32_t node = nodes[i + h];
       int j = i;
       while (j >= 1 && keys[j] > key) {
         keys[j + h] = keys[j];
@@ -82,8 +82,8 @@ void ensure_node_order(ReportContext& s) {
   if (s.reports.node_order_valid && s.reports.sorted_revision == s.model.name_revision) return;
   const int n = std::clamp<int>(s.model.node_slots, 0, s.model.capacity.nodes);
   // Positions 1..n; element 0 is not used.
-  std::vector<int16_t> nodes(static_cast<std::size_t>(n) + 1);
-  for (int p = 1; p <= n; ++p) nodes[p] = static_cast<int16_t>(p);
+  std::vector<int32_t> nodes(static_cast<std::size_t>(n) + 1);
+  for (int p = 1; p <= n; ++p) nodes[p] = static_cast<int32_t>(p);
   const bool short_keys =
       std::all_of(s.model.nodes.begin(), s.model.nodes.begin() + n, [](const Node& node) {
         return node.node_sort_key.size() <= PackedKey::MAX_LENGTH;
@@ -105,7 +105,7 @@ void ensure_node_order(ReportContext& s) {
   s.reports.sorted_revision = s.model.name_revision;
 }
 
-int16_t locate_sort_key(const ReportContext& s, std::string_view key) {
+int32_t locate_sort_key(const ReportContext& s, std::string_view key) {
   const auto& keys = s.reports.sorted_keys;
   const int n = std::clamp<int>(s.model.node_slots, 0, s.model.capacity.nodes);
   int low = 1;
@@ -124,7 +124,7 @@ int16_t locate_sort_key(const ReportContext& s, std::string_view key) {
       break;
     }
   }
-  return static_cast<int16_t>(std::max(mid, 1));
+  return static_cast<int32_t>(std::max(mid, 1));
 }
 
 }  // namespace korvan

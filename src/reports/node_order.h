@@ -15,6 +15,6 @@ void ensure_node_order(ReportContext& session);
 
 // Binary search of a nine-character key in the current order: its position, or that of
 // the last key below it, or 1 when it is below every key.
-int16_t locate_sort_key(const ReportContext& session, std::string_view key);
+int32_t locate_sort_key(const ReportContext& session, std::string_view key);
 
 }  // namespace korvan

@@ -20,7 +20,7 @@ struct ReportState {
   // sorted_keys[p]: the sort key at position p, ascending over 1..node_slots.
   Table<std::string> sorted_keys;
   // sorted_nodes[p]: the node slot whose key stands at position p.
-  Table<int16_t> sorted_nodes;
+  Table<int32_t> sorted_nodes;
 };
 
 // What LIST and the listings work on: the terminal, the network and the results they

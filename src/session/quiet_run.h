@@ -17,7 +17,7 @@ namespace korvan {
 // multipliers of node classes (a later entry for a class replaces an earlier one).
 struct SettingOverrides {
   struct ClassFactors {
-    int16_t node_class = 0;  // 1..MAX_CLASSES
+    int32_t node_class = 0;  // 1..MAX_CLASSES
     std::array<float, 4> factors{};
   };
   std::optional<float> perc;

@@ -25,8 +25,8 @@ const std::string PUT_BACK_4 = " PIPE NO.    4 CONTAINING A CHECKVALVE IS BEING 
 // drives water round the station, so the discharge D stays low and T (150) drains
 // back through the main: both valves see reverse flow in the first sweep.
 struct BoosterStation : RunJob {
-  int16_t r = net.node("R"), suction = net.node("S"), discharge = net.node("D");
-  int16_t p1 = 0, pump = 0, bypass = 0;
+  int32_t r = net.node("R"), suction = net.node("S"), discharge = net.node("D");
+  int32_t p1 = 0, pump = 0, bypass = 0;
   void build() {
     source(r, 100.0f, 0.5f);
     p1 = net.pipe(r, suction, 1e-4f);
@@ -42,9 +42,9 @@ TEST(CheckValvesSettle, ADischargeValveClosedWithTheBypassOpensAgain) {
   // cut T off: T was made a fixed-demand node at no supply and the booster stood still.
   BoosterStation t;
   t.build();
-  const int16_t tank = t.net.node("T");
+  const int32_t tank = t.net.node("T");
   t.source(tank, 150.0f, 0.5f);
-  const int16_t main = t.net.pipe(t.discharge, tank, 1e-4f);
+  const int32_t main = t.net.pipe(t.discharge, tank, 1e-4f);
   t.check_valve(main);
   t.run();
   const std::string records = dump(t.records);
@@ -64,11 +64,11 @@ TEST(CheckValvesSettle, AValveReversedOnlyWhileTheBypassIsOpenOpensAgain) {
   // bypass is shut, the booster's head drives water forward through it.
   BoosterStation t;
   t.build();
-  const int16_t e = t.net.node("E", 200.0f);
-  const int16_t tank = t.net.node("T");
+  const int32_t e = t.net.node("E", 200.0f);
+  const int32_t tank = t.net.node("T");
   t.source(tank, 150.0f, 0.5f);
-  const int16_t main = t.net.pipe(t.discharge, e, 1e-4f);
-  const int16_t parallel = t.net.pipe(t.discharge, e, 1e-2f);
+  const int32_t main = t.net.pipe(t.discharge, e, 1e-4f);
+  const int32_t parallel = t.net.pipe(t.discharge, e, 1e-2f);
   t.net.pipe(tank, e, 1e-4f);
   t.check_valve(main);
   t.run();
@@ -85,14 +85,14 @@ TEST(CheckValvesSettle, ASourceCutOffByItsValveKeepsItsOwnGrade) {
   for (const bool pumped : {false, true}) {
     SCOPED_TRACE(pumped);
     RunJob t;
-    const int16_t r = t.net.node("R");
-    const int16_t j = t.net.node("J", 100.0f);
-    const int16_t tank = t.net.node("T", 0.0f, 300.0f);
+    const int32_t r = t.net.node("R");
+    const int32_t j = t.net.node("J", 100.0f);
+    const int32_t tank = t.net.node("T", 0.0f, 300.0f);
     t.source(r, 420.0f, 0.5f);
     t.source(tank, 350.0f, 0.5f);
     if (pumped) t.m.reservoirs[2].source_curve = {20.0f, 0.0f, -1e-3f, 0.0f};
     t.net.pipe(r, j, 1e-4f);
-    const int16_t valve = t.net.pipe(tank, j, 1e-4f);
+    const int32_t valve = t.net.pipe(tank, j, 1e-4f);
     t.check_valve(valve);
     t.run();
     EXPECT_TRUE(has_line(t.records, " MAKING RESEVOIR AT NODE #       T A FIXED DEMAND NODE"))
@@ -108,13 +108,13 @@ TEST(CheckValvesSettle, ASourceCutOffByItsValveKeepsItsOwnGrade) {
 TEST(CheckValvesSettle, AValveThatStaysClosedIsNotPutBack) {
   // Water would run from B to A through the valve on pipe 3: it stays closed.
   RunJob t;
-  const int16_t s = t.net.node("S");
-  const int16_t a = t.net.node("A", 10.0f);
-  const int16_t b = t.net.node("B", 10.0f);
+  const int32_t s = t.net.node("S");
+  const int32_t a = t.net.node("A", 10.0f);
+  const int32_t b = t.net.node("B", 10.0f);
   t.source(s, 200.0f, 1.0f);
   t.net.pipe(s, a, 1e-3f);
   t.net.pipe(s, b, 0.05f);
-  const int16_t valve = t.net.pipe(b, a, 1e-3f);
+  const int32_t valve = t.net.pipe(b, a, 1e-3f);
   t.check_valve(valve);
   t.run();
   EXPECT_TRUE(has_line(t.records, " PIPE NO.    3 CONTAINING A CHECKVALVE IS BEING REMOVED"));

@@ -84,13 +84,13 @@ TEST(FlowBalanceCheck, RefusesARealUpsetAndNotTheFloatSpacing) {
     Harness h;
     Session& s = h.session;
     NetworkBuilder b(s);
-    const int16_t r1 = b.node("R1");
-    const int16_t r2 = b.node("R2");
-    const int16_t j = b.node("J", 1900.0f);
-    const int16_t k = b.node("K", 2100.0f);
+    const int32_t r1 = b.node("R1");
+    const int32_t r2 = b.node("R2");
+    const int32_t j = b.node("J", 1900.0f);
+    const int32_t k = b.node("K", 2100.0f);
     b.pipe(r1, j, 1e-5f);
     b.pipe(r2, k, 1e-5f);
-    const int16_t p3 = b.pipe(j, k, 4e-5f);
+    const int32_t p3 = b.pipe(j, k, 4e-5f);
     b.pipe(j, k, 6e-5f);
     b.source(r1, 200.0f);
     b.source(r2, 199.0f);

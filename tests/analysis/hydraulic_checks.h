@@ -37,17 +37,17 @@ struct RunJob {
   NetworkBuilder net{s};
   std::vector<std::string> records;
 
-  explicit RunJob(std::array<int16_t, QUANTITY_COUNT> units = {1, 1, 5, 1, 1, 1, 1}) {
+  explicit RunJob(std::array<int32_t, QUANTITY_COUNT> units = {1, 1, 5, 1, 1, 1, 1}) {
     m.unit_codes = units;
     derive_unit_factors(m);
     s.term.job.batch_job = true;
   }
-  int16_t source(int16_t n, float hgl, float fraction) {
-    const int16_t r = net.source(n, hgl);
+  int32_t source(int32_t n, float hgl, float fraction) {
+    const int32_t r = net.source(n, hgl);
     m.nodes[n].node_supply_fraction = fraction;
     return r;
   }
-  void check_valve(int16_t p) { net.check_valve(p); }
+  void check_valve(int32_t p) { net.check_valve(p); }
   void run() {
     const int status = h.run([](Session& session) { run_command(session); });
     records = h.take_records();
@@ -64,14 +64,14 @@ struct RunJob {
 template <class Job>
 void reservoir_grid(Job& t, int rows, int columns,
                     const std::array<float, 3>& fractions = {1.0f, 0.0f, 0.0f}) {
-  auto at = [columns](int r, int c) { return static_cast<int16_t>(r * columns + c + 1); };
+  auto at = [columns](int r, int c) { return static_cast<int32_t>(r * columns + c + 1); };
   for (int r = 0; r < rows; ++r)
     for (int c = 0; c < columns; ++c) {
       const int n = at(r, c);
       t.net.node(std::to_string(n), 20.0f + static_cast<float>(n % 9), static_cast<float>((r + c) % 7));
     }
-  auto pipe = [&t](int16_t from, int16_t to, float length, float diameter) {
-    const int16_t p = t.net.pipe(from, to, 0.0f, 0, length, diameter);
+  auto pipe = [&t](int32_t from, int32_t to, float length, float diameter) {
+    const int32_t p = t.net.pipe(from, to, 0.0f, 0, length, diameter);
     Pipe& x = t.m.pipes[p];
     x.pipe_rc = 100.0f + 5.0f * static_cast<float>(p % 5);
     x.pipe_resistance = pipe_resistance(t.m, x);
@@ -81,7 +81,7 @@ void reservoir_grid(Job& t, int rows, int columns,
       pipe(at(r, c), at(r, c + 1), 0.5f + 0.1f * static_cast<float>(c % 3), r % 4 == 0 ? 12.0f : 8.0f);
   for (int r = 0; r + 1 < rows; ++r)
     for (int c = 0; c < columns; ++c) pipe(at(r, c), at(r + 1, c), 0.6f, c % 5 == 0 ? 12.0f : 6.0f);
-  const int16_t corners[] = {at(0, 0), at(rows - 1, columns - 1), at(0, columns - 1)};
+  const int32_t corners[] = {at(0, 0), at(rows - 1, columns - 1), at(0, columns - 1)};
   const float grades[] = {250.0f, 240.0f, 245.0f};
   for (int k = 0; k < 3; ++k) {
     t.m.nodes[corners[k]].node_demand[0] = 0.0f;
@@ -139,7 +139,7 @@ struct Tolerances {
   double flow = 0.0;   // continuity; 0: EPSI
   double head = 0.02;  // grades against losses and levels
   // The status of a whole RUN that converged; a single analysis pass leaves it 0.
-  int16_t status = ANALYSIS_CONVERGED;
+  int32_t status = ANALYSIS_CONVERGED;
 };
 
 // The physics of a converged RUN (PRVs are not covered: the networks here have none).
@@ -148,7 +148,7 @@ inline void expect_sound(const Session& s, Tolerances tol = {}) {
   const AnalysisState& a = s.analysis;
   EXPECT_EQ(a.analysis_status, tol.status);
   const double flow_tol = tol.flow > 0.0 ? tol.flow : m.epsi;
-  for (int16_t n = 1; n <= m.node_slots; ++n) {
+  for (int32_t n = 1; n <= m.node_slots; ++n) {
     if (m.nodes[n].node_pipe_count == 0) continue;
     double net = -static_cast<double>(a.node_net_demand[n]);
     for (int p = 1; p <= m.pipe_slots; ++p) {

@@ -43,8 +43,8 @@ constexpr const char* EXACT_PRVS = " ANALYSIS REPEATED WITH EXACT SLOPES OF ACTI
 // from R1 to R2: its first Newton correction is some 4800.
 struct TwoReservoirs : RunJob {
   static constexpr float HIGH = 190.55f, LOW = 100.0f, R = 1e-4f;
-  int16_t r1 = net.node("R1"), j = net.node("J", 200.0f), r2 = net.node("R2");
-  int16_t p1 = net.pipe(r1, j, R), p2 = net.pipe(r2, j, R);
+  int32_t r1 = net.node("R1"), j = net.node("J", 200.0f), r2 = net.node("R2");
+  int32_t p1 = net.pipe(r1, j, R), p2 = net.pipe(r2, j, R);
   explicit TwoReservoirs(float epsi) {
     source(r1, HIGH, 0.5f);
     source(r2, LOW, 0.5f);
@@ -185,8 +185,8 @@ struct RunOutBooster {
   static constexpr float FLOWS[] = {0, 2, 4, 6, 8, 10};
   Session& s;
   NetworkBuilder b{s};
-  int16_t r = b.node("R"), suction = b.node("S"), d = b.node("D", 2.0f), tank = b.node("T");
-  int16_t p1 = b.pipe(r, suction, 0.01f), pump = b.pipe(suction, d, 0.01f), p3 = b.pipe(d, tank, 0.01f);
+  int32_t r = b.node("R"), suction = b.node("S"), d = b.node("D", 2.0f), tank = b.node("T");
+  int32_t p1 = b.pipe(r, suction, 0.01f), pump = b.pipe(suction, d, 0.01f), p3 = b.pipe(d, tank, 0.01f);
   explicit RunOutBooster(Session& session) : s(session) {
     Model& m = s.model;
     m.unit_codes = {1, 1, 3, 1, 1, 1, 1};
@@ -252,9 +252,9 @@ TEST(DampedCorrections, NeverCarryASourcePumpOntoTheRisingPartOfItsCurve) {
   NetworkBuilder b(s);
   s.model.unit_codes = {1, 1, 3, 1, 1, 1, 1};
   derive_unit_factors(s.model);
-  const int16_t r = b.node("R");
-  const int16_t j = b.node("J", 8.0f);
-  const int16_t tank = b.node("T");
+  const int32_t r = b.node("R");
+  const int32_t j = b.node("J", 8.0f);
+  const int32_t tank = b.node("T");
   b.pipe(r, j, 0.01f);
   b.pipe(j, tank, 0.01f);
   const CurveFit fit = fit_pump_curve(RESERVOIR_PUMP, heads, flows, 6);
@@ -286,7 +286,7 @@ TEST(DampedCorrections, NeverCarryASourcePumpOntoTheRisingPartOfItsCurve) {
 }
 
 // A node of the networks below, with its elevation and demand.
-int16_t node_at(ModelBuilder& b, const char* name, float elevation, float demand) {
+int32_t node_at(ModelBuilder& b, const char* name, float elevation, float demand) {
   NodeValues values;
   values.elevation = elevation;
   values.demand[0] = demand;
@@ -302,16 +302,16 @@ struct BoosterWithBypass : RunJob {
   static constexpr float HEADS[] = {230, 228, 222, 211, 195, 173};
   static constexpr float FLOWS[] = {0, 0.7f, 1.4f, 2.1f, 2.8f, 3.5f};
   ModelBuilder b{m};
-  int16_t r = node_at(b, "R", 100, 0), suction = node_at(b, "S", 100, 0),
+  int32_t r = node_at(b, "R", 100, 0), suction = node_at(b, "S", 100, 0),
           discharge = node_at(b, "D", 100, 0);
-  int16_t n1 = node_at(b, "A", 150, 0.3f), n2 = node_at(b, "B", 160, 0.4f),
+  int32_t n1 = node_at(b, "A", 150, 0.3f), n2 = node_at(b, "B", 160, 0.4f),
           n3 = node_at(b, "C", 150, 0.3f), n4 = node_at(b, "E", 170, 0.2f),
           n5 = node_at(b, "F", 160, 0.5f), n6 = node_at(b, "G", 180, 0.2f),
           n7 = node_at(b, "H", 190, 0.3f), tank = node_at(b, "T", 250, 0);
-  int16_t feed = b.pipe(r, suction, 0.1f, 12);
-  int16_t bypass = b.pipe(suction, discharge, 0.05f, 8);
-  int16_t pump = b.pipe(suction, discharge, 0.05f, 10);
-  int16_t downstream = b.pipe(discharge, n1, 0.1f, 10);
+  int32_t feed = b.pipe(r, suction, 0.1f, 12);
+  int32_t bypass = b.pipe(suction, discharge, 0.05f, 8);
+  int32_t pump = b.pipe(suction, discharge, 0.05f, 10);
+  int32_t downstream = b.pipe(discharge, n1, 0.1f, 10);
   BoosterWithBypass() : RunJob({1, 1, 3, 1, 1, 1, 1}) {
     for (const auto& [from, to, diameter] : {std::tuple{n1, n2, 8}, {n1, n3, 8}, {n2, n3, 6},
                                             {n2, n4, 6}, {n3, n5, 6}, {n4, n5, 6}, {n4, n6, 6},
@@ -358,22 +358,22 @@ TEST(DampedCorrections, APipeClosedInTheRepeatHasEveryResultOfAClosedPipe) {
 // converges.
 struct PrvsInSeriesAndInALoop : RunJob {
   ModelBuilder b{m};
-  int16_t r = node_at(b, "R", 0, 0);
-  int16_t m1 = node_at(b, "M1", 10, 50), m2 = node_at(b, "M2", 20, 50),
+  int32_t r = node_at(b, "R", 0, 0);
+  int32_t m1 = node_at(b, "M1", 10, 50), m2 = node_at(b, "M2", 20, 50),
           m3 = node_at(b, "M3", 30, 50), m4 = node_at(b, "M4", 40, 50),
           m5 = node_at(b, "M5", 50, 50), m6 = node_at(b, "M6", 60, 200);
-  int16_t h1 = node_at(b, "H1", 20, 50), h2 = node_at(b, "H2", 20, 50),
+  int32_t h1 = node_at(b, "H1", 20, 50), h2 = node_at(b, "H2", 20, 50),
           h3 = node_at(b, "H3", 20, 50);
-  int16_t l1 = node_at(b, "L1", 40, 20), l2 = node_at(b, "L2", 40, 20),
+  int32_t l1 = node_at(b, "L1", 40, 20), l2 = node_at(b, "L2", 40, 20),
           l3 = node_at(b, "L3", 40, 20);
-  int16_t x12 = node_at(b, "X12", 30, 100), x23 = node_at(b, "X23", 30, 120),
+  int32_t x12 = node_at(b, "X12", 30, 100), x23 = node_at(b, "X23", 30, 120),
           x31 = node_at(b, "X31", 30, 140);
-  std::array<int16_t, 6> valves{};
+  std::array<int32_t, 6> valves{};
   static constexpr std::array<float, 6> SETTINGS = {120, 90, 60, 55, 55, 55};  // PSI
   static constexpr float LOSS_COEFFICIENT = 20.0f;
   static constexpr float VALVE_DIAMETER = 4.0f;
   PrvsInSeriesAndInALoop() {
-    const auto valve = [&](int16_t from, int16_t to) {
+    const auto valve = [&](int32_t from, int32_t to) {
       return b.pipe(from, to, 0.05f, VALVE_DIAMETER);
     };
     b.pipe(r, m1, 1.0f, 16);

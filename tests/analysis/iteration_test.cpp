@@ -45,7 +45,7 @@ float loop_head_sum(const Session& s, int loop) {
 }
 
 void expect_balanced(const Session& s, float head_tolerance) {
-  for (int16_t n = 1; n <= s.model.node_slots; ++n)
+  for (int32_t n = 1; n <= s.model.node_slots; ++n)
     EXPECT_LE(std::fabs(testing::node_imbalance(s, n)), 2.0f * s.model.epsi) << "node " << n;
   for (int L = 1; L <= s.analysis.loop_count; ++L)
     EXPECT_NEAR(loop_head_sum(s, L), 0.0f, head_tolerance) << "loop " << L;
@@ -54,9 +54,9 @@ void expect_balanced(const Session& s, float head_tolerance) {
 TEST(Iteration, OnePipeBetweenTwoReservoirs) {
   Harness h;
   NetworkBuilder b(h.session);
-  const int16_t r1 = b.node("HIGH");
-  const int16_t r2 = b.node("LOW");
-  const int16_t p = b.pipe(r1, r2, 0.01f);
+  const int32_t r1 = b.node("HIGH");
+  const int32_t r2 = b.node("LOW");
+  const int32_t p = b.pipe(r1, r2, 0.01f);
   b.source(r1, 100.0f);
   b.source(r2, 90.0f);
   b.share_supply();
@@ -73,10 +73,10 @@ TEST(Iteration, OnePipeBetweenTwoReservoirs) {
 TEST(Iteration, TwoParallelPipesShareTheFlow) {
   Harness h;
   NetworkBuilder b(h.session);
-  const int16_t r = b.node("R");
-  const int16_t a = b.node("A", 10.0f);
-  const int16_t p1 = b.pipe(r, a, 0.02f);
-  const int16_t p2 = b.pipe(a, r, 0.05f);
+  const int32_t r = b.node("R");
+  const int32_t a = b.node("A", 10.0f);
+  const int32_t p1 = b.pipe(r, a, 0.02f);
+  const int32_t p2 = b.pipe(a, r, 0.05f);
   b.source(r, 100.0f);
   b.share_supply();
   Session& s = h.session;
@@ -94,9 +94,9 @@ TEST(Iteration, TwoParallelPipesShareTheFlow) {
 TEST(Iteration, GridWithTwoSourcesBalances) {
   Harness h;
   NetworkBuilder b(h.session);
-  const int16_t g = b.grid(5, 5, 0.4f);
+  const int32_t g = b.grid(5, 5, 0.4f);
   b.source(g, 100.0f);
-  const int16_t far = g + 24;
+  const int32_t far = g + 24;
   b.source(far, 90.0f);
   h.session.model.reservoirs[2].source_curve[0] = 15.0f;
   b.share_supply();
@@ -117,7 +117,7 @@ TEST(Iteration, GridWithTwoSourcesBalances) {
 TEST(Iteration, BalanceTolerancesOfAllNodesMatchEachNode) {
   Harness h;
   NetworkBuilder b(h.session);
-  const int16_t g = b.grid(4, 5, 0.4f);
+  const int32_t g = b.grid(4, 5, 0.4f);
   b.source(g, 100.0f);
   b.source(g + 19, 90.0f);
   b.share_supply();
@@ -126,17 +126,17 @@ TEST(Iteration, BalanceTolerancesOfAllNodesMatchEachNode) {
   s.analysis.pipe_flow[3] = 12345.678f;  // a large flow widens its two nodes' tolerance
   Table<double> all(NODE_CAPACITY);
   balance_tolerances(s, all);
-  for (int16_t n = 1; n <= s.model.node_slots; ++n) EXPECT_EQ(all[n], balance_tolerance(s, n)) << n;
+  for (int32_t n = 1; n <= s.model.node_slots; ++n) EXPECT_EQ(all[n], balance_tolerance(s, n)) << n;
 }
 
 TEST(Iteration, TreeEndsWithoutASolve) {
   Harness h;
   NetworkBuilder b(h.session);
-  const int16_t r = b.node("R");
-  const int16_t a = b.node("A", 2.0f, 10.0f);
-  const int16_t c = b.node("C", 3.0f, 20.0f);
-  const int16_t p1 = b.pipe(r, a, 0.1f);
-  const int16_t p2 = b.pipe(c, a, 0.3f);
+  const int32_t r = b.node("R");
+  const int32_t a = b.node("A", 2.0f, 10.0f);
+  const int32_t c = b.node("C", 3.0f, 20.0f);
+  const int32_t p1 = b.pipe(r, a, 0.1f);
+  const int32_t p2 = b.pipe(c, a, 0.3f);
   b.source(r, 100.0f);
   b.share_supply();
   Session& s = h.session;
@@ -172,11 +172,11 @@ TEST_P(IterationLimit, StopsWithoutConvergence) {
   const LimitCase& c = GetParam();
   Harness h;
   NetworkBuilder b(h.session);
-  const int16_t r = b.node("R");
-  const int16_t a = b.node("A", 1.0f);
-  const int16_t d = b.node("D", 1.0f);
+  const int32_t r = b.node("R");
+  const int32_t a = b.node("A", 1.0f);
+  const int32_t d = b.node("D", 1.0f);
   b.pipe(r, a);
-  const int16_t p2 = b.pipe(a, d);
+  const int32_t p2 = b.pipe(a, d);
   if (c.loop) b.pipe(d, r, 2.0f);
   b.source(r, 100.0f);
   if (c.prv) b.prv(p2, -1000.0f);  // never reached: stays off
@@ -202,13 +202,13 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Iteration, ThrottlingPrvHoldsItsSettingOnATree) {
   Harness h;
   NetworkBuilder b(h.session);
-  const int16_t r = b.node("R");
-  const int16_t a = b.node("A", 1.0f);
-  const int16_t d = b.node("D", 2.0f);
+  const int32_t r = b.node("R");
+  const int32_t a = b.node("A", 1.0f);
+  const int32_t d = b.node("D", 2.0f);
   b.pipe(r, a, 0.5f);
-  const int16_t p2 = b.pipe(a, d, 0.5f);
+  const int32_t p2 = b.pipe(a, d, 0.5f);
   b.source(r, 100.0f);
-  const int16_t v = b.prv(p2, 80.0f, 0.1f);
+  const int32_t v = b.prv(p2, 80.0f, 0.1f);
   b.share_supply();
   Session& s = h.session;
   ASSERT_TRUE(analyse_once(s));
@@ -223,16 +223,16 @@ TEST(Iteration, ThrottlingPrvHoldsItsSettingOnATree) {
 TEST(Iteration, PrvAtItsOpenGradeDoesNotFlip) {
   Harness h;
   NetworkBuilder b(h.session);
-  const int16_t r = b.node("R");
-  const int16_t a = b.node("A", 1.0f);
-  const int16_t d = b.node("D", 2.0f);
+  const int32_t r = b.node("R");
+  const int32_t a = b.node("A", 1.0f);
+  const int32_t d = b.node("D", 2.0f);
   b.pipe(r, a, 0.5f);
-  const int16_t p2 = b.pipe(a, d, 0.5f);
+  const int32_t p2 = b.pipe(a, d, 0.5f);
   b.source(r, 100.0f);
   // The open-valve grade as the iteration forms it: upstream grade less the valve pipe's loss.
   const float upstream = (0.0f - 0.5f * std::pow(3.0f, 0.8518f) * 3.0f) + 100.0f;
   const float open_grade = upstream - std::fabs(0.5f * std::pow(2.0f, 0.8518f) * 2.0f);
-  const int16_t v = b.prv(p2, open_grade);
+  const int32_t v = b.prv(p2, open_grade);
   b.share_supply();
   Session& s = h.session;
   ASSERT_TRUE(analyse_once(s));
@@ -248,16 +248,16 @@ TEST(Iteration, PrvAtItsOpenGradeDoesNotFlip) {
 TEST(Iteration, ThrottlingPrvInALoop) {
   Harness h;
   NetworkBuilder b(h.session);
-  const int16_t r = b.node("R");
-  const int16_t a = b.node("A", 1.0f);
-  const int16_t d = b.node("D", 4.0f);
-  const int16_t c = b.node("C", 1.0f);
+  const int32_t r = b.node("R");
+  const int32_t a = b.node("A", 1.0f);
+  const int32_t d = b.node("D", 4.0f);
+  const int32_t c = b.node("C", 1.0f);
   b.pipe(r, a, 0.05f);
-  const int16_t valve_pipe = b.pipe(a, d, 0.05f);
+  const int32_t valve_pipe = b.pipe(a, d, 0.05f);
   b.pipe(r, c, 2.0f);
   b.pipe(c, d, 2.0f);
   b.source(r, 100.0f);
-  const int16_t v = b.prv(valve_pipe, 90.0f);
+  const int32_t v = b.prv(valve_pipe, 90.0f);
   b.share_supply();
   Session& s = h.session;
   s.model.epsi = 1.0e-4f;
@@ -284,11 +284,11 @@ TEST_P(CheckValves, ReverseFlowHandsBack) {
   const CheckCase& c = GetParam();
   Harness h;
   NetworkBuilder b(h.session);
-  const int16_t r1 = b.node("R1");
-  const int16_t a = b.node("A", 5.0f);
-  const int16_t r2 = b.node("R2");
+  const int32_t r1 = b.node("R1");
+  const int32_t a = b.node("A", 5.0f);
+  const int32_t r2 = b.node("R2");
   b.pipe(r1, a, 0.05f);
-  const int16_t valve_pipe = c.against ? b.pipe(a, r2, 0.05f) : b.pipe(r2, a, 0.05f);
+  const int32_t valve_pipe = c.against ? b.pipe(a, r2, 0.05f) : b.pipe(r2, a, 0.05f);
   b.source(r1, 100.0f);
   b.source(r2, 120.0f);
   Session& s = h.session;
@@ -312,11 +312,11 @@ INSTANTIATE_TEST_SUITE_P(Iteration, CheckValves,
 TEST(Iteration, BoosterGainOnATree) {
   Harness h;
   NetworkBuilder b(h.session);
-  const int16_t r = b.node("R");
-  const int16_t a = b.node("A", 4.0f);
-  const int16_t c = b.node("C");
-  const int16_t p1 = b.pipe(r, a, 0.5f);
-  const int16_t p2 = b.pipe(a, c, 0.5f);
+  const int32_t r = b.node("R");
+  const int32_t a = b.node("A", 4.0f);
+  const int32_t c = b.node("C");
+  const int32_t p1 = b.pipe(r, a, 0.5f);
+  const int32_t p2 = b.pipe(a, c, 0.5f);
   b.source(r, 100.0f);
   b.booster(p1, {50.0f, -1.0f, 0.0f, 0.0f, 0.0f});
   b.booster(p2, {30.0f, -1.0f, 0.0f, 0.0f, 0.0f});
@@ -334,7 +334,7 @@ TEST(Iteration, BoosterGainOnATree) {
 TEST(Iteration, FailedSolveIsRetriedWithAStrongerDiagonal) {
   Harness h;
   NetworkBuilder b(h.session);
-  const int16_t g = b.grid(2, 3, 1.0f);
+  const int32_t g = b.grid(2, 3, 1.0f);
   b.source(g, 100.0f);
   b.booster(1, {10.0f, 30.0f, 0.0f, 0.0f, 0.0f});
   b.share_supply();
@@ -349,7 +349,7 @@ TEST(Iteration, FailedSolveIsRetriedWithAStrongerDiagonal) {
 TEST(Iteration, SourcePumpWithRisingHeadIsWarnedAbout) {
   Harness h;
   NetworkBuilder b(h.session);
-  const int16_t r = b.node("R");
+  const int32_t r = b.node("R");
   b.pipe(r, b.node("A", 2.0f));
   b.source(r, 100.0f);
   h.session.model.reservoirs[1].source_curve = {20.0f, -1.0f, 0.0f, 0.0f};
@@ -364,8 +364,8 @@ TEST(Iteration, SourcePumpWithRisingHeadIsWarnedAbout) {
 TEST(Iteration, PrvMarkWithoutAValveFails) {
   Harness h;
   NetworkBuilder b(h.session);
-  const int16_t r = b.node("R");
-  const int16_t p = b.pipe(r, b.node("A", 2.0f));
+  const int32_t r = b.node("R");
+  const int32_t p = b.pipe(r, b.node("A", 2.0f));
   b.source(r, 100.0f);
   b.share_supply();
   h.session.model.pipes[p].pipe_has_prv = true;

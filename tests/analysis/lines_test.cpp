@@ -28,11 +28,11 @@ bool up_to_lines(Session& s) {
 
 // Follows signed entries that run back toward `origin`, starting at `start`; returns
 // the node reached, or 0 when an entry does not continue the path.
-int16_t walk_back(const Session& s, int16_t start, const std::vector<int>& entries) {
-  int16_t at = start;
+int32_t walk_back(const Session& s, int32_t start, const std::vector<int>& entries) {
+  int32_t at = start;
   for (int e : entries) {
     const Pipe& pipe = s.model.pipes[std::abs(e)];
-    const int16_t ahead = e > 0 ? pipe.pipe_to_node : pipe.pipe_from_node;
+    const int32_t ahead = e > 0 ? pipe.pipe_to_node : pipe.pipe_from_node;
     if (ahead != at) return 0;
     at = e > 0 ? pipe.pipe_from_node : pipe.pipe_to_node;
   }
@@ -51,7 +51,7 @@ std::vector<int> line_entries(const Session& s, int line) {
 TEST(Lines, PseudoLoopsJoinEverySourceToTheReference) {
   Harness h;
   NetworkBuilder b(h.session);
-  const int16_t g = b.grid(3, 4, 1.0f);
+  const int32_t g = b.grid(3, 4, 1.0f);
   b.source(g, 100.0f);
   b.source(g + 11, 95.0f);
   b.source(g + 3, 90.0f);
@@ -62,14 +62,14 @@ TEST(Lines, PseudoLoopsJoinEverySourceToTheReference) {
   ASSERT_EQ(a.equation_count, a.loop_count + 2);
   EXPECT_EQ(a.reference_node, g);
   std::vector<bool> on_pseudo(s.model.pipe_slots + 1, false);
-  const int16_t sources[] = {static_cast<int16_t>(g + 11), static_cast<int16_t>(g + 3)};
+  const int32_t sources[] = {static_cast<int32_t>(g + 11), static_cast<int32_t>(g + 3)};
   for (int k = 1; k <= 2; ++k) {
     const auto entries = testing::loop_entries(s, a.loop_count + k);
     ASSERT_FALSE(entries.empty());
     EXPECT_EQ(walk_back(s, sources[k - 1], entries), a.reference_node) << "pseudo-loop " << k;
     for (int e : entries) on_pseudo[std::abs(e)] = true;
   }
-  for (int16_t p = 1; p <= s.model.pipe_slots; ++p) {
+  for (int32_t p = 1; p <= s.model.pipe_slots; ++p) {
     EXPECT_EQ(a.pipe_in_pseudo_loop[p], on_pseudo[p]) << p;
     std::vector<int> expected;
     for (int L = 1; L <= a.equation_count; ++L)
@@ -102,16 +102,16 @@ TEST(Lines, PseudoLoopsJoinEverySourceToTheReference) {
 TEST(Lines, PseudoLoopPrefersPipesOutsideLoops) {
   Harness h;
   NetworkBuilder b(h.session);
-  const int16_t r = b.node("R");
-  const int16_t a = b.node("A", 1.0f);
-  const int16_t c = b.node("C", 1.0f);
-  const int16_t d = b.node("D", 1.0f);
-  const int16_t x = b.node("X");
+  const int32_t r = b.node("R");
+  const int32_t a = b.node("A", 1.0f);
+  const int32_t c = b.node("C", 1.0f);
+  const int32_t d = b.node("D", 1.0f);
+  const int32_t x = b.node("X");
   b.pipe(r, a);
   b.pipe(a, c);
   b.pipe(c, d);
   b.pipe(d, a);  // loop A-C-D
-  const int16_t p5 = b.pipe(r, x, 5.0f);
+  const int32_t p5 = b.pipe(r, x, 5.0f);
   b.source(r, 100.0f);
   b.source(x, 90.0f);
   b.share_supply();
@@ -123,8 +123,8 @@ TEST(Lines, PseudoLoopPrefersPipesOutsideLoops) {
 TEST(Lines, NoLoopAndOneSourceLeaveAnEmptySystem) {
   Harness h;
   NetworkBuilder b(h.session);
-  const int16_t r = b.node("R");
-  const int16_t a = b.node("A", 1.0f);
+  const int32_t r = b.node("R");
+  const int32_t a = b.node("A", 1.0f);
   b.pipe(r, a);
   b.source(r, 100.0f);
   b.share_supply();
@@ -138,20 +138,20 @@ TEST(Lines, NoLoopAndOneSourceLeaveAnEmptySystem) {
 TEST(Lines, PrvLinesFromTheirSources) {
   Harness h;
   NetworkBuilder b(h.session);
-  const int16_t r = b.node("R");
-  const int16_t a = b.node("A", 1.0f);
-  const int16_t c = b.node("C", 1.0f);
-  const int16_t d = b.node("D", 1.0f);
-  const int16_t x = b.node("X");
-  const int16_t p1 = b.pipe(r, a);
-  const int16_t p2 = b.pipe(a, c);
-  const int16_t p3 = b.pipe(d, c);   // entered from its downstream end
-  const int16_t p4 = b.pipe(x, d);   // at its own source
+  const int32_t r = b.node("R");
+  const int32_t a = b.node("A", 1.0f);
+  const int32_t c = b.node("C", 1.0f);
+  const int32_t d = b.node("D", 1.0f);
+  const int32_t x = b.node("X");
+  const int32_t p1 = b.pipe(r, a);
+  const int32_t p2 = b.pipe(a, c);
+  const int32_t p3 = b.pipe(d, c);   // entered from its downstream end
+  const int32_t p4 = b.pipe(x, d);   // at its own source
   b.source(r, 100.0f);
   b.source(x, 100.0f);
-  const int16_t v1 = b.prv(p2, 50.0f);
-  const int16_t v2 = b.prv(p3, 50.0f);
-  const int16_t v3 = b.prv(p4, 50.0f, 0.0f, x);
+  const int32_t v1 = b.prv(p2, 50.0f);
+  const int32_t v2 = b.prv(p3, 50.0f);
+  const int32_t v3 = b.prv(p4, 50.0f, 0.0f, x);
   b.share_supply();
   Session& s = h.session;
   ASSERT_TRUE(up_to_lines(s));
@@ -170,7 +170,7 @@ TEST(Lines, PrvLinesFromTheirSources) {
 TEST(Lines, LineEntriesBeyondTheTableFail) {
   Harness h;
   NetworkBuilder b(h.session);
-  std::vector<int16_t> chain;
+  std::vector<int32_t> chain;
   for (int i = 0; i < 202; ++i) chain.push_back(b.node("N" + std::to_string(i)));
   for (int i = 0; i + 1 < 202; ++i) b.pipe(chain[i], chain[i + 1]);
   b.source(chain[0], 100.0f);
@@ -185,9 +185,9 @@ TEST(Lines, LineEntriesBeyondTheTableFail) {
 TEST(Lines, NetworkCutByARemovedPipeIsFragmented) {
   Harness h;
   NetworkBuilder b(h.session);
-  const int16_t r = b.node("R");
-  const int16_t a = b.node("A", 1.0f);
-  const int16_t c = b.node("C", 1.0f);
+  const int32_t r = b.node("R");
+  const int32_t a = b.node("A", 1.0f);
+  const int32_t c = b.node("C", 1.0f);
   b.pipe(r, a);
   b.pipe(a, c);
   b.source(r, 100.0f);

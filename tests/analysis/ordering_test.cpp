@@ -153,7 +153,7 @@ void expect_exhaustive_ordering(const AnalysisState& a, const ExhaustiveOrdering
 TEST(Ordering, GridWithSourcesKeepsEveryCouplingInTheBand) {
   Harness h;
   NetworkBuilder b(h.session);
-  const int16_t g = b.grid(6, 7, 1.0f);
+  const int32_t g = b.grid(6, 7, 1.0f);
   b.source(g, 100.0f);
   b.source(g + 41, 100.0f);
   b.source(g + 6, 100.0f);
@@ -168,10 +168,10 @@ TEST(Ordering, GridWithSourcesKeepsEveryCouplingInTheBand) {
 TEST(Ordering, IndependentLoopsHaveBandwidthOne) {
   Harness h;
   NetworkBuilder b(h.session);
-  const int16_t hub = b.node("HUB");
+  const int32_t hub = b.node("HUB");
   for (int i = 0; i < 4; ++i) {
-    const int16_t x = b.node("X" + std::to_string(i), 1.0f);
-    const int16_t y = b.node("Y" + std::to_string(i), 1.0f);
+    const int32_t x = b.node("X" + std::to_string(i), 1.0f);
+    const int32_t y = b.node("Y" + std::to_string(i), 1.0f);
     b.pipe(hub, x);
     b.pipe(x, y);
     b.pipe(y, hub);
@@ -205,7 +205,7 @@ TEST(Ordering, BandBeyondTheMatrixStorageFails) {
 // at any size, with no band numbered.
 TEST(Ordering, BeyondTheBandTheSparseFactorTakesOver) {
   struct Case {
-    int16_t max_pipes;
+    int32_t max_pipes;
     EquationMethod method;
     int32_t matrix_capacity;
     bool sparse;
@@ -227,7 +227,7 @@ TEST(Ordering, BeyondTheBandTheSparseFactorTakesOver) {
     ASSERT_FALSE(records.empty());
     EXPECT_EQ(records.back(), c.sparse ? " EQUATIONS ORDERED FOR A SPARSE FACTOR" : " A-MATRIX OVERFLOW");
     if (c.sparse) {
-      for (int16_t row = 1; row <= h.session.analysis.equation_count; ++row)
+      for (int32_t row = 1; row <= h.session.analysis.equation_count; ++row)
         EXPECT_EQ(h.session.analysis.equation_order[row], row);
     }
   }
@@ -237,7 +237,7 @@ TEST(Ordering, BeyondTheBandTheSparseFactorTakesOver) {
 // equations through its pipes, in the same order, and numbers the rows as with them.
 TEST(Ordering, NeighboursFoundFromThePipesNumberAsTheListsDo) {
   const auto build = [](NetworkBuilder& b) {
-    const int16_t g = b.grid(7, 8, 1.0f);
+    const int32_t g = b.grid(7, 8, 1.0f);
     b.source(g, 100.0f);
     b.source(g + 55, 100.0f);
     // Parallel pipes and a chord make equations with many neighbours.
@@ -270,12 +270,12 @@ TEST(Ordering, NeighboursFoundFromThePipesNumberAsTheListsDo) {
 TEST(Ordering, EquationsCoupledBeyondTheListsStillGiveTheirBand) {
   Harness h;
   NetworkBuilder b(h.session);
-  const int16_t hub = b.node("H");
-  std::vector<int16_t> spokes;
+  const int32_t hub = b.node("H");
+  std::vector<int32_t> spokes;
   for (int k = 1; k <= 199; ++k) spokes.push_back(b.node("X" + std::to_string(k), 1.0f));
-  const int16_t r = b.node("R");
+  const int32_t r = b.node("R");
   b.pipe(r, hub);
-  for (const int16_t x : spokes) {
+  for (const int32_t x : spokes) {
     b.pipe(r, x);
     b.pipe(hub, x);
   }
@@ -296,17 +296,17 @@ TEST(Ordering, EquationsCoupledBeyondTheListsStillGiveTheirBand) {
 TEST(Ordering, StartingCirculationsForLoopsWithoutFlow) {
   Harness h;
   NetworkBuilder b(h.session);
-  const int16_t r1 = b.node("R1");
-  const int16_t r2 = b.node("R2");
-  const int16_t a = b.node("A", 2.0f);
-  const int16_t c = b.node("C");
-  const int16_t d = b.node("D");
-  const int16_t feed = b.pipe(r1, a);
-  const int16_t tie = b.pipe(r1, r2, 3.0f);
+  const int32_t r1 = b.node("R1");
+  const int32_t r2 = b.node("R2");
+  const int32_t a = b.node("A", 2.0f);
+  const int32_t c = b.node("C");
+  const int32_t d = b.node("D");
+  const int32_t feed = b.pipe(r1, a);
+  const int32_t tie = b.pipe(r1, r2, 3.0f);
   // A loop C-D hanging off A through two parallel pipes carries nothing.
-  const int16_t to_c = b.pipe(a, c);
-  const int16_t cd1 = b.pipe(c, d);
-  const int16_t cd2 = b.pipe(d, c);
+  const int32_t to_c = b.pipe(a, c);
+  const int32_t cd1 = b.pipe(c, d);
+  const int32_t cd2 = b.pipe(d, c);
   b.source(r1, 100.0f);
   b.source(r2, 100.0f);
   Session& s = h.session;
@@ -322,7 +322,7 @@ TEST(Ordering, StartingCirculationsForLoopsWithoutFlow) {
   EXPECT_FLOAT_EQ(st.pipe_flow[tie], -1.0f);
   EXPECT_FLOAT_EQ(st.pipe_flow[feed], 2.0f);
   EXPECT_FLOAT_EQ(st.pipe_flow[to_c], 0.0f);
-  for (int16_t n = 1; n <= s.model.node_slots; ++n)
+  for (int32_t n = 1; n <= s.model.node_slots; ++n)
     EXPECT_NEAR(testing::node_imbalance(s, n), 0.0f, 1e-6f) << n;
   expect_consistent_layout(s);
 }
@@ -336,11 +336,11 @@ TEST(Ordering, RerunOfTheBestTrialThatNeedsMoreBandWidensIt) {
   AnalysisState& a = s.analysis;
   a.loop_count = 4;
   a.equation_count = 4;
-  const std::vector<std::vector<int16_t>> neighbours = {{2, 3}, {1}, {1}, {}};
+  const std::vector<std::vector<int32_t>> neighbours = {{2, 3}, {1}, {1}, {}};
   int32_t next = 1;
   for (int L = 1; L <= 4; ++L) {
     a.neighbour_start[L] = next;
-    for (int16_t M : neighbours[L - 1]) a.loop_neighbours[next++] = M;
+    for (int32_t M : neighbours[L - 1]) a.loop_neighbours[next++] = M;
     a.loop_start[L] = 1;
   }
   a.neighbour_start[5] = next;
@@ -379,22 +379,22 @@ TEST(Ordering, CutShortTrialsChooseAsExhaustiveTrialsOnRandomCouplings) {
         if (M != L && part[M] == part[L]) coupled[L][M] = coupled[M][L] = true;
       }
     }
-    a.loop_count = a.equation_count = static_cast<int16_t>(count);
+    a.loop_count = a.equation_count = static_cast<int32_t>(count);
     int32_t next = 1;
     for (int L = 1; L <= count; ++L) {
       a.neighbour_start[L] = next;
       for (int M = 1; M <= count; ++M)
-        if (coupled[L][M]) a.loop_neighbours[next++] = static_cast<int16_t>(M);
+        if (coupled[L][M]) a.loop_neighbours[next++] = static_cast<int32_t>(M);
       a.loop_start[L] = 1;
     }
     a.neighbour_start[count + 1] = next;
     a.neighbours_listed = true;
     a.loop_start[count + 1] = 1;
     a.pipe_row_start[1] = 1;
-    std::vector<int16_t> loops(count);
-    for (int L = 1; L <= count; ++L) loops[L - 1] = static_cast<int16_t>(L);
+    std::vector<int32_t> loops(count);
+    for (int L = 1; L <= count; ++L) loops[L - 1] = static_cast<int32_t>(L);
     std::shuffle(loops.begin(), loops.end(), random);
-    a.starter_count = static_cast<int16_t>(below(std::min(count, 12) + 1));
+    a.starter_count = static_cast<int32_t>(below(std::min(count, 12) + 1));
     for (int k = 1; k <= a.starter_count; ++k) a.starter_loops[k] = loops[k - 1];
     // Rows left over from a larger numbering must not matter.
     for (int L = 1; L <= EQUATION_CAPACITY; ++L) a.equation_row[L] = 7;
@@ -416,7 +416,7 @@ TEST(Ordering, CutShortTrialsChooseAsExhaustiveTrialsOnRandomNetworks) {
     Session& s = h.session;
     NetworkBuilder b(s);
     const int nodes = 4 + below(60);
-    std::vector<int16_t> n(nodes);
+    std::vector<int32_t> n(nodes);
     for (int i = 0; i < nodes; ++i) n[i] = b.node("N" + std::to_string(i), 1.0f);
     for (int i = 1; i < nodes; ++i)
       b.pipe(n[i], n[std::max(0, i - 1 - below(4))], 1.0f + below(5));

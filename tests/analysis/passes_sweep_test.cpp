@@ -31,23 +31,23 @@ struct LoopTables {
 
   int node(const std::string& name) { return build.node(name); }
   int pipe(int from, int to, float flow) {
-    const int p = build.pipe(static_cast<int16_t>(from), static_cast<int16_t>(to));
+    const int p = build.pipe(static_cast<int32_t>(from), static_cast<int32_t>(to));
     ++w.pipe_count;
-    w.pipes[p] = PipeEnds{static_cast<int16_t>(from), static_cast<int16_t>(to)};
+    w.pipes[p] = PipeEnds{static_cast<int32_t>(from), static_cast<int32_t>(to)};
     a.pipe_flow[p] = flow;
     return p;
   }
   // Loops (real ones first, then pseudo-loops) as lists of signed pipes.
   void loops(int real, const std::vector<std::vector<int>>& all) {
-    a.loop_count = static_cast<int16_t>(real);
-    a.equation_count = static_cast<int16_t>(all.size());
+    a.loop_count = static_cast<int32_t>(real);
+    a.equation_count = static_cast<int32_t>(all.size());
     int32_t next = 1;
     std::vector<std::vector<int>> rows(m.pipe_slots + 1);
     for (std::size_t L = 1; L <= all.size(); ++L) {
       a.loop_start[L] = next;
-      a.equation_order[L] = static_cast<int16_t>(L);
+      a.equation_order[L] = static_cast<int32_t>(L);
       for (int entry : all[L - 1]) {
-        a.loop_pipes[next++] = static_cast<int16_t>(entry);
+        a.loop_pipes[next++] = static_cast<int32_t>(entry);
         rows[std::abs(entry)].push_back(entry < 0 ? -static_cast<int>(L) : static_cast<int>(L));
         if (static_cast<int>(L) > real) a.pipe_in_pseudo_loop[std::abs(entry)] = true;
       }
@@ -56,13 +56,13 @@ struct LoopTables {
     int32_t at = 1;
     for (int p = 1; p <= m.pipe_slots; ++p) {
       a.pipe_row_start[p] = at;
-      for (int r : rows[p]) a.pipe_rows[at++] = static_cast<int16_t>(r);
+      for (int r : rows[p]) a.pipe_rows[at++] = static_cast<int32_t>(r);
     }
     a.pipe_row_start[m.pipe_slots + 1] = at;
   }
   void test_pipes(const std::vector<int>& pipes) {
     a.test_pipe_count = 0;
-    for (int p : pipes) a.test_pipes[++a.test_pipe_count] = static_cast<int16_t>(p);
+    for (int p : pipes) a.test_pipes[++a.test_pipe_count] = static_cast<int32_t>(p);
   }
   // Net inflow at every node, over the pipes in the network.
   std::vector<float> inflows() const {
@@ -211,10 +211,10 @@ struct SecondSource : LoopTables {
   int p1 = pipe(R, J, 7.0f), p2 = pipe(J, S, -3.0f);
   SecondSource() {
     for (int n : {R, S}) {
-      build.reservoir(static_cast<int16_t>(n), 0.0f, 0.5f);
+      build.reservoir(static_cast<int32_t>(n), 0.0f, 0.5f);
       w.supply_fraction[n] = 0.5f;
     }
-    a.reference_node = static_cast<int16_t>(R);
+    a.reference_node = static_cast<int32_t>(R);
     a.pseudo_loop_count = 1;
     a.node_net_demand[R] = -7.0f;
     a.node_net_demand[J] = 10.0f;

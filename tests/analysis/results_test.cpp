@@ -23,9 +23,9 @@ using testing::NetworkBuilder;
 
 struct VelocityCase {
   const char* name;
-  int16_t flow_code;
-  int16_t diameter_code;
-  int16_t velocity_code;
+  int32_t flow_code;
+  int32_t diameter_code;
+  int32_t velocity_code;
   double per_flow_over_d2;   // velocity of unit flow in a pipe of unit diameter
 };
 
@@ -37,10 +37,10 @@ TEST_P(Velocities, FollowTheUnitSystem) {
   const VelocityCase& c = GetParam();
   Harness h;
   NetworkBuilder b(h.session);
-  const int16_t r = b.node("R");
-  const int16_t a = b.node("A", 3.0f);
-  const int16_t p = b.pipe(r, a, 0.1f, 0, 1000.0f, 2.0f);
-  const int16_t flat = b.pipe(r, b.node("Z"), 0.1f, 0, 1000.0f, 0.0f);  // no diameter
+  const int32_t r = b.node("R");
+  const int32_t a = b.node("A", 3.0f);
+  const int32_t p = b.pipe(r, a, 0.1f, 0, 1000.0f, 2.0f);
+  const int32_t flat = b.pipe(r, b.node("Z"), 0.1f, 0, 1000.0f, 0.0f);  // no diameter
   b.source(r, 100.0f);
   b.share_supply();
   Session& s = h.session;
@@ -66,11 +66,11 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Results, GradesAndPressures) {
   Harness h;
   NetworkBuilder b(h.session);
-  const int16_t r = b.node("R", 0.0f, 40.0f);
-  const int16_t a = b.node("A", 0.0f, 10.0f);
-  const int16_t c = b.node("C", 0.0f, 25.0f);
-  const int16_t p1 = b.pipe(r, a);
-  const int16_t p2 = b.pipe(c, a);
+  const int32_t r = b.node("R", 0.0f, 40.0f);
+  const int32_t a = b.node("A", 0.0f, 10.0f);
+  const int32_t c = b.node("C", 0.0f, 25.0f);
+  const int32_t p1 = b.pipe(r, a);
+  const int32_t p2 = b.pipe(c, a);
   b.source(r, 100.0f);
   Session& s = h.session;
   s.model.reservoirs[1].source_curve = {20.0f, 0.0f, 0.0f, 0.0f};
@@ -111,9 +111,9 @@ TEST(Results, ExactlyBalancedLoopsNameTheFirstRow) {
 TEST(Results, UnsuppliedDemandIsReportedAtOneNode) {
   Harness h;
   NetworkBuilder b(h.session);
-  const int16_t r = b.node("R");
-  const int16_t a = b.node("A", 60.0f);
-  const int16_t c = b.node("C", 40.0f);
+  const int32_t r = b.node("R");
+  const int32_t a = b.node("A", 60.0f);
+  const int32_t c = b.node("C", 40.0f);
   b.pipe(r, a, 0.001f);
   b.pipe(a, c, 0.001f);
   b.source(r, 100.0f);

@@ -33,7 +33,7 @@ struct Net {
     derive_unit_factors(m);
   }
   int node(const std::string& name, float elevation = 0.0f, std::array<float, 4> demand = {},
-           int16_t cls = 1) {
+           int32_t cls = 1) {
     NodeValues values;
     values.elevation = elevation;
     values.demand = demand;
@@ -41,13 +41,13 @@ struct Net {
     return build.node(name, values);
   }
   int pipe(int from, int to, float length = 1.0f, float diameter = 12.0f, float c = 100.0f) {
-    return build.pipe(static_cast<int16_t>(from), static_cast<int16_t>(to), length, diameter, c);
+    return build.pipe(static_cast<int32_t>(from), static_cast<int32_t>(to), length, diameter, c);
   }
   void source(int node, float hgl, float fraction) {
-    build.reservoir(static_cast<int16_t>(node), hgl, fraction);
+    build.reservoir(static_cast<int32_t>(node), hgl, fraction);
   }
   int prv(int pipe, float setting, float k, int source_node) {
-    return build.prv(static_cast<int16_t>(pipe), setting, k, static_cast<int16_t>(source_node));
+    return build.prv(static_cast<int32_t>(pipe), setting, k, static_cast<int32_t>(source_node));
   }
 };
 
@@ -318,7 +318,7 @@ TEST(RunCommand, SupplyFractionResetStaysInTheModel) {
 
 TEST(RunPrvData, SettingBecomesADownstreamGradeAndTheLossAQSquaredCoefficient) {
   struct Case {
-    std::array<int16_t, QUANTITY_COUNT> codes;
+    std::array<int32_t, QUANTITY_COUNT> codes;
     float elevation, setting, diameter;
     double grade;        // expected grade in head units
     double coefficient;  // k / (2 g A^2) in head units per flow unit squared
@@ -365,7 +365,7 @@ TEST(RunCommand, PrvsAndCheckValvesAreTestedAndTheUserValuesComeBack) {
   const int p1 = net.pipe(s, a);
   const int p2 = net.pipe(a, b);
   const int p3 = net.pipe(a, c);
-  m.check_pipe[++m.check_count] = static_cast<int16_t>(p1);
+  m.check_pipe[++m.check_count] = static_cast<int32_t>(p1);
   net.prv(p2, 50.0f, 2.0f, 0);
   net.prv(p3, 40.0f, 3.0f, b);  // stored source node that is not a source
   m.prvs[2].prv_active = true;
@@ -412,7 +412,7 @@ TEST(RunRecord, TheDescriptionKeepsOnlyWhatTheRunDecided) {
   w.supply_shares_reset = true;
   w.prvs[1].setting = 123.0f;
   w.prvs[1].loss_coef = 0.5f;
-  w.prvs[1].source_node = static_cast<int16_t>(a);
+  w.prvs[1].source_node = static_cast<int32_t>(a);
   w.prvs[1].active = true;
   w.has_prv[p] = true;
   record_run_in_description(m, w);

@@ -88,7 +88,7 @@ void expect_physical(const Session& s) {
   const Model& m = s.model;
   const AnalysisState& a = s.analysis;
   EXPECT_EQ(a.analysis_status, ANALYSIS_CONVERGED);
-  for (int16_t n = 1; n <= m.node_slots; ++n)
+  for (int32_t n = 1; n <= m.node_slots; ++n)
     if (m.nodes[n].node_pipe_count > 0) {
       EXPECT_NEAR(testing::node_imbalance(s, n), 0.0f, m.epsi) << m.nodes[n].node_name;
     }
@@ -132,13 +132,13 @@ struct RunFixture {
     derive_unit_factors(m);
     s.term.job.batch_job = true;
   }
-  int16_t source(int16_t n, float hgl, float fraction) {
-    const int16_t r = net.source(n, hgl);
+  int32_t source(int32_t n, float hgl, float fraction) {
+    const int32_t r = net.source(n, hgl);
     m.nodes[n].node_supply_fraction = fraction;
     return r;
   }
-  void check_valve(int16_t p) { net.check_valve(p); }
-  int prv(int16_t p, float setting_psi, float k, int16_t source_node) {
+  void check_valve(int32_t p) { net.check_valve(p); }
+  int prv(int32_t p, float setting_psi, float k, int32_t source_node) {
     return testing::ModelBuilder(m).prv(p, setting_psi, k, source_node);
   }
   // Runs RUN and checks that the description comes back unchanged.
@@ -156,14 +156,14 @@ float hw_loss(float r, float q) { return static_cast<float>(r * std::pow(q, HW_E
 
 TEST(RunPhysics, TreeFlowsFollowTheDemandsWithoutIterating) {
   RunFixture t;
-  const int16_t s = t.net.node("S");
-  const int16_t a = t.net.node("A", 100.0f);
-  const int16_t b = t.net.node("B", 50.0f);
-  const int16_t c = t.net.node("C", 30.0f);
+  const int32_t s = t.net.node("S");
+  const int32_t a = t.net.node("A", 100.0f);
+  const int32_t b = t.net.node("B", 50.0f);
+  const int32_t c = t.net.node("C", 30.0f);
   t.source(s, 200.0f, 1.0f);
-  const int16_t p1 = t.net.pipe(s, a, 1e-3f);
-  const int16_t p2 = t.net.pipe(a, b, 2e-3f);
-  const int16_t p3 = t.net.pipe(c, a, 0.0f, 0, 0.0f);  // no length: no loss, no gradient
+  const int32_t p1 = t.net.pipe(s, a, 1e-3f);
+  const int32_t p2 = t.net.pipe(a, b, 2e-3f);
+  const int32_t p3 = t.net.pipe(c, a, 0.0f, 0, 0.0f);  // no length: no loss, no gradient
   t.run();
   t.expect_physical();
   EXPECT_TRUE(has_line(t.records, " NUMBER OF ITERATIONS=   0"));
@@ -179,12 +179,12 @@ TEST(RunPhysics, APipeFromANodeToItselfCarriesNoFlow) {
   // A pipe whose two ends are one node closes on itself: no head can drive water round
   // it, so it carries nothing whatever stands on it, and the rest is analysed as usual.
   RunFixture t;
-  const int16_t s = t.net.node("S");
-  const int16_t a = t.net.node("A", 100.0f);
+  const int32_t s = t.net.node("S");
+  const int32_t a = t.net.node("A", 100.0f);
   t.source(s, 200.0f, 1.0f);
-  const int16_t p1 = t.net.pipe(s, a, 1e-3f);
-  const int16_t loop = t.net.pipe(a, a, 1e-3f);
-  const int16_t loop_with_valves = t.net.pipe(a, a, 1e-3f);
+  const int32_t p1 = t.net.pipe(s, a, 1e-3f);
+  const int32_t loop = t.net.pipe(a, a, 1e-3f);
+  const int32_t loop_with_valves = t.net.pipe(a, a, 1e-3f);
   Model& m = t.h.session.model;
   t.check_valve(loop_with_valves);
   t.net.booster(loop_with_valves, {50.0f, -0.01f, 0.0f, 0.0f, 0.0f});
@@ -193,7 +193,7 @@ TEST(RunPhysics, APipeFromANodeToItselfCarriesNoFlow) {
   t.expect_physical();
   EXPECT_EQ(t.a.analysis_status, ANALYSIS_CONVERGED);
   EXPECT_NEAR(t.a.pipe_flow[p1], 100.0f, 1e-3f);
-  for (int16_t p : {loop, loop_with_valves}) {
+  for (int32_t p : {loop, loop_with_valves}) {
     EXPECT_EQ(t.a.pipe_flow[p], 0.0f);
     EXPECT_EQ(t.a.pipe_headloss[p], 0.0f);
     EXPECT_EQ(m.pipes[p].pipe_from_node, a);
@@ -204,11 +204,11 @@ TEST(RunPhysics, APipeFromANodeToItselfCarriesNoFlow) {
 
 TEST(RunPhysics, ParallelPipesShareByTheirResistances) {
   RunFixture t;
-  const int16_t s = t.net.node("S");
-  const int16_t j = t.net.node("J", 100.0f);
+  const int32_t s = t.net.node("S");
+  const int32_t j = t.net.node("J", 100.0f);
   t.source(s, 200.0f, 1.0f);
-  const int16_t p1 = t.net.pipe(s, j, 0.01f);
-  const int16_t p2 = t.net.pipe(s, j, 0.04f);
+  const int32_t p1 = t.net.pipe(s, j, 0.01f);
+  const int32_t p2 = t.net.pipe(s, j, 0.04f);
   t.run();
   t.expect_physical();
   const double ratio = std::pow(4.0, 1.0 / HW_EXPONENT);  // Q1 / Q2 = (R2 / R1)^(1/n)
@@ -218,11 +218,11 @@ TEST(RunPhysics, ParallelPipesShareByTheirResistances) {
 
 TEST(RunPhysics, OnePipeBetweenTwoReservoirs) {
   RunFixture t;
-  const int16_t r1 = t.net.node("R1");
-  const int16_t r2 = t.net.node("R2");
+  const int32_t r1 = t.net.node("R1");
+  const int32_t r2 = t.net.node("R2");
   t.source(r1, 150.0f, 0.5f);
   t.source(r2, 100.0f, 0.5f);
-  const int16_t p = t.net.pipe(r1, r2, 2e-3f);
+  const int32_t p = t.net.pipe(r1, r2, 2e-3f);
   t.run();
   t.expect_physical();
   EXPECT_NEAR(t.a.pipe_flow[p], std::pow(50.0 / 2e-3, 1.0 / HW_EXPONENT), 0.05);
@@ -232,14 +232,14 @@ TEST(RunPhysics, ASecondReservoirThatReceivesWater) {
   // R1 supplies 120 to J, J draws 100 and passes 20 on to R2, whose grade is chosen so
   // that these are the flows.
   RunFixture t;
-  const int16_t r1 = t.net.node("R1");
-  const int16_t j = t.net.node("J", 100.0f);
-  const int16_t r2 = t.net.node("R2");
+  const int32_t r1 = t.net.node("R1");
+  const int32_t j = t.net.node("J", 100.0f);
+  const int32_t r2 = t.net.node("R2");
   const float grade_j = 200.0f - hw_loss(2e-3f, 120.0f);
   t.source(r1, 200.0f, 0.5f);
   t.source(r2, grade_j - hw_loss(5e-3f, 20.0f), 0.5f);
-  const int16_t p1 = t.net.pipe(r1, j, 2e-3f);
-  const int16_t p2 = t.net.pipe(j, r2, 5e-3f);
+  const int32_t p1 = t.net.pipe(r1, j, 2e-3f);
+  const int32_t p2 = t.net.pipe(j, r2, 5e-3f);
   t.run();
   t.expect_physical();
   EXPECT_NEAR(t.a.pipe_flow[p1], 120.0f, 0.05f);
@@ -254,9 +254,9 @@ TEST(RunPhysics, APumpedSourceThatReceivesWaterStandsAtItsShutOffHead) {
   for (const bool pumped_reference : {true, false}) {
     SCOPED_TRACE(pumped_reference);
     RunFixture t;
-    const int16_t low = t.net.node("LOW");
-    const int16_t j = t.net.node("J", 100.0f);
-    const int16_t high = t.net.node("HIGH");
+    const int32_t low = t.net.node("LOW");
+    const int32_t j = t.net.node("J", 100.0f);
+    const int32_t high = t.net.node("HIGH");
     if (pumped_reference) {
       t.source(low, 100.0f, 0.5f);
       t.source(high, 200.0f, 0.5f);
@@ -267,7 +267,7 @@ TEST(RunPhysics, APumpedSourceThatReceivesWaterStandsAtItsShutOffHead) {
     Reservoir& pumped = t.m.reservoirs[pumped_reference ? 1 : 2];
     pumped.source_curve = {20.0f, 0.0f, -1e-3f, 0.0f};
     t.net.pipe(high, j, 2e-3f);
-    const int16_t in = t.net.pipe(j, low, 2e-3f);
+    const int32_t in = t.net.pipe(j, low, 2e-3f);
     t.run();
     t.expect_physical();
     ASSERT_GT(t.a.pipe_flow[in], 1.0f) << "LOW receives water";
@@ -280,14 +280,14 @@ TEST(RunPhysics, APumpedSourceThatReceivesWaterStandsAtItsShutOffHead) {
 // there the grade no longer changes with the supply, and the iteration must see that.
 TEST(RunPhysics, ASourceBeyondItsPumpsRunOutStandsAtItsGrade) {
   RunFixture t;
-  const int16_t r1 = t.net.node("R1");
-  const int16_t j = t.net.node("J", 300.0f);
-  const int16_t r2 = t.net.node("R2");
+  const int32_t r1 = t.net.node("R1");
+  const int32_t j = t.net.node("J", 300.0f);
+  const int32_t r2 = t.net.node("R2");
   t.source(r1, 200.0f, 0.5f);
   t.source(r2, 199.0f, 0.5f);
   t.m.reservoirs[2].source_curve = {10.0f, 0.0f, -1.0f, 0.0f};  // no head beyond 3.2
   t.net.pipe(r1, j, 1e-3f);
-  const int16_t p2 = t.net.pipe(r2, j, 1e-3f);
+  const int32_t p2 = t.net.pipe(r2, j, 1e-3f);
   t.run();
   t.expect_physical();
   ASSERT_GT(t.a.pipe_flow[p2], 100.0f) << "R2 supplies beyond its pump's run-out";
@@ -297,8 +297,8 @@ TEST(RunPhysics, ASourceBeyondItsPumpsRunOutStandsAtItsGrade) {
 // S feeds A and B (10 each); the check valve on p3 between them lets water pass only
 // from B to A, while the water would rather run from A to B.
 struct CheckValveLoop : RunFixture {
-  int16_t S = net.node("S"), A = net.node("A", 10.0f), B = net.node("B", 10.0f);
-  int16_t p1 = net.pipe(S, A, 1e-3f), p2 = net.pipe(S, B, 0.05f), p3;
+  int32_t S = net.node("S"), A = net.node("A", 10.0f), B = net.node("B", 10.0f);
+  int32_t p1 = net.pipe(S, A, 1e-3f), p2 = net.pipe(S, B, 0.05f), p3;
   explicit CheckValveLoop(bool valve_against_flow) {
     source(S, 200.0f, 1.0f);
     p3 = valve_against_flow ? net.pipe(B, A, 1e-3f) : net.pipe(A, B, 1e-3f);
@@ -335,13 +335,13 @@ TEST(RunPhysics, ACheckValveAgainstTheFlowClosesAndOneWithItIsUntouched) {
 TEST(RunPhysics, TwoValvesThatCutANodeOffFailAndTheNetworkComesBack) {
   // A draws from S through p1 and, via B, through p3; both valves face away from A.
   RunFixture t;
-  const int16_t s = t.net.node("S");
-  const int16_t a = t.net.node("A", 50.0f);
-  const int16_t b = t.net.node("B", 5.0f);
+  const int32_t s = t.net.node("S");
+  const int32_t a = t.net.node("A", 50.0f);
+  const int32_t b = t.net.node("B", 5.0f);
   t.source(s, 200.0f, 1.0f);
-  const int16_t p1 = t.net.pipe(a, s, 1e-3f);
+  const int32_t p1 = t.net.pipe(a, s, 1e-3f);
   t.net.pipe(s, b, 1e-4f);
-  const int16_t p3 = t.net.pipe(a, b, 1e-3f);
+  const int32_t p3 = t.net.pipe(a, b, 1e-3f);
   t.check_valve(p1);
   t.check_valve(p3);
   t.run();
@@ -357,13 +357,13 @@ TEST(RunPhysics, TwoValvesThatCutANodeOffFailAndTheNetworkComesBack) {
 
 TEST(RunPhysics, AValveOnTheOnlyRouteToASecondSourceMakesItAFixedDemandNode) {
   RunFixture t;
-  const int16_t s1 = t.net.node("S1");
-  const int16_t j = t.net.node("J", 50.0f);
-  const int16_t s2 = t.net.node("S2");
+  const int32_t s1 = t.net.node("S1");
+  const int32_t j = t.net.node("J", 50.0f);
+  const int32_t s2 = t.net.node("S2");
   t.source(s1, 100.0f, 0.5f);
   t.source(s2, 150.0f, 0.5f);
-  const int16_t p1 = t.net.pipe(s1, j, 1e-3f);
-  const int16_t p2 = t.net.pipe(j, s2, 1e-3f);
+  const int32_t p1 = t.net.pipe(s1, j, 1e-3f);
+  const int32_t p2 = t.net.pipe(j, s2, 1e-3f);
   t.check_valve(p2);
   t.run();
   t.expect_physical();
@@ -382,14 +382,14 @@ TEST(RunPhysics, APrvThrottlesToItsSettingOrClosesAgainstAHigherGrade) {
   const float setting_grade = 10.0f + 50.0f / 0.4329004f;  // 50 PSI above 10 FEET
   for (const Case& c : {Case{0.0f, true}, Case{0.5f, true}, Case{2e-3f, false}}) {
     RunFixture t;
-    const int16_t s = t.net.node("S");
-    const int16_t a = t.net.node("A");
-    const int16_t b = t.net.node("B", 100.0f, 10.0f);
+    const int32_t s = t.net.node("S");
+    const int32_t a = t.net.node("A");
+    const int32_t b = t.net.node("B", 100.0f, 10.0f);
     t.source(s, 300.0f, 1.0f);
     t.net.pipe(s, a, 1e-3f);
-    const int16_t valve = t.net.pipe(a, b, 1e-3f);
+    const int32_t valve = t.net.pipe(a, b, 1e-3f);
     if (c.detour > 0.0f) {
-      const int16_t d = t.net.node("C", 20.0f);
+      const int32_t d = t.net.node("C", 20.0f);
       t.net.pipe(a, d, c.detour);
       t.net.pipe(d, b, c.detour);
     }
@@ -413,13 +413,13 @@ TEST(RunPhysics, APrvThrottlesToItsSettingOrClosesAgainstAHigherGrade) {
 
 TEST(RunPhysics, AReservoirPumpAndABoosterAddTheirHeads) {
   RunFixture t;
-  const int16_t s = t.net.node("S");
-  const int16_t a = t.net.node("A");
-  const int16_t b = t.net.node("B", 100.0f);
+  const int32_t s = t.net.node("S");
+  const int32_t a = t.net.node("A");
+  const int32_t b = t.net.node("B", 100.0f);
   t.source(s, 100.0f, 1.0f);
   t.m.reservoirs[1].source_curve = {60.0f, 0.0f, -1e-3f, 0.0f};  // 50 at 100
   t.net.pipe(s, a, 1e-3f);
-  const int16_t p2 = t.net.pipe(a, b, 1e-3f);
+  const int32_t p2 = t.net.pipe(a, b, 1e-3f);
   BoosterStation& booster = t.m.boosters[++t.m.booster_count];
   booster.booster_pipe = p2;
   booster.booster_curve = {40.0f, 0.0f, -2e-3f, 0.0f, 0.0f};  // 20 at 100
@@ -434,9 +434,9 @@ TEST(RunPhysics, AReservoirPumpAndABoosterAddTheirHeads) {
 TEST(RunPhysics, EverySourceSitsAtItsGradePlusItsPumpHead) {
   // Two pumped sources, one with two pumps in parallel, share the demand of J.
   RunFixture t;
-  const int16_t r1 = t.net.node("R1");
-  const int16_t j = t.net.node("J", 300.0f);
-  const int16_t r2 = t.net.node("R2");
+  const int32_t r1 = t.net.node("R1");
+  const int32_t j = t.net.node("J", 300.0f);
+  const int32_t r2 = t.net.node("R2");
   t.source(r1, 100.0f, 0.5f);
   t.source(r2, 90.0f, 0.5f);
   t.m.reservoirs[1].source_curve = {80.0f, 0.0f, -1e-3f, 0.0f};
@@ -458,10 +458,10 @@ TEST(RunPhysics, EverySourceSitsAtItsGradePlusItsPumpHead) {
 
 TEST(RunPhysics, AGridWithThreeSourcesConverges) {
   RunFixture t;
-  const int16_t first = t.net.grid(6, 7, 5.0f);
-  for (int16_t n = first; n < first + 42; ++n) t.m.nodes[n].node_demand[0] = 5.0f;
+  const int32_t first = t.net.grid(6, 7, 5.0f);
+  for (int32_t n = first; n < first + 42; ++n) t.m.nodes[n].node_demand[0] = 5.0f;
   const float fractions[] = {0.5f, 0.25f, 0.25f};
-  const int16_t at[] = {first, static_cast<int16_t>(first + 41), static_cast<int16_t>(first + 6)};
+  const int32_t at[] = {first, static_cast<int32_t>(first + 41), static_cast<int32_t>(first + 6)};
   for (int k = 0; k < 3; ++k) {
     t.m.nodes[at[k]].node_demand[0] = 0.0f;
     t.source(at[k], 150.0f + 5.0f * k, fractions[k]);
@@ -546,7 +546,7 @@ TEST_F(RunExamples, EveryExampleAnalysesToSoundHydraulics) {
 TEST(RunOutcome, FailureAndNonConvergenceAreReported) {
   struct Case {
     const char* what;
-    int16_t status;
+    int32_t status;
     std::string line;
     RunEnd end;
     RunReason reason;
@@ -571,8 +571,8 @@ TEST(RunOutcome, FailureAndNonConvergenceAreReported) {
     const std::string what = c.what;
     t.s.term.job.batch_job = false;
     t.h.type({what == "cancelled" ? "CANC" : "YES YES YES"});
-    const int16_t s = t.net.node("S");
-    const int16_t j = t.net.node("J", 10.0f);
+    const int32_t s = t.net.node("S");
+    const int32_t j = t.net.node("J", 10.0f);
     if (what != "no source") t.source(s, 100.0f, 1.0f);
     t.net.pipe(s, j, 1e-3f);
     t.net.pipe(s, j, 2e-3f);
@@ -643,8 +643,8 @@ TEST(RunOutcome, ResultsNoFieldCanShowAreNoSuccessAndTheirInputIsNamed) {
     RunFixture t;
     t.s.term.job.batch_job = false;
     t.h.type({"YES YES YES"});
-    const int16_t s = t.net.node("S");
-    const int16_t j = t.net.node("J", c.demand, c.elevation);
+    const int32_t s = t.net.node("S");
+    const int32_t j = t.net.node("J", c.demand, c.elevation);
     t.source(s, c.source_grade, 1.0f);
     t.net.pipe(s, j, 1e-3f, 0, 1000.0f, c.diameter);
     t.m.perc = c.perc;

@@ -23,7 +23,7 @@ using testing::RETURNED;
 
 // The results of one RUN.
 struct Outcome {
-  int16_t status = 0;
+  int32_t status = 0;
   std::vector<float> flow;
   std::vector<float> grade;
   std::vector<bool> prv_active;

@@ -90,7 +90,7 @@ TEST_P(LoopSets, CompleteIndependentSetWithBalancedFlows) {
   EXPECT_EQ(s.analysis.loop_count, s.model.pipe_count - s.model.node_count + 1);
   EXPECT_EQ(loop_rank(s), s.analysis.loop_count);
   expect_closed_loops(s);
-  for (int16_t n = 1; n <= s.model.node_slots; ++n)
+  for (int32_t n = 1; n <= s.model.node_slots; ++n)
     EXPECT_NEAR(testing::node_imbalance(s, n), 0.0f, 1e-4f) << "node " << n;
 }
 
@@ -103,11 +103,11 @@ INSTANTIATE_TEST_SUITE_P(
                     }},
         NetworkCase{"grid_with_parallel_pipes_and_tails",
                     [](NetworkBuilder& b) {
-                      const int16_t g = b.grid(3, 3, 2.0f);
+                      const int32_t g = b.grid(3, 3, 2.0f);
                       b.pipe(g, g + 1, 3.0f);
                       b.pipe(g + 4, g + 5, 0.5f);
-                      const int16_t t1 = b.node("T1", 1.0f);
-                      const int16_t t2 = b.node("T2", 4.0f);
+                      const int32_t t1 = b.node("T1", 1.0f);
+                      const int32_t t2 = b.node("T2", 4.0f);
                       b.pipe(g + 8, t1);
                       b.pipe(t1, t2);
                       b.source(g + 2, 50.0f);
@@ -115,7 +115,7 @@ INSTANTIATE_TEST_SUITE_P(
                     }},
         NetworkCase{"two_rings_joined_by_a_pipe",
                     [](NetworkBuilder& b) {
-                      std::vector<int16_t> n;
+                      std::vector<int32_t> n;
                       for (int i = 0; i < 10; ++i) n.push_back(b.node("R" + std::to_string(i), 1.0f));
                       for (int i = 0; i < 5; ++i) b.pipe(n[i], n[(i + 1) % 5]);
                       for (int i = 0; i < 5; ++i) b.pipe(n[5 + i], n[5 + (i + 1) % 5], 2.0f);
@@ -126,21 +126,21 @@ INSTANTIATE_TEST_SUITE_P(
         // into no loop, so the search drops them and tries again.
         NetworkCase{"two_rings_joined_through_a_node",
                     [](NetworkBuilder& b) {
-                      std::vector<int16_t> n;
+                      std::vector<int32_t> n;
                       for (int i = 0; i < 8; ++i) n.push_back(b.node("R" + std::to_string(i), 1.0f));
                       for (int i = 0; i < 4; ++i) b.pipe(n[i], n[(i + 1) % 4]);
                       for (int i = 0; i < 4; ++i) b.pipe(n[4 + i], n[4 + (i + 1) % 4]);
-                      const int16_t middle = b.node("MID", 2.0f);
+                      const int32_t middle = b.node("MID", 2.0f);
                       b.pipe(n[1], middle);
                       b.pipe(middle, n[6]);
                       b.source(n[0], 10.0f);
                     }},
         NetworkCase{"tree",
                     [](NetworkBuilder& b) {
-                      const int16_t s = b.node("S");
-                      const int16_t a = b.node("A", 1.0f);
-                      const int16_t c = b.node("C", 2.0f);
-                      const int16_t d = b.node("D", 3.0f);
+                      const int32_t s = b.node("S");
+                      const int32_t a = b.node("A", 1.0f);
+                      const int32_t c = b.node("C", 2.0f);
+                      const int32_t d = b.node("D", 3.0f);
                       b.pipe(s, a);
                       b.pipe(c, a);
                       b.pipe(a, d);
@@ -151,13 +151,13 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Topology, TreeFlowsAreFinalAndNoLoopIsFound) {
   Harness h;
   NetworkBuilder b(h.session);
-  const int16_t s = b.node("S");
-  const int16_t a = b.node("A", 1.0f);
-  const int16_t c = b.node("C", 2.0f);
-  const int16_t d = b.node("D", 3.0f);
-  const int16_t p1 = b.pipe(s, a);
-  const int16_t p2 = b.pipe(c, a);
-  const int16_t p3 = b.pipe(a, d);
+  const int32_t s = b.node("S");
+  const int32_t a = b.node("A", 1.0f);
+  const int32_t c = b.node("C", 2.0f);
+  const int32_t d = b.node("D", 3.0f);
+  const int32_t p1 = b.pipe(s, a);
+  const int32_t p2 = b.pipe(c, a);
+  const int32_t p3 = b.pipe(a, d);
   b.source(s, 10.0f);
   b.share_supply();
   ASSERT_TRUE(topology(h.session));
@@ -174,12 +174,12 @@ TEST(Topology, TreeFlowsAreFinalAndNoLoopIsFound) {
 TEST(Topology, SpanningTreeAvoidsTheHeaviestPipe) {
   Harness h;
   NetworkBuilder b(h.session);
-  const int16_t a = b.node("A", 1.0f);
-  const int16_t c = b.node("C", 1.0f);
-  const int16_t s = b.node("S");
+  const int32_t a = b.node("A", 1.0f);
+  const int32_t c = b.node("C", 1.0f);
+  const int32_t s = b.node("S");
   b.pipe(a, c, 5.0f);
-  const int16_t light1 = b.pipe(s, a, 1.0f);
-  const int16_t light2 = b.pipe(s, c, 2.0f);
+  const int32_t light1 = b.pipe(s, a, 1.0f);
+  const int32_t light2 = b.pipe(s, c, 2.0f);
   b.source(s, 10.0f);
   b.share_supply();
   ASSERT_TRUE(topology(h.session));
@@ -193,9 +193,9 @@ TEST(Topology, SpanningTreeAvoidsTheHeaviestPipe) {
 TEST(Topology, ParallelPipesFormALoopOfTwo) {
   Harness h;
   NetworkBuilder b(h.session);
-  const int16_t s = b.node("S");
-  const int16_t a = b.node("A");
-  const int16_t c = b.node("C", 2.0f);
+  const int32_t s = b.node("S");
+  const int32_t a = b.node("A");
+  const int32_t c = b.node("C", 2.0f);
   b.pipe(s, a);
   b.pipe(a, c);
   b.pipe(a, c, 2.0f);
@@ -225,7 +225,7 @@ TEST_P(StarterLoops, FlaggedByNodesWithTwoPipesOrLength) {
   const StarterCase& c = GetParam();
   Harness h;
   NetworkBuilder b(h.session);
-  std::vector<int16_t> ring;
+  std::vector<int32_t> ring;
   for (int i = 0; i < c.ring; ++i) ring.push_back(b.node("R" + std::to_string(i), 1.0f));
   for (int i = 0; i < c.ring; ++i) b.pipe(ring[i], ring[(i + 1) % c.ring]);
   if (c.spokes)
@@ -251,11 +251,11 @@ INSTANTIATE_TEST_SUITE_P(Topology, StarterLoops,
 TEST(Topology, FragmentedNetworkListsThePipesOutsideTheTree) {
   Harness h;
   NetworkBuilder b(h.session);
-  std::vector<int16_t> chain;
+  std::vector<int32_t> chain;
   for (int i = 0; i < 13; ++i) chain.push_back(b.node("C" + std::to_string(i), 1.0f));
   for (int i = 0; i + 1 < 13; ++i) b.pipe(chain[i], chain[i + 1]);
-  const int16_t x = b.node("X");
-  const int16_t y = b.node("Y");
+  const int32_t x = b.node("X");
+  const int32_t y = b.node("Y");
   b.pipe(x, y);
   b.source(x, 10.0f);
   b.share_supply();
@@ -274,8 +274,8 @@ TEST(Topology, FragmentedNetworkListsThePipesOutsideTheTree) {
 TEST(Topology, NodeWithoutPipesFragmentsTheNetwork) {
   Harness h;
   NetworkBuilder b(h.session);
-  const int16_t s = b.node("S");
-  const int16_t a = b.node("A", 1.0f);
+  const int32_t s = b.node("S");
+  const int32_t a = b.node("A", 1.0f);
   b.pipe(s, a);
   b.node("LONE");
   b.source(s, 10.0f);
@@ -307,15 +307,15 @@ TEST_P(FragmentedParts, ListThePipesOfThePartsThatCannotBeSupplied) {
   const PartsCase& c = GetParam();
   Harness h;
   NetworkBuilder b(h.session);
-  const int16_t r = b.node("R");
-  std::vector<int16_t> town;
+  const int32_t r = b.node("R");
+  std::vector<int32_t> town;
   for (int i = 1; i <= 4; ++i) town.push_back(b.node("T" + std::to_string(i), 1.0f));
   b.pipe(r, town[0]);
   b.pipe(town[0], town[1]);
   b.pipe(town[1], town[2]);
   b.pipe(town[1], town[3]);
-  const int16_t x = b.node("X", 1.0f);
-  const int16_t y = b.node("Y", 1.0f);
+  const int32_t x = b.node("X", 1.0f);
+  const int32_t y = b.node("Y", 1.0f);
   b.pipe(x, y);
   if (c.pair_is_reference) b.source(x, 10.0f);
   b.source(r, 10.0f);

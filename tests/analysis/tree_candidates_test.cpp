@@ -28,7 +28,7 @@ TEST(TreeCandidates, HeapChoosesAsTheSearchedListOnRandomSequences) {
     // Now and then a weight that is not a number comes; the heap then gives way to the
     // search.
     const bool with_nan = round % 8 == 7;
-    int16_t next_node = 1;
+    int32_t next_node = 1;
     const int steps = 1 + below(3 * NODE_CAPACITY);
     // Some lists stay short, others grow long enough for the heap.
     const int add_weight = 1 + round % 3;
@@ -39,7 +39,7 @@ TEST(TreeCandidates, HeapChoosesAsTheSearchedListOnRandomSequences) {
         const float weight = with_nan && below(50) == 0
                                  ? std::numeric_limits<float>::quiet_NaN()
                                  : weights[below(static_cast<int>(weights.size()))];
-        const Candidate c{static_cast<int16_t>(below(400) + 1), next_node++, weight};
+        const Candidate c{static_cast<int32_t>(below(400) + 1), next_node++, weight};
         ASSERT_EQ(heap.add(c), list.add(c));
       } else if (action == 1 && heap.count() > 0) {
         const int position = 1 + below(heap.count());
@@ -47,7 +47,7 @@ TEST(TreeCandidates, HeapChoosesAsTheSearchedListOnRandomSequences) {
         const float lighter = weights[below(static_cast<int>(weights.size()))];
         if (!(lighter < c.weight)) continue;
         c.weight = lighter;
-        c.pipe = static_cast<int16_t>(below(400) + 1);
+        c.pipe = static_cast<int32_t>(below(400) + 1);
         heap.lighten(position, c);
         list.lighten(position, c);
       } else {

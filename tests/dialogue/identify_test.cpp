@@ -23,7 +23,7 @@ void build_network(Model& m) {
   testing::ModelBuilder build(m);
   for (const char* name : {"A", "B", "C", "D", "12"}) build.node(name);
   struct P {
-    int16_t number, from, to;
+    int32_t number, from, to;
     float length, diameter;
   };
   const P pipes[] = {{1, 1, 2, 100, 6},  {2, 2, 3, 200, 6},   {3, 3, 2, 300, 6},
@@ -60,7 +60,7 @@ Records join(std::initializer_list<Records> parts) {
 
 struct NodeCase {
   std::vector<std::string> typed;
-  int16_t node;
+  int32_t node;
   Records records;
 };
 
@@ -74,7 +74,7 @@ TEST_P(IdentifyNode, Dialogue) {
   const NodeCase& c = GetParam();
   Harness h(c.typed);
   build_network(h.session.model);
-  int16_t node = -1;
+  int32_t node = -1;
   EXPECT_EQ(h.run([&](Session& s) { node = identify_node(s.term, s.model, false); }), testing::RETURNED);
   EXPECT_EQ(node, c.node);
   EXPECT_EQ(h.records(), c.records);
@@ -109,7 +109,7 @@ TEST(IdentifyNodePrompt, WrittenOnlyInVerboseMode) {
 struct PipeCase {
   PipeMode mode;
   std::vector<std::string> typed;
-  int16_t pipe;
+  int32_t pipe;
   Records records;
 };
 
@@ -124,7 +124,7 @@ TEST_P(IdentifyPipe, Dialogue) {
   const PipeCase& c = GetParam();
   Harness h(c.typed);
   build_network(h.session.model);
-  int16_t pipe = -1;
+  int32_t pipe = -1;
   EXPECT_EQ(h.run([&](Session& s) { pipe = identify_pipe(s.term, s.model, false, c.mode); }),
             testing::RETURNED);
   EXPECT_EQ(pipe, c.pipe);

@@ -52,7 +52,7 @@ void three_classes(Model& m) {
   const int classes[] = {1, 9, 3, 2};
   for (int k = 1; k <= 4; ++k) {
     m.nodes[k].node_name = names[k - 1];
-    m.nodes[k].node_class = static_cast<int16_t>(classes[k - 1]);
+    m.nodes[k].node_class = static_cast<int32_t>(classes[k - 1]);
   }
   m.node_slots = 4;
 }
@@ -74,7 +74,7 @@ class ParameterDialogueTest : public ::testing::TestWithParam<ParameterCase> {};
 TEST_P(ParameterDialogueTest, ConfirmsOrCancels) {
   const ParameterCase& c = GetParam();
   Harness h(c.typed);
-  h.session.model.unit_codes[FLOW] = static_cast<int16_t>(c.flow_unit);
+  h.session.model.unit_codes[FLOW] = static_cast<int32_t>(c.flow_unit);
   EXPECT_EQ(h.run([&](Session& s) { solution_parameters(s, c.kind); }), testing::RETURNED);
   EXPECT_EQ(h.records(), c.records);
   EXPECT_FLOAT_EQ(h.session.model.epsi, c.epsi);

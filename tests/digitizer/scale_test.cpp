@@ -130,7 +130,7 @@ TEST(MapTransform, ReflectedAndRotatedCalibrations) {
     std::vector<std::string> typed;
     int ix, iy;
     float x, y;
-    int16_t axis_x, axis_y;
+    int32_t axis_x, axis_y;
   };
   const Case cases[] = {
       {"worked example", EXAMPLE, 3000, 2000, 200.0f, 100.0f, 1, 1},

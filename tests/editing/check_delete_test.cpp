@@ -244,7 +244,7 @@ TEST_F(DeleteTest, CheckValveOnAPipe) {
 }
 
 TEST_F(DeleteTest, FullCheckValveListRefusesCheck) {
-  for (int16_t k = 1; m.check_count < m.limits.max_valves; ++k) add_check_valve(m, 1 + k % 6);
+  for (int32_t k = 1; m.check_count < m.limits.max_valves; ++k) add_check_valve(m, 1 + k % 6);
   // Typed as at the main prompt: the rest of the command's line is dropped.
   const Records r = answer({"CHECK 5"}, [](Session& s) {
     s.term.read_token(KEYWORD);
@@ -288,7 +288,7 @@ struct DeletedPrvSource : testing::WorkFolder {
     EXPECT_SOUND(back.session.model);
   }
   static std::string source_of(const Model& model, int v) {
-    const int16_t n = model.prvs[v].prv_reservoir_node;
+    const int32_t n = model.prvs[v].prv_reservoir_node;
     return n == 0 ? "(reference)" : model.nodes[n].node_name;
   }
 };

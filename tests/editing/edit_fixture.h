@@ -35,7 +35,7 @@ inline void build_small_network(Model& m) {
   b.node("C", 80.0f, 0.0f, 100.0f);
   b.node("P", 100.0f, -100.0f, 100.0f);
   b.node("T", 150.0f, 200.0f, 100.0f);
-  const int16_t ends[][2] = {{1, 2}, {2, 3}, {3, 4}, {4, 2}, {5, 4}, {6, 3}};
+  const int32_t ends[][2] = {{1, 2}, {2, 3}, {3, 4}, {4, 2}, {5, 4}, {6, 3}};
   for (const auto& e : ends) b.pipe(e[0], e[1], 1000.0f, 12.0f, 100.0f);
   b.reservoir(1, 250.0f);
   b.pressure_node(5, 43.29f);
@@ -73,7 +73,7 @@ struct SmallNetwork : ::testing::Test {
     return h.take_records();
   }
   bool cancelled() const { return h.session.term.job.cancel_marker; }
-  std::string name_of(int16_t node) const { return m.nodes[node].node_name; }
+  std::string name_of(int32_t node) const { return m.nodes[node].node_name; }
 };
 
 }  // namespace korvan::testing

@@ -61,7 +61,7 @@ class ScriptWriter {
     return pipe_of(m_->boosters, m_->booster_count, [](const BoosterStation& b) { return b.booster_pipe; });
   }
   std::string check_pipe() {
-    return pipe_of(m_->check_pipe, m_->check_count, [](int16_t p) { return p; });
+    return pipe_of(m_->check_pipe, m_->check_count, [](int32_t p) { return p; });
   }
   static std::string trimmed_name(const std::string& name8) {
     return name8.substr(name8.find_first_not_of(' '));
@@ -209,15 +209,15 @@ bool near(float a, float b) {
   return std::fabs(a - b) <= 0.01f + 2e-3f * std::max(std::fabs(a), std::fabs(b));
 }
 
-int16_t node_named(const Model& m, const std::string& name8) {
+int32_t node_named(const Model& m, const std::string& name8) {
   for (int n = 1; n <= m.node_slots; ++n)
-    if (m.nodes[n].node_name == name8) return static_cast<int16_t>(n);
+    if (m.nodes[n].node_name == name8) return static_cast<int32_t>(n);
   return 0;
 }
 
 // The node whose source a PRV takes its grade from in an analysis.
 std::string prv_source(const Model& m, const Prv& v) {
-  int16_t n = v.prv_reservoir_node;
+  int32_t n = v.prv_reservoir_node;
   bool source = false;
   for (int r = 1; r <= m.reservoir_count; ++r) source = source || m.reservoirs[r].reservoir_node == n;
   if (!source) n = m.reservoir_count > 0 ? m.reservoirs[1].reservoir_node : 0;
@@ -235,7 +235,7 @@ void expect_same_network(const Model& a, const Model& b) {
     const Node& x = a.nodes[n];
     if (is_blank(x.node_name)) continue;
     SCOPED_TRACE("node " + x.node_name);
-    const int16_t k = node_named(b, x.node_name);
+    const int32_t k = node_named(b, x.node_name);
     ASSERT_NE(k, 0);
     const Node& y = b.nodes[k];
     EXPECT_TRUE(near(x.node_elevation, y.node_elevation));
@@ -265,10 +265,10 @@ void expect_same_network(const Model& a, const Model& b) {
     const Reservoir& x = a.reservoirs[r];
     const std::string& name = a.nodes[x.reservoir_node].node_name;
     SCOPED_TRACE("source at " + name);
-    const int16_t node = node_named(b, name);
-    int16_t entry = 0;
+    const int32_t node = node_named(b, name);
+    int32_t entry = 0;
     for (int s = 1; s <= b.reservoir_count; ++s)
-      if (b.reservoirs[s].reservoir_node == node) entry = static_cast<int16_t>(s);
+      if (b.reservoirs[s].reservoir_node == node) entry = static_cast<int32_t>(s);
     ASSERT_NE(entry, 0);
     const Reservoir& y = b.reservoirs[entry];
     EXPECT_TRUE(near(x.reservoir_hgl, y.reservoir_hgl)) << x.reservoir_hgl << " " << y.reservoir_hgl;

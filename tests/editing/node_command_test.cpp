@@ -65,7 +65,7 @@ int node(Harness& h, bool verbose = true, bool consistent = true) {
 }
 
 // Enters a node straight into the model at the next slot.
-int16_t place(Model& m, const std::string& name) { return ModelBuilder(m).node(name); }
+int32_t place(Model& m, const std::string& name) { return ModelBuilder(m).node(name); }
 
 TEST(NodeEntry, WholeEntryOnOneLineWritesEveryPromptAndStoresTheNode) {
   Harness h({"A1 100 200 1 50.5 0 10 0 0 0 LIST"});
@@ -280,7 +280,7 @@ TEST(NodeEntry, PressureMakesAFixedPressureEntryWithTheFirstFreeCurveSlot) {
   Harness h({"A 1 2 1 100 43.29 0 0 0 0"});
   Model& m = h.session.model;
   // A reservoir whose entry holds curve slot 2 (slot 1 was freed by a deletion).
-  const int16_t r0 = place(m, "R");
+  const int32_t r0 = place(m, "R");
   m.reservoir_count = 1;
   m.reservoirs[1].reservoir_node = r0;
   m.reservoirs[1].reservoir_curve_slot = 2;
@@ -309,12 +309,12 @@ TEST(NodeEntry, PressureWithoutRoomIsDisregardedAndTheNodeStored) {
     Harness h({"C 1 2 1 100 43.29 0 0 0 0"});
     Model& m = h.session.model;
     m.limits.max_reservoirs = 2;
-    const int16_t a = place(m, "A");
+    const int32_t a = place(m, "A");
     place(m, "B");
     m.reservoir_count = table_full ? 2 : 1;
     for (int j = 1; j <= m.reservoir_count; ++j) {
-      m.reservoirs[j].reservoir_node = static_cast<int16_t>(j);
-      m.reservoirs[j].reservoir_curve_slot = static_cast<int16_t>(j);
+      m.reservoirs[j].reservoir_node = static_cast<int32_t>(j);
+      m.reservoirs[j].reservoir_curve_slot = static_cast<int32_t>(j);
       m.curves[RESERVOIR_CURVE][j].curve_point_count = 0;
     }
     // A row left but, in an inconsistent store, no curve slot marked free: the new
@@ -324,7 +324,7 @@ TEST(NodeEntry, PressureWithoutRoomIsDisregardedAndTheNodeStored) {
     node(h, false, table_full);
     EXPECT_EQ(h.records(), cat({THANKS, table_full ? disregarded_full : disregarded_slot}))
         << dump(h.records());
-    const int16_t c = find_node(m, name8("C")).node;
+    const int32_t c = find_node(m, name8("C")).node;
     ASSERT_EQ(c, 3);
     EXPECT_FALSE(m.nodes[c].node_has_pressure);
     EXPECT_EQ(m.nodes[c].node_elevation, 100.0f);
@@ -391,7 +391,7 @@ class NodeStore : public ::testing::Test {
     build.pressure_node(2, 10.0f);
   }
   // The work copy of node k as the revise dialogue loads it.
-  NodeWorkCopy loaded(int16_t k) {
+  NodeWorkCopy loaded(int32_t k) {
     const Model& m = h.session.model;
     NodeWorkCopy w;
     w.work_node = k;
@@ -403,7 +403,7 @@ class NodeStore : public ::testing::Test {
     w.work_y = m.nodes[k].node_y;
     w.work_has_pressure = m.nodes[k].node_has_pressure;
     if (w.work_has_pressure) {
-      const int16_t entry = reservoir_entry_at(m, k);
+      const int32_t entry = reservoir_entry_at(m, k);
       w.work_pressure = w.old_pressure =
           pressure_from_grade(m, w.work_elevation, m.reservoirs[entry].reservoir_hgl);
     }

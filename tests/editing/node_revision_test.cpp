@@ -36,8 +36,8 @@ struct NodeRevisionTest : SmallNetwork {
   Records revise(const std::vector<std::string>& lines) {
     return answer(lines, [](Session& s) { revise_command(s); });
   }
-  float pressure_of(int16_t node) const {
-    const int16_t entry = find_elements_on_pipe(m, FIND_RESERVOIR, node).reservoir;
+  float pressure_of(int32_t node) const {
+    const int32_t entry = find_elements_on_pipe(m, FIND_RESERVOIR, node).reservoir;
     EXPECT_NE(entry, 0);
     return pressure_from_grade(m, m.nodes[node].node_elevation, m.reservoirs[entry].reservoir_hgl);
   }

@@ -118,7 +118,7 @@ TEST(PipeEntry, PipeNumbers) {
   struct Case {
     const char* typed;
     Lines records;
-    int16_t stored;  // the pipe number stored, 0 when cancelled
+    int32_t stored;  // the pipe number stored, 0 when cancelled
   } cases[] = {
       {"5 A B 8 100 250 NO", {PSEUDO_QUESTION}, 5},
       {"X A B 8 100 250 NO", {" KORVAN WILL ASSIGN NUMBER   2 TO PIPE BEING ENTERED.", PSEUDO_QUESTION},
@@ -260,7 +260,7 @@ TEST(PipeEntry, ErrorStepsBack) {
     const char* name;
     Lines typed;
     Lines records;
-    int16_t number, from, to;
+    int32_t number, from, to;
     float length;
   } cases[] = {
       {"at the TO node", {"X A ERROR C B 8 100 0 NO"}, {ASSIGNED_1, FROM_PROMPT, PSEUDO_QUESTION}, 1,

@@ -145,7 +145,7 @@ class SpecialElementTest : public testing::WorkFolder {
 
   Harness& h() { return *harness_; }
   Model& m() { return h().session.model; }
-  int16_t node(const char* name) { return find_node(m(), name_field(name)).node; }
+  int32_t node(const char* name) { return find_node(m(), name_field(name)).node; }
 
   // Runs the dialogue on the typed lines, followed by a line holding HALT as the main
   // loop would read it; gives the records the dialogue wrote. The token it left for the
@@ -236,7 +236,7 @@ TEST_F(SpecialElementTest, ReservoirValueQuestions) {
 }
 
 TEST_F(SpecialElementTest, RevisedReservoirKeepsWhatIsNotChanged) {
-  const int16_t r1 = node("R1");
+  const int32_t r1 = node("R1");
   const Lines r = edit(ElementMode::REVISE, ElementKind::RESERVOIR,
                        {"R1", "HGLCON 260 PP 3", "CURVE 4 245 235 220 195 0 400 800 1200 DONE"});
   EXPECT_EQ(r, (Lines{HOW_MANY, ENTER_4_H, ENTER_4_Q})) << dump(r);
@@ -503,7 +503,7 @@ TEST_F(SpecialElementTest, FullTables) {
   m().limits.max_reservoirs = 30;
   for (int k = 1; k <= CURVE_SLOTS; ++k) {
     const std::string name = name_field("N" + std::to_string(k));
-    const int16_t n = static_cast<int16_t>(m().node_slots + 1);
+    const int32_t n = static_cast<int32_t>(m().node_slots + 1);
     ASSERT_TRUE(add_node(m(), n, name, NodeValues{}).done());
     Pipe pipe;
     pipe.pipe_from_node = node("A");
@@ -511,7 +511,7 @@ TEST_F(SpecialElementTest, FullTables) {
     pipe.pipe_diameter = 6.0f;
     pipe.pipe_rc = 100.0f;
     pipe.pipe_length = 100.0f;
-    const int16_t number = static_cast<int16_t>(6 + k);
+    const int32_t number = static_cast<int32_t>(6 + k);
     ASSERT_TRUE(add_pipe(m(), number, pipe).done());
     if (m().reservoir_count < CURVE_SLOTS - 1) {
       ASSERT_TRUE(add_reservoir(m(), n, SourceValues{}).done());
@@ -604,7 +604,7 @@ TEST_F(SpecialElementTest, HglQuestionNamesTheHeadUnit) {
   };
   for (const Case& c : {Case{1, 1, "  FEET  "}, Case{2, 2, "   CM   "}, Case{1, 2, "   CM   "}}) {
     m().friction_formula = static_cast<FrictionFormula>(c.formula);
-    m().unit_codes[HEADLOSS] = static_cast<int16_t>(c.headloss_code);
+    m().unit_codes[HEADLOSS] = static_cast<int32_t>(c.headloss_code);
     const Lines r = edit(ElementMode::ENTER, ElementKind::RESERVOIR, {"R2 CANCEL"}, true);
     ASSERT_EQ(r.size(), 6u) << dump(r);
     EXPECT_EQ(r[4], std::string(" THIS VALUE MUST BE IN ") + c.unit + " ABOVE DATUM.");

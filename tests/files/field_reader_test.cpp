@@ -31,7 +31,7 @@ class FieldReaderTest : public testing::WorkFolder {
     std::string t = h.session.files.field_text;
     return t.substr(0, t.find_last_not_of(' ') + 1);
   }
-  int16_t number = 0;
+  int32_t number = 0;
   float value = 0.0f;
 };
 
@@ -105,7 +105,7 @@ TEST_F(FieldReaderTest, ARefusedItemStaysPendingAndKeepsTheEntryValue) {
   EXPECT_EQ(h.session.files.field_status, FIELD_REFUSED);
   ASSERT_TRUE(field(h, REAL, THIS_LINE));
   EXPECT_FLOAT_EQ(value, 12.5f);
-  int16_t k = 3;
+  int32_t k = 3;
   float unused = 0;
   ASSERT_TRUE(read_field(h.session, k, unused, KEYWORD, "RESEPRV PIPE", THIS_LINE));
   EXPECT_EQ(k, 3);
@@ -277,7 +277,7 @@ TEST_F(FieldReaderTest, RealsReadInOnePassAgreeWithTheItemConverted) {
 struct IntegerCase {
   const char* item;
   bool ok;
-  int16_t number;
+  int32_t number;
   bool too_large;
 };
 
@@ -291,7 +291,7 @@ TEST(FieldConversion, Integers) {
       {"1,2", false, 0, false},       {"00000000000000000000000000000007", true, 7, false},
   };
   for (const auto& c : cases) {
-    int16_t n = -1;
+    int32_t n = -1;
     bool too_large = false;
     EXPECT_EQ(convert_field_integer(c.item, n, too_large), c.ok) << c.item;
     EXPECT_EQ(too_large, c.too_large) << c.item;

@@ -398,13 +398,13 @@ class SourceOrderTest : public StoreTest {
                        "PRV 7 45 0.5", "RESE R1 300 0.5", "RESE R2 290 0.5", "PRV 8 40 0.5 R2"});
   }
   static void add_pressure_node(Model& m) {
-    const int16_t p = find_node(m, "       P").node;
+    const int32_t p = find_node(m, "       P").node;
     // Held at a grade of 295 whatever pressure that is at the node.
     m.reservoirs[testing::ModelBuilder(m).pressure_node(p, 0.0f)].reservoir_hgl = 295.0f;
     store_prv(m, 2, PrvValues{m.prvs[2].prv_setting, m.prvs[2].prv_loss_coef, p});
   }
   static std::string prv_source(const Model& m, int v) {
-    const int16_t n = m.prvs[v].prv_reservoir_node;
+    const int32_t n = m.prvs[v].prv_reservoir_node;
     return n == 0 ? m.nodes[m.reservoirs[1].reservoir_node].node_name : m.nodes[n].node_name;
   }
 };

@@ -94,7 +94,7 @@ TEST(InpImport, AForeignFileIsRefusedForItsTcvAndOtherwiseTakenWithWarningsAndRe
   EXPECT_EQ(m.pipes[2].pipe_to_node, renamed);
   ASSERT_EQ(m.check_count, 1);
   EXPECT_EQ(m.check_pipe[1], 4);
-  EXPECT_EQ(m.unit_codes, (std::array<int16_t, QUANTITY_COUNT>{2, 1, 5, 1, 1, 1, 1}));
+  EXPECT_EQ(m.unit_codes, (std::array<int32_t, QUANTITY_COUNT>{2, 1, 5, 1, 1, 1, 1}));
   EXPECT_EQ(trimmed(m.network_title), "Imported town");
 }
 

@@ -14,7 +14,7 @@
 namespace korvan {
 namespace {
 
-Model with_units(int formula, std::array<int16_t, QUANTITY_COUNT> codes) {
+Model with_units(int formula, std::array<int32_t, QUANTITY_COUNT> codes) {
   Model m;
   m.friction_formula = static_cast<FrictionFormula>(formula);
   m.unit_codes = codes;
@@ -42,13 +42,13 @@ TEST(Units, NamesAndRanges) {
 
 struct FactorCase {
   int formula;
-  std::array<int16_t, QUANTITY_COUNT> codes;
+  std::array<int32_t, QUANTITY_COUNT> codes;
   float unit_factor, elev, head, pressure, epsi, power_inverse, power_less_one;
 };
 
 void PrintTo(const FactorCase& c, std::ostream* os) {
   *os << "formula " << c.formula << " codes ";
-  for (int16_t code : c.codes) *os << code;
+  for (int32_t code : c.codes) *os << code;
 }
 
 class DerivedFactors : public ::testing::TestWithParam<FactorCase> {};
@@ -162,7 +162,7 @@ TEST(Elements, EachKindSearchesItsTables) {
 
   struct Case {
     int kind, key;
-    int16_t prv, booster, check, reservoir;
+    int32_t prv, booster, check, reservoir;
   };
   const Case cases[] = {
       {4, 7, 2, 2, 0, 0}, {4, 2, 1, 0, 1, 0}, {1, 7, 2, 0, 0, 0}, {2, 7, 0, 2, 0, 0},
@@ -222,7 +222,7 @@ TEST(Model, EmptyNetworkClearsTablesAndRunFlags) {
   EXPECT_FALSE(m.nodes[3].node_has_pressure);
   EXPECT_EQ(m.nodes[3].node_pipe_count, 0);
   EXPECT_FALSE(find_node(m, "      N3").found);
-  for (int16_t v : m.node_hash_table) EXPECT_EQ(v, 0);
+  for (int32_t v : m.node_hash_table) EXPECT_EQ(v, 0);
   EXPECT_EQ(m.pipes[5].pipe_from_node, 0);
   EXPECT_FALSE(m.pipes[5].pipe_has_prv);
   EXPECT_EQ(m.pipes[5].pseudo_x[2], 0.0f);

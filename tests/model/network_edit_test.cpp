@@ -20,14 +20,14 @@ struct EditFixture : ::testing::Test {
 
   void SetUp() override { empty_network(m); }
 
-  int16_t node(const std::string& name, float elevation = 0.0f) {
+  int32_t node(const std::string& name, float elevation = 0.0f) {
     NodeValues v;
     v.elevation = elevation;
     EditOutcome made = add_node(m, free_node_slot(m), name_field(name), v);
     EXPECT_TRUE(made.done()) << name;
     return made.index;
   }
-  int16_t pipe(int16_t from, int16_t to, int16_t number = 0) {
+  int32_t pipe(int32_t from, int32_t to, int32_t number = 0) {
     Pipe p;
     p.pipe_from_node = from;
     p.pipe_to_node = to;
@@ -40,7 +40,7 @@ struct EditFixture : ::testing::Test {
   }
   static PumpCurve curve(int points) {
     PumpCurve c;
-    c.curve_point_count = static_cast<int16_t>(points);
+    c.curve_point_count = static_cast<int32_t>(points);
     for (int k = 0; k < points; ++k) {
       c.curve_head[k] = 100.0f - 10.0f * k;
       c.curve_flow[k] = 10.0f * k;
@@ -84,9 +84,9 @@ TEST(ClearNode, LeavesWhatANewNodeHolds) {
 }
 
 TEST_F(EditFixture, NodesTakeFreeSlotsAndNamesAndKeepCountsAndMarks) {
-  const int16_t a = node("A");
-  const int16_t b = node("B");
-  const int16_t c = node("C");
+  const int32_t a = node("A");
+  const int32_t b = node("B");
+  const int32_t c = node("C");
   EXPECT_EQ(m.node_count, 3);
   EXPECT_EQ(m.node_slots, 3);
   EXPECT_EQ(find_node(m, name_field("B")).node, b);
@@ -114,7 +114,7 @@ TEST_F(EditFixture, NodesTakeFreeSlotsAndNamesAndKeepCountsAndMarks) {
   EXPECT_SOUND(m);
   // The freed slots are taken again, the lowest first once node_slots is at the limit.
   EXPECT_EQ(free_node_slot(m), 2);
-  const int16_t again = node("B");
+  const int32_t again = node("B");
   EXPECT_EQ(again, 2);
   EXPECT_EQ(find_node(m, name_field("B")).node, 2);
   EXPECT_SOUND(m);
@@ -123,7 +123,7 @@ TEST_F(EditFixture, NodesTakeFreeSlotsAndNamesAndKeepCountsAndMarks) {
 TEST_F(EditFixture, FullNodeTableAndRenaming) {
   m.limits.max_nodes = 2;
   node("A");
-  const int16_t b = node("B");
+  const int32_t b = node("B");
   EXPECT_EQ(free_node_slot(m), 0);
   EXPECT_EQ(add_node(m, 3, name_field("C"), NodeValues{}).result, EditResult::INVALID);
   m.limits.max_nodes = 3;
@@ -142,10 +142,10 @@ TEST_F(EditFixture, FullNodeTableAndRenaming) {
 }
 
 TEST_F(EditFixture, PipesCountTheirEndsAndRemovalLowersPipeSlots) {
-  const int16_t a = node("A"), b = node("B"), c = node("C");
+  const int32_t a = node("A"), b = node("B"), c = node("C");
   pipe(a, b, 1);
   pipe(b, c, 2);
-  const int16_t loop = pipe(c, c, 5);  // both ends at one node: two ends there
+  const int32_t loop = pipe(c, c, 5);  // both ends at one node: two ends there
   EXPECT_EQ(m.pipe_count, 3);
   EXPECT_EQ(m.pipe_slots, 5);
   EXPECT_EQ(m.nodes[b].node_pipe_count, 2);
@@ -182,8 +182,8 @@ TEST_F(EditFixture, PipesCountTheirEndsAndRemovalLowersPipeSlots) {
 }
 
 TEST_F(EditFixture, RevisedEndsMoveTheCountsAndThePrvMarkStays) {
-  const int16_t a = node("A"), b = node("B"), c = node("C");
-  const int16_t p = pipe(a, b);
+  const int32_t a = node("A"), b = node("B"), c = node("C");
+  const int32_t p = pipe(a, b);
   ASSERT_TRUE(add_prv(m, p, PrvValues{40.0f, 0.0f, 0}).done());
   EXPECT_EQ(set_pipe_ends(m, p, a, c), EditResult::DONE);
   EXPECT_EQ(m.nodes[b].node_pipe_count, 0);
@@ -205,9 +205,9 @@ TEST_F(EditFixture, RevisedEndsMoveTheCountsAndThePrvMarkStays) {
 }
 
 TEST_F(EditFixture, PipeElementsBlockRemovalAndCloseUpWhenRemoved) {
-  const int16_t a = node("A"), b = node("B");
-  const int16_t p1 = pipe(a, b), p2 = pipe(a, b), p3 = pipe(a, b);
-  const int16_t r = a;
+  const int32_t a = node("A"), b = node("B");
+  const int32_t p1 = pipe(a, b), p2 = pipe(a, b), p3 = pipe(a, b);
+  const int32_t r = a;
   ASSERT_TRUE(add_reservoir(m, r, SourceValues{}).done());
   // Three PRVs, each with its own source node.
   ASSERT_TRUE(add_prv(m, p1, PrvValues{10.0f, 1.0f, a}).done());
@@ -237,7 +237,7 @@ TEST_F(EditFixture, PipeElementsBlockRemovalAndCloseUpWhenRemoved) {
   EXPECT_EQ(add_check_valve(m, 99).result, EditResult::NOT_FOUND);
   EXPECT_SOUND(m);
 
-  const int16_t slot = m.boosters[1].booster_curve_slot;
+  const int32_t slot = m.boosters[1].booster_curve_slot;
   EXPECT_EQ(remove_booster(m, 1), EditResult::DONE);
   EXPECT_EQ(m.curves[BOOSTER_CURVE][slot].curve_point_count, -1);
   EXPECT_EQ(remove_check_valve(m, 1), EditResult::DONE);
@@ -249,8 +249,8 @@ TEST_F(EditFixture, PipeElementsBlockRemovalAndCloseUpWhenRemoved) {
 }
 
 TEST_F(EditFixture, ValveAndBoosterTablesRefuseAtTheirLimits) {
-  const int16_t a = node("A"), b = node("B");
-  const int16_t p = pipe(a, b);
+  const int32_t a = node("A"), b = node("B");
+  const int32_t p = pipe(a, b);
   m.limits.max_valves = 1;
   m.limits.max_boosters = 1;
   ASSERT_TRUE(add_prv(m, p, PrvValues{}).done());
@@ -269,7 +269,7 @@ TEST_F(EditFixture, ValveAndBoosterTablesRefuseAtTheirLimits) {
 }
 
 TEST_F(EditFixture, SourcesAndFixedPressures) {
-  const int16_t a = node("A", 100.0f), b = node("B", 100.0f), c = node("C");
+  const int32_t a = node("A", 100.0f), b = node("B", 100.0f), c = node("C");
   SourceValues sv;
   sv.hgl = 250.0f;
   sv.fraction = 0.25f;
@@ -301,9 +301,9 @@ TEST_F(EditFixture, SourcesAndFixedPressures) {
 
   // A node with a reservoir stays; a pressure node goes with its entry, and the later
   // entries move up keeping their own curve slots.
-  const int16_t rc = add_pressure_node(m, c, 5.0f).index;
+  const int32_t rc = add_pressure_node(m, c, 5.0f).index;
   ASSERT_EQ(rc, 3);
-  const int16_t c_slot = m.reservoirs[rc].reservoir_curve_slot;
+  const int32_t c_slot = m.reservoirs[rc].reservoir_curve_slot;
   EXPECT_EQ(remove_node(m, a), EditResult::HAS_SOURCE);
   EXPECT_EQ(remove_node(m, b), EditResult::DONE);
   EXPECT_EQ(m.reservoir_count, 2);
@@ -313,7 +313,7 @@ TEST_F(EditFixture, SourcesAndFixedPressures) {
   EXPECT_SOUND(m);
 
   // The freed curve slot goes to the next source.
-  const int16_t d = node("D");
+  const int32_t d = node("D");
   const EditOutcome rd = add_pressure_node(m, d, 1.0f);
   ASSERT_TRUE(rd.done());
   EXPECT_EQ(m.reservoirs[rd.index].reservoir_curve_slot, 2);
@@ -329,7 +329,7 @@ TEST_F(EditFixture, SourcesAndFixedPressures) {
 }
 
 TEST_F(EditFixture, FullSourceTableAndNonFiniteGrades) {
-  const int16_t a = node("A"), b = node("B");
+  const int32_t a = node("A"), b = node("B");
   m.limits.max_reservoirs = 1;
   ASSERT_TRUE(add_pressure_node(m, a, 1.0f).done());
   EXPECT_EQ(add_pressure_node(m, b, 1.0f).result, EditResult::TABLE_FULL);

@@ -34,17 +34,17 @@ int probe(const std::string& name, int probes) {
 // A small network model with node numbers given names directly.
 struct NameFixture {
   Model model;
-  int16_t next = 1;
+  int32_t next = 1;
 
-  int16_t add(const std::string& name) {
-    int16_t node = next++;
+  int32_t add(const std::string& name) {
+    int32_t node = next++;
     model.nodes[node].node_name = field(name);
     NameResult r = insert_node(model, field(name), node);
     EXPECT_FALSE(r.found);
     EXPECT_EQ(r.node, node);
     return node;
   }
-  int16_t slot_value(int slot) const { return model.node_hash_table[slot]; }
+  int32_t slot_value(int slot) const { return model.node_hash_table[slot]; }
 };
 
 // An 8-letter name (drawn from a fixed pseudo-random sequence) whose home slot is
@@ -101,7 +101,7 @@ TEST(NameHash, AgreesWithTheSumColumnByColumn) {
 TEST(NameTable, FindInsertDeleteAndRename) {
   NameFixture f;
   f.add("A");
-  int16_t b = f.add("B12");
+  int32_t b = f.add("B12");
   NameResult again = insert_node(f.model, field("B12"), 9);
   EXPECT_TRUE(again.found);
   EXPECT_EQ(again.node, b);
@@ -136,11 +136,11 @@ TEST(NameTable, FindInsertDeleteAndRename) {
 
 TEST(NameTable, BlankedNodeNameIsNoLongerFound) {
   NameFixture f;
-  int16_t a = f.add("X1");
+  int32_t a = f.add("X1");
   f.model.nodes[a].node_name = blank_name();  // as DELETE leaves a node
   EXPECT_FALSE(find_node(f.model, field("X1")).found);
   EXPECT_FALSE(find_node(f.model, blank_name()).found);
-  int16_t b = f.add("X1");
+  int32_t b = f.add("X1");
   EXPECT_EQ(find_node(f.model, field("X1")).node, b);
 }
 
@@ -150,7 +150,7 @@ TEST(NameTable, NameBeyondDeletedSlotMovesForward) {
   const int home = name_hash(field(first)).home;
   const std::string second = name_with_home(home, [](const std::string&) { return true; });
   f.add(first);
-  int16_t node = f.add(second);
+  int32_t node = f.add(second);
   const int beyond = probe(field(second), 1);
   ASSERT_EQ(f.slot_value(beyond), node);
 
@@ -178,7 +178,7 @@ TEST(NameTable, InsertionShortensALongPath) {
     });
     const std::string b = name_with_home(path[1], [](const std::string&) { return true; });
     const std::string c = name_with_home(path[2], [](const std::string&) { return true; });
-    const int16_t na = f.add(a);
+    const int32_t na = f.add(a);
     f.add(b);
     f.add(c);
     if (free_place_deleted) {
@@ -188,7 +188,7 @@ TEST(NameTable, InsertionShortensALongPath) {
       f.add(d);
       delete_node(f.model, field(d));
     }
-    const int16_t nx = f.next++;
+    const int32_t nx = f.next++;
     f.model.nodes[nx].node_name = field(x);
     NameResult r = insert_node(f.model, field(x), nx);
     EXPECT_EQ(r.node, nx);
@@ -201,7 +201,7 @@ TEST(NameTable, InsertionShortensALongPath) {
       EXPECT_EQ(f.slot_value(probe(field(a), 1)), na);
       EXPECT_EQ(f.slot_value(path[3]), 0);
     }
-    for (int16_t n = 1; n < f.next; ++n) {
+    for (int32_t n = 1; n < f.next; ++n) {
       if (is_blank(f.model.nodes[n].node_name)) continue;
       if (free_place_deleted && n == 4) continue;  // d was deleted
       EXPECT_EQ(find_node(f.model, f.model.nodes[n].node_name).node, n);
@@ -213,10 +213,10 @@ TEST(NameTable, FullTableOfNodesStaysFindable) {
   NameFixture f;
   for (int i = 1; i <= NODE_CAPACITY; ++i) f.add("N" + std::to_string(i));
   // Renaming every node leaves deleted marks for the insertions to reuse.
-  for (int16_t i = 1; i <= NODE_CAPACITY; ++i) {
+  for (int32_t i = 1; i <= NODE_CAPACITY; ++i) {
     EXPECT_EQ(set_node_name(f.model, i, field("M" + std::to_string(i))).node, i);
   }
-  for (int16_t i = 1; i <= NODE_CAPACITY; ++i) {
+  for (int32_t i = 1; i <= NODE_CAPACITY; ++i) {
     EXPECT_EQ(find_node(f.model, field("M" + std::to_string(i))).node, i);
     EXPECT_FALSE(find_node(f.model, field("N" + std::to_string(i))).found);
   }
@@ -451,7 +451,7 @@ TEST(NameTable, EnteringAfterOneSearchPlacesNamesAsSearchingAgainDid) {
   int checked = 0;
   for (int step = 0; step < 4000; ++step) {
     const std::string name = random_name();
-    const int16_t node = static_cast<int16_t>(1 + random() % NODE_CAPACITY);
+    const int32_t node = static_cast<int32_t>(1 + random() % NODE_CAPACITY);
     Model expected = model;
     // The expected table hashes every name it passes as the name stands, without the
     // probe steps kept at entry.
@@ -505,11 +505,11 @@ TEST(NameIndex, AnswersAsFindNodeOrRefuses) {
   for (int round = 0; round < 40; ++round) {
     Model model;
     const int nodes = 1 + static_cast<int>(random() % NODE_CAPACITY);
-    for (int16_t n = 1; n <= nodes; ++n) add_node(model, n, random_name(), NodeValues{});
-    if (round % 4 == 1) remove_node(model, static_cast<int16_t>(1 + random() % nodes));
-    if (round % 4 == 2) rename_node(model, static_cast<int16_t>(1 + random() % nodes), random_name());
+    for (int32_t n = 1; n <= nodes; ++n) add_node(model, n, random_name(), NodeValues{});
+    if (round % 4 == 1) remove_node(model, static_cast<int32_t>(1 + random() % nodes));
+    if (round % 4 == 2) rename_node(model, static_cast<int32_t>(1 + random() % nodes), random_name());
     if (round % 4 == 3) {
-      const int16_t n = static_cast<int16_t>(1 + random() % nodes);
+      const int32_t n = static_cast<int32_t>(1 + random() % nodes);
       remove_node(model, n);
       add_node(model, n, random_name(), NodeValues{});
     }

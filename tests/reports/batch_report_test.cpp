@@ -379,7 +379,7 @@ TEST(BatchJobReport, FlowFieldsFollowTheFlowUnit) {
   for (const Case& c : cases) {
     const Records records = batch_job([&](Session& s) {
       small_network(s);
-      s.model.unit_codes[FLOW] = static_cast<int16_t>(c.code);
+      s.model.unit_codes[FLOW] = static_cast<int32_t>(c.code);
     });
     auto starts = [&](const std::string& start) {
       return std::any_of(records.begin(), records.end(),

@@ -47,7 +47,7 @@ TEST(NodeLines, InputFormEndsAfterElevationUnlessThePressureIsSet) {
 }
 
 struct FlowUnitCase {
-  int16_t code;
+  int32_t code;
   const char* node_line;
   const char* pipe_line;
 };

@@ -27,7 +27,7 @@ TEST_P(NodeOrderTest, SortsEveryKeyInAscendingOrderWithItsSlot) {
     for (int k = 0; k < 3; ++k) letters.push_back(static_cast<char>('A' + random() % 5));
     m.nodes[slot].node_sort_key = key_of(letters);  // repeated keys included
   }
-  m.node_slots = static_cast<int16_t>(n);
+  m.node_slots = static_cast<int32_t>(n);
   ensure_node_order(h.session);
   EXPECT_TRUE(h.session.reports.node_order_valid);
   const ReportState& order = h.session.reports;
@@ -83,7 +83,7 @@ TEST(NodeOrder, ShortAndLongKeysAreSortedAlike) {
     for (int form = 0; form < 2; ++form) {
       for (int slot = 1; slot <= n; ++slot)
         m.nodes[slot].node_sort_key = keys[slot - 1] + (form == 0 ? "" : "-LONGER-THAN-16");
-      m.node_slots = static_cast<int16_t>(n);
+      m.node_slots = static_cast<int32_t>(n);
       ++m.name_revision;
       ensure_node_order(h.session);
       for (int p = 1; p <= n; ++p) {

@@ -40,8 +40,8 @@ struct Net {
     const int p = ++m.pipe_slots;
     ++m.pipe_count;
     Pipe& pipe = m.pipes[p];
-    pipe.pipe_from_node = static_cast<int16_t>(from);
-    pipe.pipe_to_node = static_cast<int16_t>(to);
+    pipe.pipe_from_node = static_cast<int32_t>(from);
+    pipe.pipe_to_node = static_cast<int32_t>(to);
     pipe.pipe_length = length;
     pipe.pipe_diameter = diameter;
     pipe.pipe_rc = 100.0f;
@@ -53,17 +53,17 @@ struct Net {
   void source(int node, float hgl, float fraction, std::array<float, 4> curve = {}) {
     const int r = ++m.reservoir_count;
     Reservoir& s = m.reservoirs[r];
-    s.reservoir_node = static_cast<int16_t>(node);
+    s.reservoir_node = static_cast<int32_t>(node);
     s.reservoir_hgl = hgl;
     s.source_pump_count = 1.0f;
     s.source_curve = curve;
-    s.reservoir_curve_slot = static_cast<int16_t>(r);
+    s.reservoir_curve_slot = static_cast<int32_t>(r);
     m.curves[RESERVOIR_CURVE][r].curve_point_count = 0;
     m.nodes[node].node_supply_fraction = fraction;
   }
   void booster(int pipe, std::array<float, 5> curve) {
     const int b = ++m.booster_count;
-    m.boosters[b] = BoosterStation{static_cast<int16_t>(pipe), 1.0f, curve, static_cast<int16_t>(b)};
+    m.boosters[b] = BoosterStation{static_cast<int32_t>(pipe), 1.0f, curve, static_cast<int32_t>(b)};
     m.curves[BOOSTER_CURVE][b].curve_point_count = 0;
   }
 };

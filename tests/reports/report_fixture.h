@@ -18,13 +18,13 @@ inline Node& put_node(Model& m, int slot, std::string_view name, float elevation
   values.elevation = elevation;
   values.x = x;
   values.y = y;
-  return m.nodes[ModelBuilder(m).node(name, values, static_cast<int16_t>(slot))];
+  return m.nodes[ModelBuilder(m).node(name, values, static_cast<int32_t>(slot))];
 }
 
 inline Pipe& put_pipe(Model& m, int number, int from, int to, float length = 100.0f,
                       float diameter = 6.0f, float rc = 100.0f) {
-  return m.pipes[ModelBuilder(m).pipe(static_cast<int16_t>(from), static_cast<int16_t>(to), length,
-                                      diameter, rc, static_cast<int16_t>(number))];
+  return m.pipes[ModelBuilder(m).pipe(static_cast<int32_t>(from), static_cast<int32_t>(to), length,
+                                      diameter, rc, static_cast<int32_t>(number))];
 }
 
 // Nodes A (reservoir with two pumps and a seven-point curve), B, C (pressure node at
@@ -62,7 +62,7 @@ inline void small_network(Session& s) {
   }
   build.reservoir(1, a);
   // The pressure node's grade is held at 200 exactly.
-  const int16_t c = build.pressure_node(3, 43.29f);
+  const int32_t c = build.pressure_node(3, 43.29f);
   m.reservoirs[c].reservoir_hgl = 200.0f;
 
   BoosterValues booster;

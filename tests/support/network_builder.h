@@ -20,11 +20,11 @@ class ModelBuilder {
   Model& model() { return m_; }
 
   // A node named `name` (right-justified) in the next free slot, or in `slot`.
-  int16_t node(std::string_view name, const NodeValues& values, int16_t slot = 0) {
+  int32_t node(std::string_view name, const NodeValues& values, int32_t slot = 0) {
     if (slot == 0) slot = free_node_slot(m_);
     return made(add_node(m_, slot, name_field(name), values), "node", name);
   }
-  int16_t node(std::string_view name, float elevation = 0.0f, float x = 0.0f, float y = 0.0f) {
+  int32_t node(std::string_view name, float elevation = 0.0f, float x = 0.0f, float y = 0.0f) {
     NodeValues values;
     values.elevation = elevation;
     values.x = x;
@@ -34,8 +34,8 @@ class ModelBuilder {
 
   // A pipe numbered `number` (the next number above pipe_slots when 0); its resistance
   // is computed from its sizes for the model's formula and units.
-  int16_t pipe(int16_t from, int16_t to, float length = 100.0f, float diameter = 6.0f,
-               float rc = 100.0f, int16_t number = 0) {
+  int32_t pipe(int32_t from, int32_t to, float length = 100.0f, float diameter = 6.0f,
+               float rc = 100.0f, int32_t number = 0) {
     Pipe values;
     values.pipe_from_node = from;
     values.pipe_to_node = to;
@@ -44,38 +44,38 @@ class ModelBuilder {
     values.pipe_rc = rc;
     return pipe(number, values);
   }
-  int16_t pipe(int16_t number, const Pipe& values) {
-    if (number == 0) number = static_cast<int16_t>(m_.pipe_slots + 1);
+  int32_t pipe(int32_t number, const Pipe& values) {
+    if (number == 0) number = static_cast<int32_t>(m_.pipe_slots + 1);
     return made(add_pipe(m_, number, values), "pipe", std::to_string(number));
   }
 
   // A reservoir at a node with grade `hgl` and no pump curve, or with all its values.
-  int16_t reservoir(int16_t node, float hgl, float fraction = 0.0f) {
+  int32_t reservoir(int32_t node, float hgl, float fraction = 0.0f) {
     SourceValues values;
     values.hgl = hgl;
     values.fraction = fraction;
     return reservoir(node, values);
   }
-  int16_t reservoir(int16_t node, const SourceValues& values) {
+  int32_t reservoir(int32_t node, const SourceValues& values) {
     return made(add_reservoir(m_, node, values), "reservoir at node", std::to_string(node));
   }
   // A fixed-pressure node: its entry's grade follows from the pressure and elevation.
-  int16_t pressure_node(int16_t node, float pressure) {
+  int32_t pressure_node(int32_t node, float pressure) {
     return made(add_pressure_node(m_, node, pressure), "pressure at node", std::to_string(node));
   }
-  int16_t booster(int16_t pipe, const BoosterValues& values) {
+  int32_t booster(int32_t pipe, const BoosterValues& values) {
     return made(add_booster(m_, pipe, values), "booster on pipe", std::to_string(pipe));
   }
-  int16_t prv(int16_t pipe, float setting, float loss_coef = 0.0f, int16_t source_node = 0) {
+  int32_t prv(int32_t pipe, float setting, float loss_coef = 0.0f, int32_t source_node = 0) {
     return made(add_prv(m_, pipe, PrvValues{setting, loss_coef, source_node}), "PRV on pipe",
                 std::to_string(pipe));
   }
-  int16_t check_valve(int16_t pipe) {
+  int32_t check_valve(int32_t pipe) {
     return made(add_check_valve(m_, pipe), "check valve on pipe", std::to_string(pipe));
   }
 
  private:
-  static int16_t made(const EditOutcome& outcome, const char* what, std::string_view which) {
+  static int32_t made(const EditOutcome& outcome, const char* what, std::string_view which) {
     if (!outcome.done())
       throw std::logic_error(std::string("the model refused ") + what + " " + std::string(which) +
                              " (result " + std::to_string(static_cast<int>(outcome.result)) + ")");

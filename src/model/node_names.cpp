@@ -169,6 +169,9 @@ NameResult enter(Model& model, const NameLookup& s, int32_t node) {
     const int32_t x = table[p];
     if (x < 1 || x > model.capacity.nodes) continue;
     const int x_step = probe_step(model.nodes[x], slots);
+    // An occupant on the new name's own step would walk the new name's path, every slot
+    // of which is taken up to the free place: its walk can find nothing.
+    if (x_step == hash.step) continue;
     const int steps = budget - i;  // the most x may move and still shorten the path
     int q = p;
     for (int j = 1; j <= steps; ++j) {

@@ -109,6 +109,7 @@ class Iteration {
   bool sources();
   void friction_powers();
   void plain_losses(std::size_t from, std::size_t to);
+  void raise_empty_slopes();
   bool special_losses(std::size_t i);
   bool pipes();
   bool prv_loss(const PipeStep& step, float& loss, float& slope);
@@ -339,6 +340,35 @@ void Iteration::plain_losses(std::size_t from, std::size_t to) {
   }
 }
 
+// The sparse path leaves no plain pipe without slope. The first flows put the whole
+// demand on a spanning tree and nothing on the other pipes, and a loop of such pipes
+// alone makes the matrix singular: the first solve fails, and the diagonal strengthened
+// after it holds back the ten iterations that follow. So in the first round a pipe
+// with no more than EPSI takes the slope it has at the mean flow of the pipes (the
+// first correction then shares the flow among the loops as linear resistances would,
+// instead of driving it through the pipes of least slope), and later the slope it has
+// at EPSI. Only the slopes change: the losses, and with them the solution the
+// corrections lead to, are those of the flows.
+void Iteration::raise_empty_slopes() {
+  const Table<Pipe>& pipe = m_.pipes;
+  const Table<float>& flow = a_.pipe_flow;
+  const float epsi = std::max(m_.epsi, 0.0f);
+  float least = epsi;
+  if (first_round_ && !steps_.empty()) {
+    double sum = 0.0;
+    for (const PipeStep& step : steps_) sum += std::fabs(flow[step.pipe]);
+    least = static_cast<float>(sum / static_cast<double>(steps_.size()));
+  }
+  if (!(least > 0.0f) || !std::isfinite(least)) return;
+  const float power = friction_power(m_, least);
+  for (std::size_t i = 0; i < steps_.size(); ++i) {
+    const PipeStep& step = steps_[i];
+    if (step.booster != 0 || step.prv != 0) continue;
+    const float q = std::fabs(flow[step.pipe]);
+    if (q <= epsi && q < least) step_slope_[i] = pipe[step.pipe].pipe_resistance * power;
+  }
+}
+
 // The losses and slopes of steps_[i], a pipe with a booster station or a PRV on it;
 // false when the analysis fails.
 bool Iteration::special_losses(std::size_t i) {
@@ -386,6 +416,7 @@ bool Iteration::pipes() {
     from = special + 1;
   }
   plain_losses(from, steps_.size());
+  if (a_.sparse_equations) raise_empty_slopes();
   add_terms(rhs_terms_.size(), band_terms_.size());
   return true;
 }

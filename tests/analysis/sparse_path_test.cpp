@@ -101,5 +101,30 @@ TEST(SparsePathGrid, ThreeReservoirsAgreeWithTheBand) {
   expect_same_results(outcomes[0], outcomes[1], 0.01f);
 }
 
+// The first flows leave every pipe off the spanning tree empty, and on a grid some loops
+// are made of such pipes alone: their matrix is singular. The band path fails its first
+// solve and strengthens the diagonal for the iterations that follow; the sparse path
+// gives those pipes a slope and solves at once, in fewer iterations, to the same results.
+TEST(SparsePathGrid, EmptyPipesOfTheFirstFlowsNeitherFailNorSlowTheSolve) {
+  std::vector<Outcome> outcomes;
+  std::vector<int> iterations;
+  for (const EquationMethod method : {EquationMethod::BAND, EquationMethod::SPARSE}) {
+    testing::RunJob t;
+    testing::reservoir_grid(t, 14, 14);
+    t.m.epsi = 0.01f;
+    t.a.equation_method = method;
+    t.run();
+    ASSERT_EQ(t.a.analysis_status, ANALYSIS_CONVERGED) << testing::dump(t.records);
+    outcomes.push_back(outcome_of(t.s, t.records));
+    iterations.push_back(t.iterations());
+    if (method == EquationMethod::SPARSE) testing::expect_sound(t.s);
+  }
+  const char* const failed_solve = "0ERROR CONDITION ENCOUNTERED IN ROW";
+  ASSERT_GT(testing::count_prefix(outcomes[0].records, failed_solve), 0);  // the fixture's singular start
+  EXPECT_EQ(testing::count_prefix(outcomes[1].records, failed_solve), 0);
+  EXPECT_LT(iterations[1], iterations[0]);
+  expect_same_results(outcomes[0], outcomes[1], 0.01f);
+}
+
 }  // namespace
 }  // namespace korvan

@@ -93,6 +93,8 @@ std::string failure_text(const WholeFileResult& result) {
           return "A LINK THAT POINTS TO NO FILE";
         case EINVAL:
           return "NO FILE NAME";
+        case ENXIO:
+          return "A PIPE THAT NO PROGRAM READS";
         case 0:
           return "NOT A REGULAR FILE";
         default:
@@ -305,6 +307,42 @@ WholeFileResult write_whole_file(const std::string& name, std::string_view text)
   FileReplacement file(name);
   if (file.is_open() && file.write(text)) file.commit();
   return file.result();
+}
+
+bool is_stream_name(const std::string& name) {
+  struct stat entry {};
+  return !name.empty() && stat(name.c_str(), &entry) == 0 && (S_ISCHR(entry.st_mode) || S_ISFIFO(entry.st_mode));
+}
+
+int open_stream(const std::string& name) {
+  const int fd = ::open(name.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  struct stat entry {};
+  if (fstat(fd, &entry) != 0 || !(S_ISCHR(entry.st_mode) || S_ISFIFO(entry.st_mode))) {
+    close(fd);
+    errno = EINVAL;
+    return -1;
+  }
+  // Once open, writes wait for a slow reader as they would on any output.
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  return fd;
+}
+
+WholeFileResult write_job_output(const std::string& name, std::string_view text) {
+  if (!is_stream_name(name)) return write_whole_file(name, text);
+  const int fd = open_stream(name);
+  if (fd < 0) {
+    const int error = errno;
+    struct stat entry {};
+    if (error == ENXIO && stat(name.c_str(), &entry) == 0 && S_ISFIFO(entry.st_mode))
+      return {WriteFailure::NOT_A_FILE, ENXIO};
+    return {error == EACCES || error == EPERM ? WriteFailure::FILE_NOT_WRITABLE : WriteFailure::WRITE_FAILED, error};
+  }
+  int error = write_all(fd, text);
+  if (::close(fd) != 0 && error == 0 && errno != EINTR) error = errno;
+  if (error != 0) return {WriteFailure::WRITE_FAILED, error};
+  return {};
 }
 
 }  // namespace korvan

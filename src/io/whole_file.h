@@ -14,7 +14,8 @@ namespace korvan {
 // Why a file could not be written.
 enum class WriteFailure {
   NONE,
-  NOT_A_FILE,           // an empty name, a folder, a device, a pipe, a socket, a link to nothing
+  NOT_A_FILE,           // an empty name, a folder, a device, a pipe (one no program reads, for
+                        // a job's output), a socket, a link to nothing
   FILE_NOT_WRITABLE,    // the existing file may not be written
   NO_FOLDER,            // the folder it would stand in does not exist
   FOLDER_NOT_WRITABLE,  // no new file can be made in the folder (`error` says why)
@@ -90,5 +91,19 @@ class FileReplacement {
 
 // Replaces (or creates) the file `name` with `text`, as FileReplacement does.
 WholeFileResult write_whole_file(const std::string& name, std::string_view text);
+
+// The name is an existing character device or pipe (through any links): /dev/null, a
+// terminal, a named pipe. Such an output holds no file that could be lost, so it is
+// written directly rather than replaced.
+bool is_stream_name(const std::string& name);
+
+// Opens a character device or pipe for writing without waiting for a reader of a pipe
+// (a pipe that no program reads fails with ENXIO at once); -1 with errno set otherwise.
+int open_stream(const std::string& name);
+
+// An output of a command-line job: a character device or pipe is written directly, and
+// its refusal (/dev/full) is a failure with the system's reason; anything else is
+// replaced whole as write_whole_file does.
+WholeFileResult write_job_output(const std::string& name, std::string_view text);
 
 }  // namespace korvan

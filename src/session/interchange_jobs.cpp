@@ -10,7 +10,6 @@
 #include "interchange/inp_export.h"
 #include "interchange/inp_import.h"
 #include "io/bounded_read.h"
-#include "io/replacing_file_sink.h"
 #include "io/whole_file.h"
 #include "session/quiet_run.h"
 
@@ -22,11 +21,12 @@ namespace {
 // name that is no file (/dev/zero never ends).
 constexpr std::size_t INP_FILE_LIMIT = std::size_t{256} << 20;
 
-// Writes the lines to the file in full or not at all; the reason of a failure, or "".
+// Writes the lines to the file in full or not at all (to a device or a pipe directly);
+// the reason of a failure, or "".
 std::string write_lines(const std::string& name, const std::vector<std::string>& lines) {
-  ReplacingFileSink file(name);
-  for (const auto& line : lines) file.write_record(line);
-  return file.commit() ? std::string() : file.failure();
+  std::string text;
+  for (const auto& line : lines) text.append(line).push_back('\n');
+  return failure_text(write_job_output(name, text));
 }
 
 // Rounds of analysis that place the curves of pumps given by their power.

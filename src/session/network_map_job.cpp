@@ -32,8 +32,9 @@ int network_map_job(Session& s, const std::string& system_file, const std::strin
   if (options.marks_low_pressure) limits.min_pressure = options.min_pressure;
   const std::string svg = network_map_svg(
       s, outcome_of_run(s.model, s.analysis.outcome, engineering_warnings(s.model, s.analysis, limits)), options);
-  // Written whole, as STORE writes: an old map is replaced only by a complete one.
-  const WholeFileResult written = write_whole_file(svg_file, svg);
+  // Written whole, as STORE writes: an old map is replaced only by a complete one (a
+  // device or a pipe is written directly).
+  const WholeFileResult written = write_job_output(svg_file, svg);
   if (!written.written()) {
     s.term.out.line(" THE NETWORK MAP COULD NOT BE WRITTEN TO " + svg_file + ": " + failure_text(written));
     return EXIT_FATAL;

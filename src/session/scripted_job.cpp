@@ -2,7 +2,12 @@
 // write the results for programs, and end with a status that tells the outcome.
 #include "session/scripted_job.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 #include <vector>
 
@@ -49,10 +54,37 @@ std::string output_refusal(const ScriptedJob& job) {
       if (names[j] == names[k] || same_file(names[j], names[k]))
         return "OUTPUT FILE " + names[k] + " IS NAMED TWICE";
   }
-  if (!job.report.empty() && !job.overwrite && !is_device_name(job.report) && exists(job.report))
+  if (job.report.empty() || is_device_name(job.report) || is_stream_name(job.report)) return "";
+  // A disk device or a socket takes no report; a character device or a pipe holds no
+  // file that could be lost and needs no --overwrite.
+  struct stat entry {};
+  if (stat(job.report.c_str(), &entry) == 0 && (S_ISBLK(entry.st_mode) || S_ISSOCK(entry.st_mode)))
+    return "COULD NOT WRITE " + job.report + ": NOT A REGULAR FILE";
+  if (!job.overwrite && exists(job.report))
     return "BATCH OUTPUT FILE " + job.report + " ALREADY EXISTS (GIVE --overwrite TO REPLACE IT)";
   return "";
 }
+
+// A pipe named as the report, held open for writing from before the report is opened
+// until the job ends: a pipe that no program reads is refused at once rather than waited
+// on, and the reader does not see the end before the report comes.
+class HeldStream {
+ public:
+  explicit HeldStream(const std::string& name) : fd_(open_stream(name)), error_(fd_ < 0 ? errno : 0) {}
+  ~HeldStream() {
+    if (fd_ >= 0) close(fd_);
+  }
+  HeldStream(const HeldStream&) = delete;
+  HeldStream& operator=(const HeldStream&) = delete;
+  // Why it could not be opened, or "".
+  std::string failure() const {
+    return fd_ >= 0 ? "" : failure_text({error_ == ENXIO ? WriteFailure::NOT_A_FILE : WriteFailure::WRITE_FAILED, error_});
+  }
+
+ private:
+  int fd_;
+  int error_;
+};
 
 // Writes text to the named file whole, or to standard output for "-"; the reason of a
 // failure, or "".
@@ -62,7 +94,7 @@ std::string write_output(const std::string& name, const std::string& text, std::
     out.flush();
     return out ? "" : "CANNOT WRITE STANDARD OUTPUT";
   }
-  const WholeFileResult written = write_whole_file(name, text);
+  const WholeFileResult written = write_job_output(name, text);
   return written.written() ? "" : "COULD NOT WRITE " + name + ": " + failure_text(written);
 }
 
@@ -72,6 +104,11 @@ int scripted_job(Session& s, const ScriptedJob& job, std::ostream& out, std::ost
   s.term.job.batch_job = true;  // nothing is asked
   const std::string refused = output_refusal(job);
   if (!refused.empty()) return stopped(err, refused);
+  std::optional<HeldStream> stream;
+  if (!job.report.empty() && is_stream_name(job.report)) {
+    stream.emplace(job.report);
+    if (!stream->failure().empty()) return stopped(err, "COULD NOT WRITE " + job.report + ": " + stream->failure());
+  }
   if (!job.report.empty()) {
     // The file's faults found before the report is opened are named here; those found
     // while it is read stop the job with the reason, as a batch job stops.

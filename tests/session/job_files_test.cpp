@@ -4,15 +4,21 @@
 // fails with a clear message and status 1, and the export makes no file that the engine
 // or the import would refuse.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <chrono>
+#include <functional>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "files/file_fixture.h"
@@ -53,6 +59,32 @@ class JobFiles : public testing::WorkFolder {
     std::set<std::string> names;
     for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename());
     return names;
+  }
+  // What a reader of the named pipe gets while `job` runs: the pipe is open for reading
+  // before the job starts and read until the job has ended and closed it.
+  static std::string read_pipe_while(const char* name, const std::function<void()>& job) {
+    const int fd = open(name, O_RDONLY | O_NONBLOCK);
+    if (fd < 0) return "(the pipe could not be opened)";
+    std::atomic<bool> ended{false};
+    std::string got;
+    std::thread reader([&] {
+      char buffer[4096];
+      for (;;) {
+        const ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n > 0) {
+          got.append(buffer, static_cast<std::size_t>(n));
+        } else if (n == 0 && ended) {
+          break;
+        } else {  // no writer yet, or nothing written yet
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+      }
+    });
+    job();
+    ended = true;
+    reader.join();
+    close(fd);
+    return got;
   }
   void SetUp() override {
     WorkFolder::SetUp();
@@ -101,7 +133,7 @@ TEST_F(JobFiles, AFileThatCannotBeWrittenIsRefusedWithItsReason) {
     const char* reason;
   };
   const Case cases[] = {
-      {"pipe", "NOT A REGULAR FILE"},        {"/dev/full", "NOT A REGULAR FILE"},
+      {"pipe", "A PIPE THAT NO PROGRAM READS"}, {"/dev/full", "NO SPACE LEFT ON DEVICE"},
       {"folder", "IT IS A FOLDER"},          {"''", "NO FILE NAME"},
       {"no/such/x", "NO SUCH FOLDER"},
   };
@@ -149,6 +181,32 @@ TEST_F(JobFiles, AFileThatCannotBeWrittenIsRefusedWithItsReason) {
   EXPECT_EQ(text("shut/old.svg"), "<svg/>\n");
   EXPECT_EQ(names_in("shut"), std::set<std::string>{"old.svg"});
   chmod("shut", 0755);
+}
+
+// A character device or a pipe holds no file to lose: every job writes to it directly,
+// without --overwrite, and a pipe's reader gets what the job writes to a file.
+TEST_F(JobFiles, EveryJobWritesToADeviceOrAPipeDirectly) {
+  ASSERT_EQ(korvan("--export-inp looped.dat town.inp").status, 0);
+  ASSERT_EQ(mkfifo("pipe", 0666), 0);
+  // Each job with OUT standing for its output.
+  const char* const jobs[] = {"--map looped.dat OUT", "--export-inp looped.dat OUT", "--import-inp town.inp OUT",
+                              "--batch looped.dat OUT", "--json OUT looped.dat",
+                              "--batch looped.dat report.txt --overwrite --json OUT"};
+  auto with = [](std::string job, const std::string& out) { return job.replace(job.find("OUT"), 3, out); };
+  for (const std::string job : jobs) {
+    SCOPED_TRACE(job);
+    const Result to_null = korvan(with(job, "/dev/null"));
+    EXPECT_EQ(to_null.status, 0) << to_null.out;
+    fs::remove("file.out");
+    ASSERT_EQ(korvan(with(job, "file.out")).status, 0);
+    Result to_pipe;
+    EXPECT_EQ(read_pipe_while("pipe", [&] { to_pipe = korvan(with(job, "pipe")); }), text("file.out"));
+    EXPECT_EQ(to_pipe.status, 0) << to_pipe.out;
+    const Result to_full = korvan(with(job, "/dev/full"));
+    EXPECT_EQ(to_full.status, 1);
+    EXPECT_TRUE(has(to_full.out, "/dev/full")) << to_full.out;
+    EXPECT_TRUE(has(to_full.out, "NO SPACE LEFT ON DEVICE")) << to_full.out;
+  }
 }
 
 TEST_F(JobFiles, AnImportOfWhatIsNoNetworkFailsWithStatus1) {

@@ -99,7 +99,7 @@ TEST_F(ScriptedJob, EachOutcomeHasItsStatusAndOneReasonLine) {
            Case{"--json - none.dat", 1, "KORVAN BATCH JOB STOPPED: SYSTEM DESCRIPTION FILE none.dat DOES NOT EXIST."},
            Case{"--batch looped.dat old.txt", 1,
                 "KORVAN BATCH JOB STOPPED: BATCH OUTPUT FILE old.txt ALREADY EXISTS (GIVE --overwrite TO REPLACE IT)."},
-           Case{"--batch looped.dat /dev/full --overwrite", 1,
+           Case{"--batch looped.dat /dev/full", 1,
                 "KORVAN BATCH JOB STOPPED: BATCH OUTPUT FILE /dev/full COULD NOT BE WRITTEN IN FULL: NO SPACE LEFT ON "
                 "DEVICE."},
            Case{"--batch looped.dat r6.txt --csv looped.dat", 0, ""},

@@ -444,16 +444,21 @@ std::string I(long value, int width) {
   return text;
 }
 
-std::string I_wide(long value, int width) {
-  std::string text = std::to_string(value);
-  if (static_cast<int>(text.size()) <= width) return I(value, width);
-  return text;
+namespace {
+
+// The columns of an integer written whole, its sign included.
+int integer_columns(long value) {
+  const unsigned long magnitude = value < 0 ? 0UL - static_cast<unsigned long>(value) : value;
+  return (value < 0) + fields::digit_count(magnitude);
 }
 
+}  // namespace
+
+std::string I_wide(long value, int width) { return I(value, std::max(width, integer_columns(value))); }
+
 std::string I_apart(long value, int width) {
-  std::string text = std::to_string(value);
-  if (static_cast<int>(text.size()) < width) return I(value, width);
-  return " " + text;
+  const int columns = integer_columns(value);
+  return I(value, columns < width ? width : columns + 1);
 }
 
 std::string A(std::string_view text, int width) {

@@ -166,10 +166,10 @@ constexpr Option OPTIONS[] = {
     {"--match-korvan", "", 0, false, static_cast<unsigned>(Job::EXPORT), false,
      "with --export-inp: roughness that reproduces KORVAN's friction law",
      [](CommandLine& line, Operands) { line.match_korvan = true; }},
-    {"--import-inp", "IN.INP OUT_FILE", 2, true, static_cast<unsigned>(Job::IMPORT), false,
-     "write an EPANET INP file as a system description file", start_job<Job::IMPORT>},
-    {"--batch", "SYSTEM_FILE REPORT", 2, true, static_cast<unsigned>(Job::BATCH), false,
-     "the batch job with no questions: SYSTEM_FILE analysed, its report written to REPORT",
+    {"--import-inp", "IN.INP|- OUT_FILE", 2, true, static_cast<unsigned>(Job::IMPORT), false,
+     "write an EPANET INP file (- for standard input) as a system description file", start_job<Job::IMPORT>},
+    {"--batch", "SYSTEM_FILE REPORT|-", 2, true, static_cast<unsigned>(Job::BATCH), false,
+     "the batch job with no questions: SYSTEM_FILE analysed, its report written to REPORT (- for standard output)",
      start_job<Job::BATCH>},
     {"--overwrite", "", 0, false, static_cast<unsigned>(Job::BATCH), false,
      "with --batch: replace an existing REPORT",
@@ -253,6 +253,38 @@ std::string help_text() {
   return text;
 }
 
+// The n-th operand's name as the usage gives it ("SYSTEM_FILE", "OUT.SVG").
+std::string operand_name(const char* operands, std::size_t n) {
+  std::string names = operands;
+  for (; n > 0 && names.find(' ') != std::string::npos; --n) names.erase(0, names.find(' ') + 1);
+  return names.substr(0, names.find(' '));
+}
+
+// "-" stands for standard input or output where a job can use it: the INP file that
+// --import-inp reads, the report of --batch and the document of --json. Anywhere else
+// it is refused with the reason, rather than taken as a file named "-".
+std::string dash_refusal(const CommandLine& line) {
+  if (line.job == Job::SESSION) return "";
+  const std::string job = line.job_option != nullptr ? line.job_option
+                          : line.scripted.json.empty()  ? "--csv"
+                                                        : "--json";
+  const Option* job_row = line.job_option != nullptr ? option_named(line.job_option) : nullptr;
+  for (std::size_t k = 0; k < line.files.size(); ++k) {
+    if (line.files[k] != "-") continue;
+    const std::string name = job_row != nullptr ? operand_name(job_row->operands, k) : "SYSTEM_FILE";
+    if (k == 0 && line.job == Job::IMPORT) continue;
+    if (k == 1 && line.job == Job::BATCH) {
+      if (line.scripted.json == "-") return "the report and --json cannot both be - (standard output)";
+      continue;
+    }
+    if (k == 0) return job + " reads " + name + " by its name, not from standard input (-)";
+    return job + " cannot write " + name + " to standard output (-), which carries the job's messages";
+  }
+  if (line.scripted.csv_prefix == "-")
+    return "--csv writes six tables to files named from PREFIX, not to standard output (-)";
+  return "";
+}
+
 // Reads the arguments by the table; line.error says what is wrong, if anything.
 CommandLine parse(int argc, char** argv) {
   CommandLine line;
@@ -305,8 +337,9 @@ CommandLine parse(int argc, char** argv) {
                         : line.job == Job::RESULTS ? "--json or --csv alone"
                                                    : "the dialogue";
       line.error = std::string(o->name) + " does not go with " + job;
-      break;
+      return line;
     }
+  line.error = dash_refusal(line);
   return line;
 }
 

@@ -147,14 +147,18 @@ int export_inp_job(Session& s, const std::string& system_file, const std::string
 }
 
 int import_inp_job(Session& s, const std::string& inp_file, const std::string& system_file) {
-  if (same_file(inp_file, system_file)) {
+  // "-" is standard input, read as a file or a pipe is.
+  const bool standard_input = inp_file == "-";
+  const std::string source = standard_input ? "/dev/stdin" : inp_file;
+  if (same_file(source, system_file)) {
     s.term.out.line(" NO SYSTEM DESCRIPTION FILE WAS WRITTEN: " + system_file + " IS THE INP FILE ITSELF.");
     return EXIT_FATAL;
   }
   std::string text;
-  const std::string failure = read_bounded_file(inp_file, INP_FILE_LIMIT, text);
+  const std::string failure = read_bounded_file(source, INP_FILE_LIMIT, text);
   if (!failure.empty()) {
-    s.term.out.line(" THE INP FILE " + inp_file + " COULD NOT BE READ: " + failure);
+    s.term.out.line(" THE INP FILE " + (standard_input ? "ON STANDARD INPUT" : inp_file) + " COULD NOT BE READ: " +
+                    failure);
     return EXIT_FATAL;
   }
   std::vector<std::string> messages;

@@ -100,8 +100,14 @@ std::string write_output(const std::string& name, const std::string& text, std::
 
 }  // namespace
 
-int scripted_job(Session& s, const ScriptedJob& job, std::ostream& out, std::ostream& err) {
+int scripted_job(Session& s, const ScriptedJob& given, std::ostream& out, std::ostream& err) {
   s.term.job.batch_job = true;  // nothing is asked
+  // A report to "-" goes to standard output, which holds no file to keep.
+  ScriptedJob job = given;
+  if (job.report == "-") {
+    job.report = "/dev/stdout";
+    job.overwrite = true;
+  }
   const std::string refused = output_refusal(job);
   if (!refused.empty()) return stopped(err, refused);
   std::optional<HeldStream> stream;

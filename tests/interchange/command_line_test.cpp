@@ -83,12 +83,27 @@ TEST_F(CommandLine, AWrongOrIncompleteOptionShowsTheUsageWithStatus2) {
   for (const Case& c : {Case{"--printer", "unknown option --printer"},
                         Case{"--match-korvan", "--match-korvan does not go with the dialogue"},
                         Case{"--export-inp only.dat", "--export-inp needs SYSTEM_FILE OUT.INP"},
-                        Case{"--import-inp", "--import-inp needs IN.INP OUT_FILE"},
+                        Case{"--import-inp", "--import-inp needs IN.INP|- OUT_FILE"},
                         Case{"--map a.dat b.svg --export-inp a.dat b.inp",
                              "--export-inp and --map are two jobs"},
                         Case{"--digitizer --digitizer", "--digitizer given twice"},
                         Case{"--digitizer --map a.dat b.svg", "--digitizer does not go with --map"},
-                        Case{"--json - --digitizer a.dat", "--digitizer does not go with --json or --csv alone"}}) {
+                        Case{"--json - --digitizer a.dat", "--digitizer does not go with --json or --csv alone"},
+                        // "-" only where the job can use standard input or output.
+                        Case{"--batch - r.txt", "--batch reads SYSTEM_FILE by its name, not from standard input (-)"},
+                        Case{"--json r.json -", "--json reads SYSTEM_FILE by its name, not from standard input (-)"},
+                        Case{"--csv r -", "--csv reads SYSTEM_FILE by its name, not from standard input (-)"},
+                        Case{"--map - a.svg", "--map reads SYSTEM_FILE by its name, not from standard input (-)"},
+                        Case{"--export-inp - a.inp",
+                             "--export-inp reads SYSTEM_FILE by its name, not from standard input (-)"},
+                        Case{"--map a.dat -",
+                             "--map cannot write OUT.SVG to standard output (-), which carries the job's messages"},
+                        Case{"--export-inp a.dat -",
+                             "--export-inp cannot write OUT.INP to standard output (-), which carries the job's messages"},
+                        Case{"--import-inp a.inp -",
+                             "--import-inp cannot write OUT_FILE to standard output (-), which carries the job's messages"},
+                        Case{"--csv - a.dat", "--csv writes six tables to files named from PREFIX, not to standard output (-)"},
+                        Case{"--batch a.dat - --json -", "the report and --json cannot both be - (standard output)"}}) {
     const std::string arguments = c.arguments;
     const Result r = korvan(arguments);
     EXPECT_EQ(r.status, 2) << arguments;
@@ -97,6 +112,33 @@ TEST_F(CommandLine, AWrongOrIncompleteOptionShowsTheUsageWithStatus2) {
     EXPECT_TRUE(has(r.err, "korvan --export-inp SYSTEM_FILE OUT.INP [--match-korvan]"));
     EXPECT_TRUE(r.out.empty()) << r.out;
   }
+}
+
+// Where a job can use them, "-" is standard input (the INP file of --import-inp) or
+// standard output (the report of --batch, the document of --json): each gives what the
+// job gives with a file.
+TEST_F(CommandLine, DashIsStandardInputOrOutputWhereTheJobCanUseIt) {
+  copy_example("looped.dat");
+  ASSERT_EQ(korvan("--export-inp looped.dat town.inp").status, 0);
+  ASSERT_EQ(korvan("--import-inp town.inp town.dat").status, 0);
+  ASSERT_EQ(korvan("--batch looped.dat report.txt --json results.json").status, 0);
+  struct Case {
+    const char* command;  // given to the shell in the work folder, KORVAN standing for the program
+    const char* file;     // what it writes, to compare with `expected`
+    const char* expected;
+  };
+  for (const Case& c : {Case{"KORVAN --import-inp - piped.dat < town.inp > /dev/null", "piped.dat", "town.dat"},
+                        Case{"cat town.inp | KORVAN --import-inp - piped2.dat > /dev/null", "piped2.dat", "town.dat"},
+                        Case{"KORVAN --batch looped.dat - > out.txt", "out.txt", "report.txt"},
+                        Case{"KORVAN --batch looped.dat - | cat > out2.txt", "out2.txt", "report.txt"},
+                        Case{"KORVAN --batch looped.dat r2.txt --json - > out3.txt", "out3.txt", "results.json"}}) {
+    SCOPED_TRACE(c.command);
+    std::string command = c.command;
+    command.replace(command.find("KORVAN"), 6, std::string("'") + KORVAN_BINARY + "'");
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    EXPECT_EQ(text(c.file), text(c.expected));
+  }
+  EXPECT_FALSE(std::filesystem::exists("-"));
 }
 
 TEST_F(CommandLine, TheMetricManningExampleIsExportedInSiUnitsWithTheManningFormula) {

@@ -36,7 +36,7 @@ done
 # A public network of about a thousand nodes (a county system, see
 # tests/interchange/networks/README.md), imported into tables for 5000 nodes.
 "$korvan" --import-inp "$source_dir/tests/interchange/networks/ky4.inp" "$out/ky4.dat" \
-   --capacity 5000 >/dev/null
+   --overwrite --capacity 5000 >/dev/null
 (cd "$out" && "$korvan" --map ky4.dat ky4.svg --capacity 5000 >/dev/null)
 maps="$maps $out/ky4.svg"
 # Negative pressures marked and the other quantities coloured, on the pumped example.

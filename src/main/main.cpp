@@ -171,8 +171,8 @@ constexpr Option OPTIONS[] = {
     {"--batch", "SYSTEM_FILE REPORT|-", 2, true, static_cast<unsigned>(Job::BATCH), false,
      "the batch job with no questions: SYSTEM_FILE analysed, its report written to REPORT (- for standard output)",
      start_job<Job::BATCH>},
-    {"--overwrite", "", 0, false, static_cast<unsigned>(Job::BATCH), false,
-     "with --batch: replace an existing REPORT",
+    {"--overwrite", "", 0, false, Job::BATCH | Job::IMPORT, false,
+     "with --batch or --import-inp: replace an existing REPORT or OUT_FILE",
      [](CommandLine& line, Operands) { line.scripted.overwrite = true; }},
     {"--json", "FILE|-", 1, false, SCRIPTED, false,
      "the results as JSON in FILE (- for standard output); without --batch, of SYSTEM_FILE alone",
@@ -390,7 +390,7 @@ int main(int argc, char** argv) {
         status = korvan::export_inp_job(session, line.files[0], line.files[1], line.match_korvan);
         break;
       case Job::IMPORT:
-        status = korvan::import_inp_job(session, line.files[0], line.files[1]);
+        status = korvan::import_inp_job(session, line.files[0], line.files[1], line.scripted.overwrite);
         break;
       case Job::BATCH:
       case Job::RESULTS: {

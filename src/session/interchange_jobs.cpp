@@ -1,8 +1,13 @@
 // The INP export and import jobs.
 #include "session/interchange_jobs.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <map>
+#include <system_error>
 
 #include "base/program_exit.h"
 #include "files/record_writer.h"
@@ -146,12 +151,54 @@ int export_inp_job(Session& s, const std::string& system_file, const std::string
   return EXIT_NORMAL;
 }
 
-int import_inp_job(Session& s, const std::string& inp_file, const std::string& system_file) {
+namespace {
+
+// A file of the job's own in the temporary folder, removed at the end: the analyses that
+// place the curves of pumps given by their power read the network from it, so that the
+// output is written once, when the import is complete, or not at all. Its name is empty
+// when no such file could be made.
+class ScratchFile {
+ public:
+  ScratchFile() {
+    std::error_code ec;
+    const std::filesystem::path folder = std::filesystem::temp_directory_path(ec);
+    if (ec) return;
+    std::string pattern = (folder / "korvan-import-XXXXXX").string();
+    const int fd = mkstemp(pattern.data());
+    if (fd < 0) return;
+    close(fd);
+    name_ = pattern;
+  }
+  ~ScratchFile() {
+    if (!name_.empty()) unlink(name_.c_str());
+  }
+  ScratchFile(const ScratchFile&) = delete;
+  ScratchFile& operator=(const ScratchFile&) = delete;
+  const std::string& name() const { return name_; }
+
+ private:
+  std::string name_;
+};
+
+bool exists(const std::string& name) {
+  std::error_code ec;
+  return std::filesystem::exists(std::filesystem::symlink_status(name, ec)) && !ec;
+}
+
+}  // namespace
+
+int import_inp_job(Session& s, const std::string& inp_file, const std::string& system_file, bool overwrite) {
   // "-" is standard input, read as a file or a pipe is.
   const bool standard_input = inp_file == "-";
   const std::string source = standard_input ? "/dev/stdin" : inp_file;
   if (same_file(source, system_file)) {
     s.term.out.line(" NO SYSTEM DESCRIPTION FILE WAS WRITTEN: " + system_file + " IS THE INP FILE ITSELF.");
+    return EXIT_FATAL;
+  }
+  // A system description file is the user's own work: it is replaced only when asked.
+  if (!overwrite && !is_stream_name(system_file) && exists(system_file)) {
+    s.term.out.line(" NO SYSTEM DESCRIPTION FILE WAS WRITTEN: " + system_file +
+                    " ALREADY EXISTS (GIVE --overwrite TO REPLACE IT).");
     return EXIT_FATAL;
   }
   std::string text;
@@ -162,7 +209,8 @@ int import_inp_job(Session& s, const std::string& inp_file, const std::string& s
     return EXIT_FATAL;
   }
   std::vector<std::string> messages;
-  const bool built = import_with_power_pumps(s, text, system_file, messages);
+  const ScratchFile scratch;
+  const bool built = import_with_power_pumps(s, text, scratch.name().empty() ? system_file : scratch.name(), messages);
   for (const auto& line : messages) s.term.out.line(line);
   if (!built) {
     s.term.out.line(" NO SYSTEM DESCRIPTION FILE WAS WRITTEN.");

@@ -17,10 +17,13 @@ namespace korvan {
 int export_inp_job(Session& session, const std::string& system_file, const std::string& inp_file,
                    bool match_korvan);
 
-// Reads the INP file and writes the system description file as STORE writes it. Returns
-// EXIT_NORMAL when written, EXIT_FATAL when the INP file could not be read or holds what
-// KORVAN cannot represent (each such element named), or the file could not be written.
-int import_inp_job(Session& session, const std::string& inp_file, const std::string& system_file);
+// Reads the INP file ("-": standard input) and writes the system description file as
+// STORE writes it; an existing file is replaced only with `overwrite`. Returns EXIT_NORMAL
+// when written, EXIT_FATAL when the file exists and may not be replaced, the INP file
+// could not be read or holds what KORVAN cannot represent (each such element named), or
+// the file could not be written.
+int import_inp_job(Session& session, const std::string& inp_file, const std::string& system_file,
+                   bool overwrite);
 
 // The INP text imported into session.model, the curves of pumps given by their power
 // sampled about the flows at which they work: the network is analysed (quietly, by way of

@@ -209,6 +209,38 @@ TEST_F(JobFiles, EveryJobWritesToADeviceOrAPipeDirectly) {
   }
 }
 
+// A system description file is the user's work: the import replaces one only with
+// --overwrite, and writes it once, complete (the analyses that place the curve of a pump
+// given by its power read a file of their own, which is removed).
+TEST_F(JobFiles, AnImportReplacesAFileOnlyWithOverwrite) {
+  write_lines("well.inp", {"[JUNCTIONS]", "J 30 0", "K 100 300", "L 80 200", "[RESERVOIRS]", "WELL 15", "TOWER 260",
+                           "[PIPES]", "1 J K 2500 12 120", "2 K L 2000 8 110", "3 L TOWER 3000 8 100", "[PUMPS]",
+                           "W WELL J POWER 40"});
+  write_bytes("town.dat", "MY OWN NETWORK\n");
+  fs::create_directory("scratch");
+  const std::string scratch = "TMPDIR=\"$PWD/scratch\" ";
+  const Result refused = korvan("--import-inp well.inp town.dat", scratch);
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_TRUE(has(refused.out, "NO SYSTEM DESCRIPTION FILE WAS WRITTEN: town.dat ALREADY EXISTS (GIVE --overwrite TO "
+                               "REPLACE IT).\n"))
+      << refused.out;
+  EXPECT_EQ(text("town.dat"), "MY OWN NETWORK\n");
+
+  ASSERT_EQ(korvan("--import-inp well.inp fresh.dat", scratch).status, 0);
+  const Result replaced = korvan("--import-inp well.inp town.dat --overwrite", scratch);
+  EXPECT_EQ(replaced.status, 0) << replaced.out;
+  EXPECT_EQ(text("town.dat"), text("fresh.dat"));
+  EXPECT_TRUE(has(text("town.dat"), "\nRESE J ")) << text("town.dat");
+  EXPECT_TRUE(fs::is_empty("scratch"));
+
+  // The pump's curve is placed by analyses though the output is no file to read back.
+  const Result to_null = korvan("--import-inp well.inp /dev/null", scratch);
+  EXPECT_EQ(to_null.status, 0) << to_null.out;
+  EXPECT_TRUE(has(to_null.out, "PUMP W IS GIVEN BY ITS POWER")) << to_null.out;
+  EXPECT_FALSE(has(to_null.out, "COULD NOT BE ANALYSED")) << to_null.out;
+  EXPECT_TRUE(fs::is_empty("scratch"));
+}
+
 TEST_F(JobFiles, AnImportOfWhatIsNoNetworkFailsWithStatus1) {
   ASSERT_EQ(mkfifo("pipe", 0666), 0);
   fs::create_directory("folder");

@@ -57,67 +57,93 @@ void SparseSolver::analyse(int n, std::span<const SparseEntry> entries,
     return;
   }
 
-  // The ordering, from the pattern with the diagonal. It gives the row eliminated at each
-  // position.
+  // The ordering, from the upper triangle of the pattern with the diagonal, built column
+  // by column (the ordering adds its transpose itself). It gives the row eliminated at
+  // each position.
+  const std::size_t listed = entries.size();
   {
-    std::vector<Eigen::Triplet<double, int>> pattern;
-    pattern.reserve(entries.size() + n);
-    for (int i = 0; i < n; ++i) pattern.emplace_back(i, i, 1.0);
+    std::vector<int> starts(n + 2, 0);
+    for (const SparseEntry& e : entries) ++starts[std::max(e.row, e.column) + 1];
+    for (int c = 1; c <= n; ++c) starts[c + 1] += starts[c] + 1;  // and the diagonal
+    std::vector<int> rows(static_cast<std::size_t>(starts[n + 1]));
+    std::vector<int> next(starts.begin(), starts.end() - 1);
+    for (int c = 1; c <= n; ++c) rows[next[c]++] = c - 1;
     for (const SparseEntry& e : entries)
-      if (e.row != e.column) pattern.emplace_back(e.row - 1, e.column - 1, 1.0);
+      rows[next[std::max(e.row, e.column)]++] = std::min(e.row, e.column) - 1;
+    int kept = 0;
+    std::vector<int> upper_starts(n + 1, 0);
+    for (int c = 1; c <= n; ++c) {
+      const auto first = rows.begin() + starts[c];
+      const auto last = rows.begin() + starts[c + 1];
+      std::sort(first, last);
+      int previous = -1;  // the rows are compacted in place, each once
+      for (auto r = first; r != last; ++r)
+        if (*r != previous) previous = rows[kept++] = *r;
+      upper_starts[c] = kept;
+    }
     Matrix upper(n, n);
-    upper.setFromTriplets(pattern.begin(), pattern.end());
-    Matrix symmetric(n, n);
-    symmetric = upper.selfadjointView<Eigen::Upper>();
+    upper.resizeNonZeros(kept);
+    std::copy(upper_starts.begin(), upper_starts.end(), upper.outerIndexPtr());
+    std::copy(rows.begin(), rows.begin() + kept, upper.innerIndexPtr());
+    std::fill(upper.valuePtr(), upper.valuePtr() + kept, 1.0);
     Eigen::PermutationMatrix<Eigen::Dynamic, Eigen::Dynamic, int> order;
     Eigen::AMDOrdering<int> amd;
-    amd(symmetric, order);
+    amd(upper, order);
     for (int k = 0; k < n; ++k) {
       f.row_at[k] = order.indices()[k];
       f.position_of[order.indices()[k]] = k;
     }
   }
 
-  // Every entry moved to its place in the order of elimination, in the upper triangle,
-  // and sorted by column, then row, entries listed twice next to each other. Each keeps
-  // its index in the list; the diagonal entries come after the list.
+  // Every entry moved to its place in the order of elimination, in the upper triangle:
+  // the entries of each column of the permuted matrix gathered, then sorted by row,
+  // entries listed twice next to each other. Each is known by its index in the list; the
+  // diagonal entries come after the list, index listed + row - 1.
   struct Placed {
-    uint64_t place;  // column in the high half, row in the low half
-    std::size_t index;
+    int row;  // position of the entry's row in the order of elimination
+    int32_t index;
     bool operator<(const Placed& other) const {
-      return place != other.place ? place < other.place : index < other.index;
+      return row != other.row ? row < other.row : index < other.index;
     }
   };
-  const std::size_t listed = entries.size();
-  std::vector<Placed> placed;
-  placed.reserve(listed + n);
-  const auto place_of = [&](int row, int column) {
-    auto a = static_cast<uint32_t>(f.position_of[row - 1]);
-    auto b = static_cast<uint32_t>(f.position_of[column - 1]);
-    if (a > b) std::swap(a, b);
-    return (static_cast<uint64_t>(b) << 32) | a;
+  const auto column_of = [&](int32_t index) {
+    if (static_cast<std::size_t>(index) >= listed) return f.position_of[index - listed];
+    const SparseEntry& e = entries[index];
+    return std::max(f.position_of[e.row - 1], f.position_of[e.column - 1]);
   };
-  for (std::size_t k = 0; k < listed; ++k)
-    placed.push_back(Placed{place_of(entries[k].row, entries[k].column), k});
-  for (int i = 1; i <= n; ++i) placed.push_back(Placed{place_of(i, i), listed + (i - 1)});
-  std::sort(placed.begin(), placed.end());
+  const auto row_of = [&](int32_t index) {
+    if (static_cast<std::size_t>(index) >= listed) return f.position_of[index - listed];
+    const SparseEntry& e = entries[index];
+    return std::min(f.position_of[e.row - 1], f.position_of[e.column - 1]);
+  };
+  const auto all = static_cast<int32_t>(listed + n);
+  std::vector<int> column_start(n + 1, 0);
+  for (int32_t k = 0; k < all; ++k) ++column_start[column_of(k) + 1];
+  for (int c = 0; c < n; ++c) column_start[c + 1] += column_start[c];
+  std::vector<Placed> placed(static_cast<std::size_t>(all));
+  {
+    std::vector<int> next(column_start.begin(), column_start.end() - 1);
+    for (int32_t k = 0; k < all; ++k) placed[next[column_of(k)]++] = Placed{row_of(k), k};
+  }
 
   std::vector<int> columns(n + 1, 0);
   std::vector<int> rows;
   rows.reserve(placed.size());
-  uint64_t last_place = ~uint64_t{0};
-  for (const Placed& e : placed) {
-    const int row = static_cast<int>(e.place & 0xFFFFFFFFu);
-    if (e.place != last_place) {
-      rows.push_back(row);
-      ++columns[static_cast<int>(e.place >> 32) + 1];
-      last_place = e.place;
+  for (int c = 0; c < n; ++c) {
+    const auto first = placed.begin() + column_start[c];
+    const auto last = placed.begin() + column_start[c + 1];
+    std::sort(first, last);
+    for (auto e = first; e != last; ++e) {
+      if (e == first || e->row != (e - 1)->row) {
+        rows.push_back(e->row);
+        ++columns[c + 1];
+      }
+      const auto value = static_cast<int32_t>(rows.size() - 1);
+      if (static_cast<std::size_t>(e->index) < listed)
+        positions[e->index] = value;
+      else
+        f.diagonal[e->index - listed] = value;
     }
-    const auto value = static_cast<int32_t>(rows.size() - 1);
-    if (e.index < listed)
-      positions[e.index] = value;
-    else
-      f.diagonal[f.row_at[row]] = value;
   }
   for (int c = 0; c < n; ++c) columns[c + 1] += columns[c];
   // The compressed matrix built in place: column starts, rows, zero values.

@@ -18,6 +18,7 @@ using field_reading::set_item;
 namespace {
 
 constexpr const char* SEEKING_INTEGER = " KORVAN SEEKING AN INTEGER.  MUST BE LESS THAN 32000.";
+constexpr const char* SEEKING_LONG_INTEGER = " KORVAN SEEKING AN INTEGER.  MUST BE LESS THAN 1000000000.";
 
 
 // Makes the first `n` columns of field_line a line as read: the rest blank-padded, a tab
@@ -178,8 +179,8 @@ bool SystemFile::read_line(std::string& line) {
   return true;
 }
 
-bool convert_field_integer(std::string_view item, int32_t& number, bool& too_large) {
-  const Integer16 n = convert_integer16(item);
+bool convert_field_integer(std::string_view item, int32_t& number, bool& too_large, long largest) {
+  const IntegerText n = convert_integer(item, largest);
   too_large = n.well_formed && !n.in_range;
   if (n.in_range) number = n.value;
   return n.in_range;
@@ -312,13 +313,15 @@ bool read_field_integer(FileContext& s, LinePolicy policy, int32_t& number) {
   }
   bool too_large = false;
   int32_t converted = 0;
-  if (convert_field_integer(current_item(f), converted, too_large)) {
+  const long largest = s.model.capacity.largest_integer();
+  if (convert_field_integer(current_item(f), converted, too_large, largest)) {
     number = converted;
     return accept(f, FIELD_INTEGER);
   }
   // Inside a record the item can only be this integer, so the reason is worth
   // telling; a line's first item may still be read as a name.
-  if (too_large && (policy == THIS_LINE || policy == ANY_LINE)) s.out.console_line(SEEKING_INTEGER);
+  if (too_large && (policy == THIS_LINE || policy == ANY_LINE))
+    s.out.console_line(largest > LARGEST_SHORT_INTEGER ? SEEKING_LONG_INTEGER : SEEKING_INTEGER);
   return refuse_pending(f, FIELD_REFUSED);
 }
 

@@ -46,10 +46,12 @@ void restart_field_line(FileState& files);
 std::string field_line_75(const FileState& files);
 
 // Conversions of an item exactly as wide as the item. An integer is an optional sign
-// and digits within 16 bits (too_large tells a well-formed integer beyond that range);
+// and digits within -(largest + 1)..largest, 16 bits unless the capacities allow more
+// (too_large tells a well-formed integer beyond that range);
 // a real has an optional sign, digits with or without a point, and an optional exponent
 // (E, D, or a sign alone before its digits); it must fit a 32-bit real.
-bool convert_field_integer(std::string_view item, int32_t& number, bool& too_large);
+bool convert_field_integer(std::string_view item, int32_t& number, bool& too_large,
+                           long largest = LARGEST_SHORT_INTEGER);
 bool convert_field_real(std::string_view item, float& value);
 
 // --- the common case, inline ----------------------------------------------------

@@ -29,13 +29,13 @@ class NextFileLine {
       : line_(takes_new_line(f) ? f.system_file.block_next() : NO_LINE),
         block_end_(f.system_file.block_end()), at_(line_) {}
 
-  // The line's first item as an unsigned integer of one to four digits, which
-  // read_field_integer takes as it stands.
-  bool small_integer(int32_t& number) {
+  // The line's first item as an unsigned integer of one to `digits` digits (at most
+  // nine), which read_field_integer takes as it stands.
+  bool small_integer(int32_t& number, int digits = 4) {
     const char* const at = skip_blanks(at_);
     int value = 0;
     const char* end = at;
-    for (; end != at + 4 && is_digit(*end); ++end) value = value * 10 + (*end - '0');
+    for (; end != at + digits && is_digit(*end); ++end) value = value * 10 + (*end - '0');
     if (end == at || !ends_item(end)) return false;
     look_at(at, end);
     number = static_cast<int32_t>(value);
@@ -155,10 +155,13 @@ bool take_node_record_in_one_pass(FileState& files, int32_t& node_class, std::st
   return true;
 }
 
-bool take_pipe_record_in_one_pass(FileState& files, int32_t& number, PipeItems& items) {
+bool take_pipe_record_in_one_pass(FileState& files, int32_t& number, PipeItems& items,
+                                  long largest_number) {
   NextFileLine next(files);
   int32_t read_number = 0;
-  if (!next.small_integer(read_number) || !next.text(items.from) || !next.text(items.to) ||
+  // Every number of nine digits is in range where nine-digit numbers are taken at all.
+  const int digits = largest_number >= LARGEST_LONG_INTEGER ? 9 : 4;
+  if (!next.small_integer(read_number, digits) || !next.text(items.from) || !next.text(items.to) ||
       next.plain_real(items.diameter) != NextFileLine::PLAIN ||
       next.plain_real(items.rc) != NextFileLine::PLAIN)
     return false;

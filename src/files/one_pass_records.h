@@ -7,7 +7,8 @@
 //   node: class (one to four digits, at most MAX_CLASSES), name, then an elevation and
 //         up to four demands and the two coordinates as plain decimals (an elevation
 //         alone, or with some demands, or all six values after it);
-//   pipe: number (one to four digits), two names, diameter, roughness and an optional
+//   pipe: number (one to four digits, or nine where the readers take integers of nine
+//         digits), two names, diameter, roughness and an optional
 //         length as plain decimals, without a pseudo-node count;
 // separated by blanks, the line ending (LF or CR LF) before column 100 and within the
 // block. A tab, a control character, a sign, an exponent, any other item, a longer line
@@ -48,7 +49,9 @@ struct PipeItems {
 bool take_node_record_in_one_pass(FileState& files, int32_t& node_class, std::string_view& name,
                                   NodeValues& values);
 
-// The same for a pipe record: its number and the items after it.
-bool take_pipe_record_in_one_pass(FileState& files, int32_t& number, PipeItems& items);
+// The same for a pipe record: its number and the items after it. largest_number is the
+// largest integer the item reads take.
+bool take_pipe_record_in_one_pass(FileState& files, int32_t& number, PipeItems& items,
+                                  long largest_number);
 
 }  // namespace korvan

@@ -413,7 +413,7 @@ class RecordReader {
       const LinePolicy policy = reread_line_ ? THIS_LINE : LINE_START;
       reread_line_ = false;
       PipeItems items;
-      if (policy == LINE_START && take_pipe_record_in_one_pass(f_, number, items)) {
+      if (policy == LINE_START && take_pipe_record_in_one_pass(f_, number, items, s_.model.capacity.largest_integer())) {
         if (pipe_record(number, &items) == LIMIT_REACHED) return LIMIT_REACHED;
         continue;
       }

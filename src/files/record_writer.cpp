@@ -27,6 +27,9 @@ namespace {
 
 constexpr int VALUES_PER_CURVE_LINE = 8;
 constexpr int CHECKS_PER_LINE = 15;
+// The reader ends a line at an item that ends in column 100 or later, so every item of a
+// line of check valves ends before it.
+constexpr std::size_t CHECK_LINE_END = 99;
 // The widest field of a real: E15.9, nine significant digits.
 constexpr int WIDEST_FIELD = 15;
 
@@ -270,12 +273,20 @@ std::vector<std::string> system_description_lines(const Model& m) {
     curve_records(out, curve, points);
   }
 
-  for (int first = 1; first <= m.check_count; first += CHECKS_PER_LINE) {
+  // Fifteen pipes a line; pipe numbers of six digits or more take fewer, so that no
+  // item ends beyond the reader's columns.
+  for (int first = 1; first <= m.check_count;) {
     Record r;
     r.text("CHECK ");
-    for (int k = first; k <= std::min<int>(m.check_count, first + CHECKS_PER_LINE - 1); ++k)
-      r.I(m.check_pipe[k], 4);
+    int k = first;
+    for (; k <= std::min<int>(m.check_count, first + CHECKS_PER_LINE - 1); ++k) {
+      Record longer = r;
+      longer.I(m.check_pipe[k], 4);
+      if (k > first && longer.line().size() > CHECK_LINE_END) break;
+      r = longer;
+    }
     out.push_back(r.line());
+    first = k;
   }
   return out;
 }

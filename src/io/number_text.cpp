@@ -1,4 +1,4 @@
-// Number text to 16-bit integers and 32-bit reals.
+// Number text to integers of a given range and 32-bit reals.
 #include "io/number_text.h"
 
 #include <charconv>
@@ -86,8 +86,8 @@ struct ShortReal {
 
 }  // namespace
 
-Integer16 convert_integer16(std::string_view text) {
-  Integer16 result;
+IntegerText convert_integer(std::string_view text, long largest) {
+  IntegerText result;
   std::size_t i = 0;
   bool negative = false;
   if (i < text.size() && is_sign(text[i])) negative = text[i++] == '-';
@@ -95,12 +95,12 @@ Integer16 convert_integer16(std::string_view text) {
   long magnitude = 0;
   for (; i < text.size(); ++i) {
     if (!is_digit(text[i])) return result;
-    // Past six digits the value is out of range whatever follows.
-    if (magnitude <= 100000) magnitude = magnitude * 10 + (text[i] - '0');
+    // Past ten digits the value is out of range whatever follows.
+    if (magnitude <= 1000000000L) magnitude = magnitude * 10 + (text[i] - '0');
   }
   result.well_formed = true;
   const long v = negative ? -magnitude : magnitude;
-  if (v < -32768 || v > 32767) return result;
+  if (v < -largest - 1 || v > largest) return result;
   result.in_range = true;
   result.value = static_cast<int32_t>(v);
   return result;

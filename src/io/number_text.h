@@ -1,5 +1,6 @@
 // The conversion of number text, shared by the console token reader and the file field
-// reader: 16-bit integers, and reals converted straight to the nearest 32-bit value.
+// reader: integers within a range the caller gives (16 bits in the program of 400
+// nodes), and reals converted straight to the nearest 32-bit value.
 // The two readers differ only in how an exponent may be written (RealSyntax).
 #pragma once
 
@@ -10,12 +11,19 @@ namespace korvan {
 
 inline bool is_sign(char c) { return c == '+' || c == '-'; }
 
-struct Integer16 {
+struct IntegerText {
   bool well_formed = false;  // an optional sign, then one or more digits and nothing else
-  bool in_range = false;     // well formed and within -32768..32767
-  int16_t value = 0;
+  bool in_range = false;     // well formed and within -(largest + 1)..largest
+  int32_t value = 0;
 };
-Integer16 convert_integer16(std::string_view text);
+// The largest integers the readers take: 16 bits, or nine digits in a program whose
+// tables hold more than 16-bit numbers can count.
+constexpr long LARGEST_SHORT_INTEGER = 32767;
+constexpr long LARGEST_LONG_INTEGER = 999999999;
+IntegerText convert_integer(std::string_view text, long largest);
+inline IntegerText convert_integer16(std::string_view text) {
+  return convert_integer(text, LARGEST_SHORT_INTEGER);
+}
 
 // How an exponent may be written after the mantissa: one of `letters` with an optional
 // sign, or a sign alone, then digits. An exponent longer than its limit does not convert.

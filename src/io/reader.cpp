@@ -233,18 +233,18 @@ void Reader::classify(TokenClass expected, std::string_view wanted) {
       }
       break;
     case INTEGER: {
-      const Integer16 n = convert_integer16(token_raw_);
+      const IntegerText n = convert_integer(token_raw_, largest_integer_);
       if (n.in_range) {
         current_code_ = n.value;
         current_value_ = static_cast<float>(n.value);
         break;
       }
-      // Too large for a 16-bit integer: the number is kept as a real.
+      // Too large for an integer: the number is kept as a real.
       float f = 0.0f;
       if (convert_real32(token_raw_, CONSOLE_REAL_SYNTAX, f)) {
         cls = REAL;
         current_value_ = f;
-        current_code_ = f > 0 ? 32767 : -32767;
+        current_code_ = static_cast<int32_t>(f > 0 ? largest_integer_ : -largest_integer_);
       } else {
         cls = TEXT;
       }
@@ -254,9 +254,10 @@ void Reader::classify(TokenClass expected, std::string_view wanted) {
       float f = 0.0f;
       if (convert_real32(token_raw_, CONSOLE_REAL_SYNTAX, f)) {
         current_value_ = f;
+        const double largest = static_cast<double>(largest_integer_);
         double truncated = std::trunc(static_cast<double>(f));
-        if (truncated > 32767.0) truncated = 32767.0;
-        if (truncated < -32767.0) truncated = -32767.0;
+        if (truncated > largest) truncated = largest;
+        if (truncated < -largest) truncated = -largest;
         current_code_ = static_cast<int32_t>(truncated);
       } else {
         cls = TEXT;

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "io/number_text.h"
+
 namespace korvan {
 
 class Output;
@@ -86,6 +88,10 @@ class Reader {
   // The current token with serial number `serial` was compared with `four`.
   void note_compared(std::uint32_t serial, std::string_view four);
 
+  // The largest integer taken as INTEGER (a larger one is a REAL, its code this value):
+  // 32767 unless the program's tables can hold larger numbers (Capacities).
+  void set_largest_integer(long largest) { largest_integer_ = largest; }
+
  private:
   void new_line(LineSource& source);
   // Takes the next token of the line (reading new lines while the line has none) and
@@ -104,6 +110,7 @@ class Reader {
   std::string typed_line_;           // the line as typed, tabs made blanks, before the cut
   TokenClass current_class_ = REFUSED;
   int32_t current_code_ = 0;
+  long largest_integer_ = LARGEST_SHORT_INTEGER;
   float current_value_ = 0.0f;
   std::string current_word_ = "    ";
   std::uint32_t serial_ = 0;  // counts the tokens scanned

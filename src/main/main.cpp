@@ -201,7 +201,7 @@ constexpr Option OPTIONS[] = {
      }},
     {"--capacity", "N", 1, false,
      (Job::SESSION | Job::MAP) | static_cast<unsigned>(Job::EXPORT) | static_cast<unsigned>(Job::IMPORT) | SCRIPTED, false,
-     "tables for N nodes and N pipes (400 to 250000), the other limits by the manual's rule",
+     "tables for N nodes and N pipes (400 to 500000), the other limits by the manual's rule",
      take_capacity},
     {"--help", "", 0, false, ANY_JOB, false, "show this text",
      [](CommandLine& line, Operands) { line.help = true; }, true},

@@ -40,10 +40,12 @@ struct Capacities {
   int boosters = 25;
   int valves = 20;
 
-  // The most nodes and pipes a chosen capacity may have. Node, pipe, equation and loop
-  // entry numbers are 32-bit; the bound is set by the tables made at start-up, whose
-  // untouched pages cost nothing but whose address space must still be granted.
-  static constexpr int LARGEST = 250000;
+  // The most nodes and pipes a chosen capacity may have: enough pipes for a looped
+  // network of 200,000 nodes, which has about two pipes a node. Node, pipe, equation and
+  // loop entry numbers are 32-bit; the bound is set by the tables made at start-up,
+  // whose untouched pages cost nothing but whose address space must still be granted
+  // (the two loop-entry tables, a kilobyte a pipe each, are the largest).
+  static constexpr int LARGEST = 500000;
   // The capacities of a program started for n nodes (400..LARGEST): n nodes and n pipes,
   // and one source, one booster and one PRV (and one check valve) for every 40 nodes,
   // never fewer than without a choice.
@@ -54,6 +56,11 @@ struct Capacities {
     c.valves = std::max(20, n / 40);
     return c;
   }
+
+  // The largest integer the readers take from a file or an answer: within 16 bits in the
+  // program of 400 nodes, as always; nine digits in one started for more, whose pipe
+  // numbers may pass 32767.
+  constexpr long largest_integer() const { return pipes > 400 ? 999999999L : 32767L; }
 
   // One stored curve per reservoir or booster entry.
   constexpr int curve_slots() const { return std::max(reservoirs, boosters); }
@@ -86,10 +93,14 @@ struct Capacities {
   }
   // Reals of the band matrix (the model's matrix work area): 22 for each pipe up to 400
   // pipes; beyond, as many as twice the square root of the pipes where that is more (a
-  // square grid of n pipes needs a band of about the square root of n / 2).
+  // square grid of n pipes needs a band of about the square root of n / 2), up to the
+  // band of 30,000 pipes. A larger band never serves: the analysis takes the sparse
+  // factor for every network of more than a few hundred equations.
+  static constexpr int LARGEST_BAND_PIPES = 30000;
   constexpr int matrix() const {
     if (pipes <= 400) return 22 * pipes;
-    return pipes * static_cast<int>(std::max(22L, 2 * square_root(pipes)));
+    const int reach = std::min(pipes, LARGEST_BAND_PIPES);
+    return reach * static_cast<int>(std::max(22L, 2 * square_root(reach)));
   }
   // The neighbour lists of the equations. In a band of width b an equation's neighbours
   // lie in the b - 1 rows on either side of its own, so the lists of equations that fit

@@ -148,14 +148,18 @@ inline void expect_sound(const Session& s, Tolerances tol = {}) {
   const AnalysisState& a = s.analysis;
   EXPECT_EQ(a.analysis_status, tol.status);
   const double flow_tol = tol.flow > 0.0 ? tol.flow : m.epsi;
+  // Every pipe's flow into and out of its end nodes, in one pass (large networks too).
+  std::vector<double> net(static_cast<std::size_t>(m.node_slots) + 1, 0.0);
+  for (int p = 1; p <= m.pipe_slots; ++p) {
+    const Pipe& pipe = m.pipes[p];
+    if (pipe.pipe_from_node == 0) continue;
+    net[static_cast<std::size_t>(pipe.pipe_to_node)] += a.pipe_flow[p];
+    net[static_cast<std::size_t>(pipe.pipe_from_node)] -= a.pipe_flow[p];
+  }
   for (int32_t n = 1; n <= m.node_slots; ++n) {
     if (m.nodes[n].node_pipe_count == 0) continue;
-    double net = -static_cast<double>(a.node_net_demand[n]);
-    for (int p = 1; p <= m.pipe_slots; ++p) {
-      if (m.pipes[p].pipe_to_node == n) net += a.pipe_flow[p];
-      if (m.pipes[p].pipe_from_node == n) net -= a.pipe_flow[p];
-    }
-    EXPECT_NEAR(net, 0.0, flow_tol) << "continuity at " << m.nodes[n].node_name;
+    EXPECT_NEAR(net[static_cast<std::size_t>(n)] - a.node_net_demand[n], 0.0, flow_tol)
+        << "continuity at " << m.nodes[n].node_name;
   }
   for (int p = 1; p <= m.pipe_slots; ++p) {
     const Pipe& pipe = m.pipes[p];

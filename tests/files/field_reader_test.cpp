@@ -162,6 +162,24 @@ TEST_F(FieldReaderTest, TooLargeIntegerIsToldOnlyInsideARecord) {
   EXPECT_EQ(number, 32767);
 }
 
+// A program started for more than 400 nodes takes integers of nine digits, pipe numbers
+// beyond 16 bits among them, and tells the range it takes of a longer one.
+TEST_F(FieldReaderTest, AProgramForMoreNodesTakesNineDigitIntegers) {
+  Harness h({}, Capacities::of_size(5000));
+  source(h, {"40000 -999999999 1000000000", "123456789"});
+  ASSERT_TRUE(field(h, INTEGER, LINE_START));
+  EXPECT_EQ(number, 40000);
+  ASSERT_TRUE(field(h, INTEGER, THIS_LINE));
+  EXPECT_EQ(number, -999999999);
+  h.take_records();
+  EXPECT_FALSE(field(h, INTEGER, THIS_LINE));
+  EXPECT_EQ(h.take_records(),
+            std::vector<std::string>{" KORVAN SEEKING AN INTEGER.  MUST BE LESS THAN 1000000000."});
+  discard_field_line(h.session, LineEcho::NONE);
+  ASSERT_TRUE(field(h, INTEGER, ANY_LINE));
+  EXPECT_EQ(number, 123456789);
+}
+
 TEST_F(FieldReaderTest, CrLfLineEndsTabsAndVeryLongLines) {
   Harness h;
   std::string long_line = "A\tB" + std::string(200000, 'Z');

@@ -207,13 +207,14 @@ TEST_F(StoreTest, AStoredNetworkReadsBackTheSame) {
   }
 }
 
-// A grid of rows x columns nodes fed from one reservoir at a corner, as a system file.
-Lines grid_file(int rows, int columns) {
+// A grid of rows x columns nodes fed from one reservoir at a corner, as a system file;
+// each node draws `demand`.
+Lines grid_file(int rows, int columns, const std::string& demand = "2") {
   auto name = [](int r, int c) { return "N" + std::to_string(r) + "_" + std::to_string(c); };
   Lines body = {"NODE " + std::to_string(rows * columns + 1), "1 SOURCE 300 0 0 0 0 -500 -500"};
   for (int r = 0; r < rows; ++r)
     for (int c = 0; c < columns; ++c)
-      body.push_back("1 " + name(r, c) + " " + std::to_string(200 + (r + c) % 9) + " 2 0 0 0 " +
+      body.push_back("1 " + name(r, c) + " " + std::to_string(200 + (r + c) % 9) + " " + demand + " 0 0 0 " +
                      std::to_string(500 * c) + " " + std::to_string(500 * r));
   body.push_back("PIPES");
   int pipe = 0;
@@ -263,6 +264,27 @@ TEST_F(StoreTest, ANetworkOfThousandsOfNodesIsReadRunStoredAndReadBack) {
   }
 }
 
+// Node, pipe and equation numbers beyond 16 bits: a grid of 33,125 nodes and 65,885 pipes
+// in a program started for 70,000 is read, runs soundly (continuity at every node, each
+// pipe's head drop equal to its loss), is stored and reads back the same. Each node
+// draws an eighth, whose sum single precision holds exactly.
+TEST_F(StoreTest, LargeNetworkOfMoreThanSixteenBitNumbersIsReadRunStoredAndReadBack) {
+  const Lines file = grid_file(182, 182, "0.125");
+  const Capacities room = Capacities::of_size(70000);
+  Harness first({}, room);
+  const Lines stored = store(first, file, "grid.dat");
+  const Model& m = first.session.model;
+  ASSERT_EQ(m.node_count, 182 * 182 + 1);
+  ASSERT_EQ(m.pipe_count, 2 * 182 * 181 + 1);
+  Harness second({}, room);
+  ASSERT_EQ(read_network(second, stored), testing::RETURNED);
+  expect_same_model(m, second.session.model);
+
+  first.session.term.job.batch_job = true;
+  ASSERT_EQ(first.run([](Session& s) { run_command(s); }), testing::RETURNED);
+  testing::expect_sound(first.session);
+}
+
 // True when the reader takes every item of a free-field record: none but the last may
 // end in column 100 or later, and the last must end within the 120 columns read.
 bool within_reader_columns(const std::string& line) {
@@ -277,6 +299,49 @@ bool within_reader_columns(const std::string& line) {
     last_end = i;
   }
   return last_end <= 120;
+}
+
+// Pipe numbers of six digits, in a program started for the most nodes: a chain of pipes
+// numbered from 230001, every one with a check valve, a PRV and a booster beyond 16 bits.
+// The stored file keeps every item of its check valve lines within the reader's columns
+// and reads back the same.
+TEST_F(StoreTest, PipeNumbersOfSixDigitsAreStoredAndReadBack) {
+  Lines body = {"NODE 23", "1 R 300"};
+  for (int k = 1; k <= 20; ++k) body.push_back("1 A" + std::to_string(k) + " 100 1");
+  body.push_back("1 B1 100 1");
+  body.push_back("1 B2 100 1");
+  body.push_back("PIPES");
+  Lines checks = {"CHECK", "CHECK"};
+  for (int k = 1; k <= 20; ++k) {
+    const std::string from = k == 1 ? "R" : "A" + std::to_string(k - 1);
+    body.push_back(std::to_string(230000 + k) + " " + from + " A" + std::to_string(k) + " 12 130 500");
+    checks[(k - 1) / 10] += " " + std::to_string(230000 + k);
+  }
+  body.push_back("40001 A5 B1 8 120 300");
+  body.push_back("99999 B1 B2 8 120 300");
+  body.push_back("RESE R 420");
+  body.push_back("PRV 40001 150 0 R");
+  body.insert(body.end(), {"BOOS 99999 3 1", "60 50 30", "0 0.5 1.0"});
+  body.insert(body.end(), checks.begin(), checks.end());
+  const Capacities largest = Capacities::of_size(Capacities::LARGEST);
+  Harness first({}, largest);
+  ASSERT_EQ(read_network(first, with_fixed(body)), testing::RETURNED);
+  const Lines first_records = first.take_records();
+  ASSERT_FALSE(has_line(first_records, " THIS RECORD WILL BE DISREGARDED.")) << dump(first_records);
+  const Model& m = first.session.model;
+  ASSERT_EQ(m.pipe_count, 22);
+  ASSERT_EQ(m.check_count, 20);
+  ASSERT_EQ(m.prv_count, 1);
+  ASSERT_EQ(m.booster_count, 1);
+  EXPECT_EQ(m.check_pipe[20], 230020);
+  const Lines file = system_description_lines(m);
+  for (std::size_t k = 4; k < file.size(); ++k)
+    EXPECT_TRUE(within_reader_columns(file[k])) << "[" << file[k] << "]";
+  Harness second({}, largest);
+  ASSERT_EQ(read_network(second, file), testing::RETURNED);
+  const Lines records = second.take_records();
+  EXPECT_FALSE(has_line(records, " THIS RECORD WILL BE DISREGARDED.")) << dump(records) << dump(file);
+  expect_same_model(m, second.session.model);
 }
 
 // Extreme values in every stored field: each record stays within the reader's columns

@@ -232,9 +232,9 @@ TEST_F(Program, CapacityOption) {
   ASSERT_FALSE(read("scripted.out").empty());
   EXPECT_EQ(read("scripted_larger.out"), read("scripted.out"));
   // The tables of the largest capacity are made, and the job is the same there.
-  EXPECT_EQ(run("", "--batch looped.dat scripted_largest.out --capacity 250000").status, 0);
+  EXPECT_EQ(run("", "--batch looped.dat scripted_largest.out --capacity 500000").status, 0);
   EXPECT_EQ(read("scripted_largest.out"), read("scripted.out"));
-  for (const char* wrong : {"--capacity", "--capacity 399", "--capacity 250001", "--capacity 5k",
+  for (const char* wrong : {"--capacity", "--capacity 399", "--capacity 500001", "--capacity 5k",
                             "--capacity -500", "--capacity 99999999999999999999"}) {
     SCOPED_TRACE(wrong);
     const Result r = run("", wrong);

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <optional>
@@ -98,6 +99,20 @@ std::string write_output(const std::string& name, const std::string& text, std::
   return written.written() ? "" : "COULD NOT WRITE " + name + ": " + failure_text(written);
 }
 
+// The classes that --mult gives factors for and no node of the network has: their
+// factors change nothing, which is most likely a class given wrongly.
+std::vector<int> unused_classes(const Model& m, const SettingOverrides& overrides) {
+  std::vector<int> unused;
+  for (const SettingOverrides::ClassFactors& c : overrides.multipliers) {
+    bool used = false;
+    for (int n = 1; n <= m.node_slots && !used; ++n)
+      used = node_has_name(m.nodes[n]) && m.nodes[n].node_class == c.node_class;
+    if (!used && std::find(unused.begin(), unused.end(), c.node_class) == unused.end())
+      unused.push_back(c.node_class);
+  }
+  return unused;
+}
+
 }  // namespace
 
 int scripted_job(Session& s, const ScriptedJob& given, std::ostream& out, std::ostream& err) {
@@ -159,6 +174,8 @@ int scripted_job(Session& s, const ScriptedJob& given, std::ostream& out, std::o
       if (!failure.empty()) return stopped(err, failure);
     }
   }
+  for (const int c : unused_classes(s.model, job.overrides))
+    err << "KORVAN WARNING: NO NODE IS OF CLASS " << c << ": THE MULTIPLIERS --mult GIVES IT CHANGE NOTHING\n";
   for (const EngineeringWarning& w : warnings) err << "KORVAN WARNING: " << warning_text(s.model, w) << "\n";
   if (s.analysis.outcome.converged()) return EXIT_NORMAL;
   std::string line = "KORVAN BATCH JOB: ANALYSIS NOT SUCCESSFUL: " + outcome_line(s.model, s.analysis.outcome);

@@ -160,6 +160,28 @@ TEST_F(ScriptedJob, TheReportIsTheDialoguesAndOverridesAreAnEditedFile) {
   EXPECT_NE(text("edited.txt"), text("named.txt"));
 }
 
+// Multipliers for a class that no node has change nothing: the job says so, once per
+// class, and goes on; a class in use is not named.
+TEST_F(ScriptedJob, MultipliersForAClassNoNodeHasAreWarnedOf) {
+  example("looped.dat");  // every node of class 1
+  struct Case {
+    const char* arguments;
+    const char* warnings;
+  };
+  for (const Case& c :
+       {Case{"--json - looped.dat --mult 1 2 2 2 2", ""},
+        Case{"--json - looped.dat --mult 7 2 2 2 2",
+             "KORVAN WARNING: NO NODE IS OF CLASS 7: THE MULTIPLIERS --mult GIVES IT CHANGE NOTHING\n"},
+        Case{"--batch looped.dat r.txt --overwrite --mult 3 2 2 2 2 --mult 1 2 2 2 2 --mult 3 1 1 1 1 --mult 10 0 0 0 0",
+             "KORVAN WARNING: NO NODE IS OF CLASS 3: THE MULTIPLIERS --mult GIVES IT CHANGE NOTHING\n"
+             "KORVAN WARNING: NO NODE IS OF CLASS 10: THE MULTIPLIERS --mult GIVES IT CHANGE NOTHING\n"}}) {
+    SCOPED_TRACE(c.arguments);
+    const Result r = korvan(c.arguments);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, c.warnings);
+  }
+}
+
 // Splits a line of the batch report's tables into its blank-separated fields.
 std::vector<std::string> fields(const std::string& line) {
   std::istringstream in(line);

@@ -85,6 +85,7 @@ class Iteration {
     int32_t pipe = 0;
     int32_t booster = 0;  // the station on the pipe; 0: none
     int32_t prv = 0;      // its PRV; 0: none; PRV_NOT_FOUND: marked, but no PRV is on it
+    bool check = false;   // the pipe has a check valve
     int32_t first_rhs_term = 0;
     int32_t first_band_term = 0;
   };
@@ -113,6 +114,7 @@ class Iteration {
   bool special_losses(std::size_t i);
   bool pipes();
   bool prv_loss(const PipeStep& step, float& loss, float& slope);
+  void held_to_chord(const PipeStep& step, float q, bool scaled, BoosterPumpHead& pump) const;
   void add_terms(std::size_t rhs_terms, std::size_t band_terms);
   void correct_flows();
   void pseudo_loops();
@@ -166,6 +168,8 @@ class Iteration {
   // at which its pump's fitted head starts to rise beyond the last entered point
   // (0: no such flow).
   Table<float> booster_rising_{m_.capacity.boosters};
+  // Damped corrections: the chord slope of each booster station's curve.
+  Table<float> booster_chord_{m_.capacity.boosters};
   Table<float> source_rising_{m_.capacity.reservoirs};
   // The node balances the flows must keep.
   Table<double> start_balance_{m_.capacity.nodes};
@@ -207,6 +211,12 @@ void Iteration::prepare_steps() {
   }
   Table<int32_t> prv_of{m_.capacity.pipes};
   prv_of.fill(0);
+  Table<bool> check_on{m_.capacity.pipes};
+  check_on.fill(false);
+  for (int32_t k = 1; k <= m_.check_count; ++k) {
+    const int32_t p = m_.check_pipe[k];
+    if (p >= 1 && p <= m_.capacity.pipes) check_on[p] = true;
+  }
   for (int32_t k = 1; k <= m_.prv_count; ++k) {
     const int32_t p = m_.prvs[k].prv_pipe;
     if (p >= 1 && p <= m_.capacity.pipes && prv_of[p] == 0) prv_of[p] = k;
@@ -255,6 +265,7 @@ void Iteration::prepare_steps() {
     PipeStep& step = steps_[index];
     step.pipe = p;
     step.booster = booster_of[p];
+    step.check = check_on[p];
     step.prv = 0;
     if (a_.prv_present && net_.has_prv[p]) step.prv = prv_of[p] != 0 ? prv_of[p] : PRV_NOT_FOUND;
     step.first_rhs_term = static_cast<int32_t>(rhs_term);
@@ -381,10 +392,10 @@ bool Iteration::special_losses(std::size_t i) {
   a_.pipe_headloss[p] = loss;
 
   if (step.booster != 0) {
-    const BoosterPumpHead pump =
-        booster_pump_head(m_, m_.boosters[step.booster], q,
-                          iterations_ > BOOSTER_SCALING_AFTER ? BoosterSlope::SCALED
-                                                              : BoosterSlope::CURVE);
+    const bool scaled = iterations_ > BOOSTER_SCALING_AFTER;
+    BoosterPumpHead pump = booster_pump_head(m_, m_.boosters[step.booster], q,
+                                             scaled ? BoosterSlope::SCALED : BoosterSlope::CURVE);
+    if (a_.damped_corrections) held_to_chord(step, q, scaled, pump);
     a_.pipe_headloss[p] -= pump.gain;
     loss -= pump.gain;
     slope -= pump.slope;
@@ -395,6 +406,27 @@ bool Iteration::special_losses(std::size_t i) {
   step_loss_[i] = loss;
   step_slope_[i] = slope;
   return true;
+}
+
+// Repeated with damped corrections, a booster station on a pipe with a check valve, which
+// may stand idle, is taken at no less than the chord slope of its curve. Near shut-off a
+// fitted curve is flat, or even rising a little: stations side by side between two nodes,
+// each on a short pipe, then form a loop with hardly any slope, and its corrections run
+// away. Under reverse flow such a station gains its shut-off head plus the chord's head for
+// the flow run backwards, with the chord's slope: the iteration then settles on a small
+// reverse flow, which the check valve takes out, where the shut-off head alone would leave
+// only the short pipe's friction to stop the water. Only the path of the iteration changes:
+// a converged analysis has no flow against a check valve, and the slopes of a solve do not
+// move where it converges.
+void Iteration::held_to_chord(const PipeStep& step, float q, bool scaled, BoosterPumpHead& pump) const {
+  if (!step.check) return;
+  const float chord = booster_chord_[step.booster] * (scaled ? m_.friction_power_inverse : 1.0f);
+  if (q <= 0.0f) {
+    pump.gain = m_.boosters[step.booster].booster_curve[0] + booster_chord_[step.booster] * pump.per_pump;
+    pump.slope = chord;
+  } else if (pump.gain > 0.0f && pump.slope > chord) {
+    pump.slope = chord;
+  }
 }
 
 // Head losses and slopes of every pipe, into the right-hand side and the band. They are
@@ -649,10 +681,13 @@ bool Iteration::run() {
   prepare_steps();
   slope_.fill(0.0f);
   booster_rising_.fill(0.0f);
+  booster_chord_.fill(-1.0f);
   source_rising_.fill(0.0f);
   if (a_.damped_corrections) {
-    for (int32_t b = 1; b <= m_.booster_count; ++b)
+    for (int32_t b = 1; b <= m_.booster_count; ++b) {
       booster_rising_[b] = booster_rising_flow(m_, m_.boosters[b]);
+      booster_chord_[b] = booster_chord_slope(m_, m_.boosters[b]);
+    }
     for (int32_t r = 1; r <= m_.reservoir_count; ++r)
       source_rising_[r] = source_rising_supply(m_, m_.reservoirs[r]);
   }

@@ -936,7 +936,9 @@ class Importer {
 
   // A pump cannot run backwards: the engine closes it. The pumps of a source at the node
   // they feed would let water back into the source at its shut-off grade, so the pipe
-  // that carries their water on gets a check valve. (A source KORVAN wrote, its
+  // that carries their water on gets a check valve; so does the pipe of its own a pump
+  // is placed on, which would otherwise let water back through the pump at its shut-off
+  // head (a pump beside others that lift more than it can). (A source KORVAN wrote, its
   // reservoir marked SOURCE, comes back as it was.)
   void hold_forward(InLink& pipe, int leaving, const InLink& pump) {
     if (pipe.to == leaving) {
@@ -1010,7 +1012,7 @@ class Importer {
         continue;
       }
       own_pipe(pump, "PUMP");
-      if (u.kind != NodeKind::JUNCTION) hold_forward(pump, pump.from, pump);
+      hold_forward(pump, pump.from, pump);
     }
   }
 

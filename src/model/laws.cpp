@@ -126,6 +126,14 @@ float booster_rising_flow(const Model& model, const BoosterStation& booster) {
          });
 }
 
+float booster_chord_slope(const Model& model, const BoosterStation& booster) {
+  const auto& c = booster.booster_curve;
+  const float last = largest_entered_flow(model, BOOSTER_CURVE, booster.booster_curve_slot);
+  if (!(last > 0.0f)) return -1.0f;
+  const float chord = (pump_law_head(c.data(), BOOSTER_TERMS, last) - c[0]) / last;
+  return chord < 0.0f ? chord : -1.0f;
+}
+
 float source_rising_supply(const Model& model, const Reservoir& source) {
   const auto& c = source.source_curve;
   const float last = largest_entered_flow(model, RESERVOIR_CURVE, source.reservoir_curve_slot);

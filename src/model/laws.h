@@ -113,6 +113,11 @@ BoosterPumpHead booster_pump_head(const Model& model, const BoosterStation& boos
 // head already rises there). 0 when the curve has no entered points, or its head keeps
 // falling up to a million times that flow.
 float booster_rising_flow(const Model& model, const BoosterStation& booster);
+// The slope per pump of the chord of a booster's fitted curve from its shut-off head to the
+// largest flow of its entered points: a steepness typical of the whole curve, where the
+// curve itself may be flat or rising near shut-off. -1 when the curve has no entered
+// points or its chord does not fall.
+float booster_chord_slope(const Model& model, const BoosterStation& booster);
 // The largest flow per pump among the entered points of curve `slot` of a kind
 // (RESERVOIR_CURVE, BOOSTER_CURVE); 0 without points.
 float largest_entered_flow(const Model& model, int kind, int32_t slot);

@@ -12,6 +12,7 @@
 #include "files/record_writer.h"
 #include "interchange/inp_import.h"
 #include "interchange/interchange_fixture.h"
+#include "interchange/peer_reading.h"
 #include "model/node_names.h"
 
 namespace korvan {
@@ -169,6 +170,37 @@ TEST_F(InpPeerImport, IdenticalPumpsSideBySideAreOneStationOfAsManyPumps) {
   for (const char* node : {"A", "B", "C"}) EXPECT_NEAR(r->korvan_head(node), r->engine_head(node), 0.1) << node;
   for (int pipe = 1; pipe <= 5; ++pipe)
     EXPECT_NEAR(r->korvan.flow.at(pipe), r->engine.flow.at(std::to_string(pipe)), 10.0) << pipe;
+}
+
+// Three pumps of different curves side by side between two mains, from a reservoir at
+// 100 ft towards a hill, each on a pipe of its own with a check valve. With the hill at
+// 300 ft the weakest pump cannot lift the head between the mains and the engine closes
+// it: KORVAN's check valve takes its pipe out (without one the pump ran backwards at its
+// shut-off head, and the iteration did not converge). With the hill lower all three
+// deliver. Grades and flows agree with the engine's within half a percent.
+TEST_F(InpPeerImport, PumpsOfDifferentCurvesSideBySideWorkAsTheEngineRunsThem) {
+  struct Case {
+    const char* hill;
+    bool weakest_closed;
+  };
+  for (const Case& c : {Case{"300", true}, Case{"150", false}}) {
+    SCOPED_TRACE(c.hill);
+    testing::WorkFolder::write_lines(
+        "net.inp", {"[JUNCTIONS]", "A 0 100", "B 0 0", "C 50 500", "[RESERVOIRS]", "R 100",
+                    std::string("HILL ") + c.hill, "[PIPES]", "1 R A 2000 16 120", "2 B C 3000 16 110",
+                    "3 C HILL 2000 14 100", "[PUMPS]", "P1 A B HEAD C1", "P2 A B HEAD C2", "P3 A B HEAD C3",
+                    "[CURVES]", "C1 0 260", "C1 1500 200", "C1 2500 100", "C2 0 245", "C2 1500 180",
+                    "C2 2500 80", "C3 0 180", "C3 1000 150", "C3 2000 60", "[END]"});
+    const testing::PeerAgreement a = testing::compare_with_peer("net.inp", "peer.inp");
+    ASSERT_TRUE(a.transcript.empty()) << a.transcript;
+    EXPECT_EQ(a.nodes, 3);
+    EXPECT_EQ(a.links, 6);
+    EXPECT_LT(a.pressure, 0.005) << a.worst_node;
+    EXPECT_LT(a.flow, 0.005) << a.worst_link;
+    const testing::EngineSolution e = testing::solve_with_epanet("peer.inp");
+    ASSERT_TRUE(e.solved) << e.transcript;
+    EXPECT_EQ(e.flow.at("P3") == 0.0, c.weakest_closed) << e.flow.at("P3");
+  }
 }
 
 }  // namespace

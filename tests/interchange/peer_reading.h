@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "files/record_writer.h"
 #include "interchange/inp_export.h"
 #include "interchange/inp_units.h"
 #include "interchange/interchange_fixture.h"
@@ -114,6 +115,22 @@ inline void renames(const std::vector<std::string>& messages, std::map<std::stri
   }
 }
 
+// The pumps the import made one station of: " PUMPS a, b, c IN PARALLEL ...", by the first
+// ID, whose pipe carries the flow of all of them.
+inline std::map<std::string, std::vector<std::string>> stations(const std::vector<std::string>& messages) {
+  std::map<std::string, std::vector<std::string>> groups;
+  for (const auto& m : messages) {
+    const std::size_t end = m.find(" IN PARALLEL");
+    if (m.rfind(" PUMPS ", 0) != 0 || end == std::string::npos) continue;
+    std::vector<std::string> ids;
+    std::istringstream list(m.substr(7, end - 7));
+    std::string id;
+    while (std::getline(list, id, ',')) ids.push_back(id.substr(id.find_first_not_of(' ')));
+    groups[ids.front()] = ids;
+  }
+  return groups;
+}
+
 // Imports `inp_file` (KORVAN) and solves it as KORVAN reads it (the engine, from
 // `peer_file`). Pressures are compared relative to the engine's pressure at the node, or
 // to a tenth of the largest pressure where it is lower; flows relative to the engine's
@@ -132,7 +149,10 @@ inline PeerAgreement compare_with_peer(const std::string& inp_file, const std::s
   Session& s = h->session;
   s.term.job.batch_job = true;
   std::vector<std::string> messages;
-  if (!import_with_power_pumps(s, text, "peer.dat", messages) || !read_named_system_file(s, "peer.dat")) {
+  // The import writes the system file only for its analyses of pumps given by their power.
+  const bool imported = import_with_power_pumps(s, text, "peer.dat", messages);
+  if (imported) WorkFolder::write_lines("peer.dat", system_description_lines(s.model));
+  if (!imported || !read_named_system_file(s, "peer.dat")) {
     a.transcript = "not imported:\n" + dump(messages);
     return a;
   }
@@ -203,15 +223,22 @@ inline PeerAgreement compare_with_peer(const std::string& inp_file, const std::s
       a.power_pumps_outside.push_back(std::string(id) + " at " + std::to_string(q));
     }
   }
+  const auto station = stations(messages);
   for (const auto& [p, q] : k.flow) {
     const std::string id = link_id.count(p) ? link_id[p] : std::to_string(p);
     const auto it = e.flow.find(id);
     if (it == e.flow.end()) continue;
-    const double d = std::fabs(q * u.flow_factor - it->second) / std::max(std::fabs(it->second), 0.01 * largest);
+    // A station's pipe carries the flow of all its pumps.
+    double peer = it->second;
+    if (station.count(id)) {
+      peer = 0.0;
+      for (const auto& pump : station.at(id)) peer += e.flow.count(pump) ? e.flow.at(pump) : 0.0;
+    }
+    const double d = std::fabs(q * u.flow_factor - peer) / std::max(std::fabs(peer), 0.01 * largest);
     ++a.links;
     if (d > a.flow) {
       a.flow = d;
-      a.worst_link = id + " (" + std::to_string(q * u.flow_factor) + " and " + std::to_string(it->second) + ")";
+      a.worst_link = id + " (" + std::to_string(q * u.flow_factor) + " and " + std::to_string(peer) + ")";
     }
   }
   return a;

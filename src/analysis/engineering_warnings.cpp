@@ -133,6 +133,11 @@ std::string warning_text(const Model& m, const EngineeringWarning& w) {
       return where + " DELIVERS " + number(w.value, 3) + flow + " PER PUMP, BEYOND THE LAST POINT OF ITS CURVE AT " +
              number(w.limit, 3) + flow;
     case WarningKind::PUMP_NEGATIVE_HEAD:
+      // A source's pumps past their run-out add nothing to its grade, as the results show
+      // them; a booster's head below zero is the loss the results give it.
+      if (w.element == WarnedElement::SOURCE)
+        return where + " IS PAST ITS RUN-OUT FLOW AND ADDS NO HEAD (0.00" + head + "): ITS CURVE GIVES " +
+               number(w.value, 2) + head + " THERE";
       return where + " DELIVERS A NEGATIVE HEAD OF " + number(w.value, 2) + head;
     case WarningKind::PRV_CANNOT_HOLD:
       return where + " CANNOT HOLD ITS SETTING: THE GRADE UPSTREAM " + number(w.value, 2) + head +

@@ -111,6 +111,17 @@ TEST_F(EngineeringWarnings, AHundredTimesTheDemandTriggersEachKind) {
         break;
       case WarningKind::PUMP_NEGATIVE_HEAD:
         EXPECT_LT(w.value, 0.0f);
+        // The words give the head the results show: none for a source's pumps past their
+        // run-out, the curve's loss for a booster.
+        if (w.element == WarnedElement::SOURCE) {
+          const Reservoir& well = m.reservoirs[1];
+          ASSERT_EQ(well.reservoir_node, w.index);
+          EXPECT_EQ(source_pump_head(m, well, a.node_net_demand[w.index]).head, 0.0f);
+          EXPECT_NE(warning_text(m, w).find(" ADDS NO HEAD (0.00 FEET)"), std::string::npos);
+        } else {
+          ASSERT_EQ(m.boosters[1].booster_pipe, w.index);
+          EXPECT_EQ(w.value, booster_pump_head(m, m.boosters[1], a.pipe_flow[w.index], BoosterSlope::CURVE).gain);
+        }
         break;
       case WarningKind::PRV_CANNOT_HOLD: {
         // The grade the setting asks below the valve is above the grade that reaches it.

@@ -57,11 +57,24 @@ struct NodeFields {
   float node_supply_fraction = 0.0f;
   int32_t node_pipe_count = 0;
   // The name as the name table last hashed it (its eight columns as one word) and the
-  // stride of its probe sequence, so that shortening another name's probe path need not
-  // hash this name again. The stride holds only while node_name is still that word; the
-  // initial values (a word of zero bytes, a stride of one) also belong together.
+  // home slot and stride of its probe sequence, so that shortening another name's probe
+  // path need not hash this name again. They hold only while node_name is still that
+  // word; the initial values (a word of zero bytes, home slot 1, a stride of one) also
+  // belong together.
   uint64_t node_hashed_word = 0;
+  int32_t node_hash_home = 1;
   int32_t node_hash_step = 1;
+};
+
+// What the name table's insertions have learnt of the probe path from one home slot
+// with one step (model/node_names.cpp): its first `taken` slots are taken. It holds
+// while no slot of the table has turned free since `frees` was the model's count of
+// such changes.
+struct NamePath {
+  int32_t step = 0;          // 0: nothing known
+  int32_t taken = 0;
+  int32_t step_inverse = 0;  // the step's inverse modulo the slots, 0 until needed
+  uint32_t frees = 0;
 };
 
 struct Node : NodeFields {
@@ -170,6 +183,11 @@ struct Model {
 
   // Name lookup: 0 = empty slot, -1 = deleted, a positive value = a node number.
   Table<int32_t> node_hash_table{capacity.name_table_slots()};
+  // What insertions know of the probe paths, one path for each home slot, and the count
+  // of changes that turned a slot free (a deletion, a move, emptying the table), after
+  // which what they knew no longer holds.
+  Table<NamePath> node_hash_paths{capacity.name_table_slots()};
+  uint32_t name_table_frees = 0;
 
   // Settings.
   std::string network_title = std::string(TITLE_LENGTH, ' ');

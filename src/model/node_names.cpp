@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 namespace korvan {
 
@@ -84,13 +85,35 @@ NameHash columns_hash(const char* name, int slots) {
   return NameHash{static_cast<int>(a % slots) + 1, static_cast<int>(a % (slots - 2)) + 1};
 }
 
-// The probe step of the name node `node` has now: the one kept when the name was entered
-// while the name is unchanged, else the name hashed as it stands.
-int probe_step(const Node& node, int slots) {
+// The home slot and step of the name node `node` has now: those kept when the name was
+// entered while the name is unchanged, else the name hashed as it stands.
+NameHash probe_hash(const Node& node, int slots) {
   const std::string& name = node.node_name;
-  if (name.size() != static_cast<std::size_t>(NAME_LENGTH)) return name_hash(name, slots).step;
-  if (word_of(name.data()) == node.node_hashed_word) return node.node_hash_step;
-  return columns_hash(name.data(), slots).step;
+  if (name.size() != static_cast<std::size_t>(NAME_LENGTH)) return name_hash(name, slots);
+  if (word_of(name.data()) == node.node_hashed_word) return NameHash{node.node_hash_home, node.node_hash_step};
+  return columns_hash(name.data(), slots);
+}
+
+// The inverse of a step modulo the prime number of slots (Euclid's algorithm extended).
+int inverse_modulo(int step, int slots) {
+  long r0 = step, r1 = slots, s0 = 1, s1 = 0;
+  while (r1 != 0) {
+    const long q = r0 / r1;
+    r0 = std::exchange(r1, r0 - q * r1);
+    s0 = std::exchange(s1, s0 - q * s1);
+  }
+  return static_cast<int>((s0 % slots + slots) % slots);
+}
+
+// How many steps from the home slot a slot lies on a probe path, and the slot that many
+// steps from it: every step is below the prime number of slots, so each slot lies on
+// every path exactly once.
+int steps_to(int slot, NameHash path, int step_inverse, int slots) {
+  const long offset = (slot - path.home + slots) % slots;
+  return static_cast<int>(offset * step_inverse % slots);
+}
+int slot_at(NameHash path, int steps, int slots) {
+  return static_cast<int>((path.home - 1 + static_cast<long>(steps) * path.step) % slots) + 1;
 }
 
 // The search shared by finding, entering and deleting a name. A slot names the node it
@@ -129,6 +152,7 @@ NameLookup search(Model& model, std::string_view name8) {
           // Move the entry forward into the first deleted slot of its path.
           table[deleted] = value;
           table[slot] = DELETED_SLOT;
+          ++model.name_table_frees;
           slot = deleted;
         }
         result.slot = slot;
@@ -160,6 +184,12 @@ NameResult enter(Model& model, const NameLookup& s, int32_t node) {
   // Try to shorten the path: move one earlier occupant x from slot p of the new name's
   // path further along x's own path, so that the new name sits nearer its home.
   const NameHash hash = s.hash;
+  const uint32_t frees = model.name_table_frees;
+  // The search found the first c slots of the new name's path taken.
+  NamePath& own = model.node_hash_paths[hash.home];
+  if (own.step != hash.step) own = NamePath{hash.step, 0, 0, frees};
+  own.taken = c;
+  own.frees = frees;
   int budget = c - 1;
   bool deleted_only = s.free_is_deleted;
   int target = 0;      // slot p given to the new name
@@ -168,16 +198,28 @@ NameResult enter(Model& model, const NameLookup& s, int32_t node) {
   for (int i = 0; i < budget; ++i, p = next_slot(p, hash.step, slots)) {
     const int32_t x = table[p];
     if (x < 1 || x > model.capacity.nodes) continue;
-    const int x_step = probe_step(model.nodes[x], slots);
+    const NameHash x_path = probe_hash(model.nodes[x], slots);
     // An occupant on the new name's own step would walk the new name's path, every slot
     // of which is taken up to the free place: its walk can find nothing.
-    if (x_step == hash.step) continue;
+    if (x_path.step == hash.step) continue;
     const int steps = budget - i;  // the most x may move and still shorten the path
-    int q = p;
-    for (int j = 1; j <= steps; ++j) {
-      q = next_slot(q, x_step, slots);
+    // When x stands among the slots of its own path known to be taken, its walk goes on
+    // from the first slot not known to be taken; what the walk finds is then known too.
+    NamePath& known = model.node_hash_paths[x_path.home];
+    int at = -1;  // the steps from x's home to p, when its path is known
+    int j = 1;
+    if (known.step == x_path.step && known.frees == frees) {
+      if (known.step_inverse == 0) known.step_inverse = inverse_modulo(x_path.step, slots);
+      at = steps_to(p, x_path, known.step_inverse, slots);
+      if (known.taken < at) at = -1;  // a gap between what is known and p
+      else if (known.taken > at + 1) j = known.taken - at;
+    }
+    if (j > steps) continue;
+    int q = j == 1 ? next_slot(p, x_path.step, slots) : slot_at(x_path, at + j, slots);
+    for (; j <= steps; ++j, q = next_slot(q, x_path.step, slots)) {
       const int32_t value = table[q];
       if (value != EMPTY_SLOT && value != DELETED_SLOT) continue;
+      if (at >= 0) known.taken = at + j;
       if (deleted_only && value == EMPTY_SLOT) break;
       if (value == DELETED_SLOT) deleted_only = true;
       target = p;
@@ -185,6 +227,7 @@ NameResult enter(Model& model, const NameLookup& s, int32_t node) {
       budget = i + j - 1;
       break;
     }
+    if (j > steps && at >= 0) known.taken = std::max(known.taken, at + steps + 1);
   }
   if (target != 0) {
     table[moved_to] = table[target];
@@ -313,11 +356,12 @@ void write_name(Node& node, std::string_view field) {
   std::memcpy(node.node_name.data(), field.data(), NAME_LENGTH);
 }
 
-// What a node keeps of a name just entered: its sort key and its probe step.
-void finish_naming(Node& node, std::string_view field, int step) {
+// What a node keeps of a name just entered: its sort key and its probe path.
+void finish_naming(Node& node, std::string_view field, NameHash hash) {
   set_sort_key(node, field);
   node.node_hashed_word = word_of(field.data());
-  node.node_hash_step = static_cast<int32_t>(step);
+  node.node_hash_home = static_cast<int32_t>(hash.home);
+  node.node_hash_step = static_cast<int32_t>(hash.step);
 }
 
 // A new name for a node that has one: the old name leaves the table first, and comes
@@ -334,7 +378,7 @@ NameResult rename_named_node(Model& model, int32_t node, std::string_view field)
     insert_node(model, old_name, node);
     return inserted;
   }
-  finish_naming(entry, field, name_hash(field, static_cast<int>(model.node_hash_table.size())).step);
+  finish_naming(entry, field, name_hash(field, static_cast<int>(model.node_hash_table.size())));
   return NameResult{false, node};
 }
 
@@ -363,6 +407,7 @@ NameResult delete_node(Model& model, std::string_view name8) {
   const NameLookup s = search(model, name8);
   if (!s.found) return NameResult{false, 0};
   model.node_hash_table[s.slot] = DELETED_SLOT;
+  ++model.name_table_frees;
   return NameResult{true, s.node};
 }
 
@@ -405,7 +450,10 @@ int32_t NameIndex::find(std::string_view name8) const {
   return 0;
 }
 
-void clear_name_table(Model& model) { model.node_hash_table.fill(EMPTY_SLOT); }
+void clear_name_table(Model& model) {
+  model.node_hash_table.fill(EMPTY_SLOT);
+  ++model.name_table_frees;
+}
 
 std::string make_sort_key(std::string_view name8) {
   const std::array<char, NAME_LENGTH> columns = name_columns(name8);
@@ -450,7 +498,7 @@ NameResult name_unnamed_node(Model& model, int32_t node, const NameLookup& name)
     entry.node_name.assign(blank_length, ' ');  // no room: the node stays without a name
     return inserted;
   }
-  finish_naming(entry, field, name.hash.step);
+  finish_naming(entry, field, name.hash);
   return NameResult{false, node};
 }
 

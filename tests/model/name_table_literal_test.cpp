@@ -164,10 +164,28 @@ struct Literal {
 
 // Name families: few hash values (street-style numbers, hyphenated junctions, grid
 // cells), letters at random (a code above 127 now and then), and the two mixed.
-enum class Names { NUMBERED, HYPHENATED, GRID, RANDOM, MIXED };
+enum class Names { NUMBERED, HYPHENATED, GRID, RANDOM, MIXED, FEW_PATHS };
+
+// The weighted sum of a name's columns, which gives its home slot and step.
+int column_sum(const std::string& name) {
+  int sum = 0;
+  for (int i = 0; i < 8; ++i) sum += static_cast<unsigned char>(name[i]) << i;
+  return sum;
+}
 
 std::string make_name(Names kind, std::mt19937_64& random, int range) {
   const auto number = [&] { return std::to_string(random() % range); };
+  if (kind == Names::FEW_PATHS) {
+    // Five letters whose sum is one of four values: four paths, each shared by many
+    // names, crossing one another.
+    while (true) {
+      std::string name(5, ' ');
+      for (char& c : name) c = static_cast<char>('A' + random() % 26);
+      const std::string field = name_field(name);
+      const int sum = column_sum(field);
+      if (sum == 19000 || sum == 19001 || sum == 19017 || sum == 19200) return field;
+    }
+  }
   switch (kind == Names::MIXED ? static_cast<Names>(random() % 4) : kind) {
     case Names::NUMBERED: return name_field("S" + number());
     case Names::HYPHENATED: return name_field("J-" + number());
@@ -301,6 +319,10 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"mid_numbered", 6000, Names::NUMBERED, 3000, 5000},
                       Case{"mid_grid", 6000, Names::GRID, 3000, 5000},
                       Case{"mid_mixed", 6000, Names::MIXED, 3000, 5000},
+                      // Finds that move names into deleted slots, between insertions.
+                      Case{"mid_moving", 6000, Names::NUMBERED, 6000, 4000, "NNNRFFFFFF"},
+                      Case{"tiny_few_paths", 40, Names::FEW_PATHS, 20000, 20, "NNDF"},
+                      Case{"standard_few_paths", 400, Names::FEW_PATHS, 10000, 200, "NNDF"},
                       Case{"large_numbered", 20000, Names::NUMBERED, 3000, 15000},
                       Case{"large_hyphenated", 20000, Names::HYPHENATED, 3000, 15000}));
 

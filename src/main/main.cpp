@@ -368,10 +368,17 @@ int main(int argc, char** argv) {
   // which then keep buffers of their own instead of passing every write to the C library.
   // The console flushes its output before every read, and main at the end.
   std::ios_base::sync_with_stdio(false);
-  korvan::StdConsole console(std::cin, std::cout, isatty(STDIN_FILENO) != 0);
+  // A prompt-free job keeps its standard output for what it is asked to write there.
+  std::unique_ptr<korvan::Console> console;
+  if (line.job == Job::BATCH || line.job == Job::RESULTS) {
+    const bool document_out = line.scripted.json == "-" || (line.job == Job::BATCH && line.files[1] == "-");
+    console = std::make_unique<korvan::JobConsole>(std::cin, document_out ? std::cerr : std::cout, std::cerr);
+  } else {
+    console = std::make_unique<korvan::StdConsole>(std::cin, std::cout, isatty(STDIN_FILENO) != 0);
+  }
   // The session is large (every table of the network, the analysis and the listings):
   // it lives on the heap, not on main's stack.
-  const auto session_owner = std::make_unique<korvan::Session>(console, line.capacities);
+  const auto session_owner = std::make_unique<korvan::Session>(*console, line.capacities);
   korvan::Session& session = *session_owner;
   session.term.job.digitizer_attached = line.digitizer;
   int status = korvan::EXIT_NORMAL;

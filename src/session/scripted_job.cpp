@@ -184,4 +184,16 @@ int scripted_job(Session& s, const ScriptedJob& given, std::ostream& out, std::o
   return EXIT_NOT_ANALYSED;
 }
 
+void JobConsole::write_record(std::string_view record) {
+  constexpr std::string_view WARNING = "WARNING--";
+  std::string_view text = record.empty() ? record : record.substr(1);
+  const std::size_t start = text.find_first_not_of(' ');
+  text.remove_prefix(start == std::string_view::npos ? text.size() : start);
+  if (text.starts_with(WARNING)) {
+    errors_ << "KORVAN WARNING: " << text.substr(WARNING.size()) << '\n';
+    return;
+  }
+  others_.write_record(record);
+}
+
 }  // namespace korvan

@@ -3,10 +3,14 @@
 // batch report, for the file's settings or the ones the command line gives.
 #pragma once
 
+#include <istream>
+#include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 
 #include "analysis/engineering_warnings.h"
+#include "io/console.h"
 #include "session/quiet_run.h"
 #include "session/session.h"
 
@@ -30,5 +34,24 @@ struct ScriptedJob {
 // file, a report that cannot be written) leaves the job as a ProgramExit, as a batch job
 // stops.
 int scripted_job(Session& session, const ScriptedJob& job, std::ostream& out, std::ostream& err);
+
+// The console of a prompt-free job, which asks nothing. The remarks that reading and
+// running make on the console are routed so that standard output carries only what the
+// job is asked to write there: a warning record (" WARNING--CURVE FIT HAS R**2 ...")
+// becomes a line "KORVAN WARNING: ..." on standard error, like the job's other warnings,
+// and any other record goes to `others` (standard output, or standard error when the
+// job's report or document goes to standard output).
+class JobConsole : public Console {
+ public:
+  JobConsole(std::istream& in, std::ostream& others, std::ostream& errors)
+      : others_(in, others, false), errors_(errors) {}
+  std::optional<std::string> read_line() override { return others_.read_line(); }
+  void write_record(std::string_view record) override;
+  void write_prompt(std::string_view prompt) override { others_.write_prompt(prompt); }
+
+ private:
+  StdConsole others_;
+  std::ostream& errors_;
+};
 
 }  // namespace korvan

@@ -182,6 +182,30 @@ TEST_F(ScriptedJob, MultipliersForAClassNoNodeHasAreWarnedOf) {
   }
 }
 
+// What reading says on the console (here a pump curve that fits poorly) never reaches
+// a standard output that carries the job's document or report: a warning is a line
+// KORVAN WARNING on standard error, as the job's other warnings are.
+TEST_F(ScriptedJob, ConsoleRemarksStayOffTheJobsStandardOutput) {
+  // The well's pumps with eight points that no cubic follows, in place of their four.
+  std::vector<std::string> lines = read_lines(std::string(KORVAN_SOURCE_DIR) + "/examples/pumped.dat");
+  const auto well = std::find(lines.begin(), lines.end(), "RESE WELL 100 0.6 4 1");
+  ASSERT_NE(well, lines.end());
+  *well = "RESE WELL 100 0.6 8 1";
+  *(well + 1) = "245 150 235 120 220 100 195 90";
+  *(well + 2) = "0 200 400 600 800 1000 1200 1400";
+  write_lines("poor.dat", lines);
+  const std::string warning = "KORVAN WARNING: CURVE FIT HAS R**2 OF 0.";
+  const Result json = korvan("--json - poor.dat");
+  EXPECT_EQ(json.status, 0) << json.err;
+  EXPECT_TRUE(nlohmann::json::accept(json.out)) << json.out;
+  EXPECT_EQ(json.err.rfind(warning, 0), 0u) << json.err;
+  EXPECT_EQ(lines_of(json.err), 1) << json.err;
+  const Result report = korvan("--batch poor.dat -");
+  ASSERT_EQ(korvan("--batch poor.dat poor.txt").status, 0);
+  EXPECT_EQ(report.out, text("poor.txt"));
+  EXPECT_EQ(report.err.rfind(warning, 0), 0u) << report.err;
+}
+
 // Splits a line of the batch report's tables into its blank-separated fields.
 std::vector<std::string> fields(const std::string& line) {
   std::istringstream in(line);

@@ -1,7 +1,6 @@
 // The interchange options as users give them to the program: --export-inp (with and
 // without --match-korvan), --import-inp, --help, --version and a wrong option.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -14,33 +13,17 @@
 
 #include "files/file_fixture.h"
 #include "interchange/interchange_fixture.h"
+#include "support/program_run.h"
 
 namespace korvan {
 namespace {
 
-struct Result {
-  int status = -1;
-  std::string out, err;
-};
+using Result = testing::ProgramRun;
+using testing::file_text;
 
 class CommandLine : public testing::WorkFolder {
  protected:
-  static Result korvan(const std::string& arguments) {
-    const std::string command =
-        std::string("'") + KORVAN_BINARY + "' " + arguments + " > out.txt 2> err.txt < /dev/null";
-    const int raw = std::system(command.c_str());
-    Result r;
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    r.out = text("out.txt");
-    r.err = text("err.txt");
-    return r;
-  }
-  static std::string text(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  static Result korvan(const std::string& arguments) { return testing::run_program(arguments); }
   static void copy_example(const std::string& name) {
     std::filesystem::copy_file(std::string(KORVAN_SOURCE_DIR) + "/examples/" + name, name);
   }
@@ -61,18 +44,18 @@ TEST_F(CommandLine, HelpListsEveryOptionAndVersionNamesTheVersion) {
   EXPECT_EQ(help.status, 0);
   for (const char* option : {"--digitizer ", "--map ", "--export-inp ", "--match-korvan ",
                              "--import-inp ", "--help ", "--version "})
-    EXPECT_TRUE(has(help.out, std::string("\n  ") + option)) << option << "\n" << help.out;
+    EXPECT_TRUE(has(help.output, std::string("\n  ") + option)) << option << "\n" << help.output;
   // The thresholds name their unit in the same words.
   for (const auto& [option, unit] : {std::pair{"--min-pressure P ", "(the file's pressure unit)\n"},
                                      std::pair{"--max-velocity V ", "(the file's velocity unit)\n"}}) {
-    const std::size_t start = help.out.find(std::string("\n  ") + option);
+    const std::size_t start = help.output.find(std::string("\n  ") + option);
     ASSERT_NE(start, std::string::npos) << option;
-    const std::string row = help.out.substr(start + 1, help.out.find('\n', start + 1) - start);
+    const std::string row = help.output.substr(start + 1, help.output.find('\n', start + 1) - start);
     EXPECT_TRUE(row.ends_with(unit)) << row;
   }
   const Result version = korvan("--version");
   EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out, std::string("korvan ") + KORVAN_VERSION + "\n");
+  EXPECT_EQ(version.output, std::string("korvan ") + KORVAN_VERSION + "\n");
 }
 
 TEST_F(CommandLine, AWrongOrIncompleteOptionShowsTheUsageWithStatus2) {
@@ -107,10 +90,10 @@ TEST_F(CommandLine, AWrongOrIncompleteOptionShowsTheUsageWithStatus2) {
     const std::string arguments = c.arguments;
     const Result r = korvan(arguments);
     EXPECT_EQ(r.status, 2) << arguments;
-    EXPECT_EQ(r.err.substr(0, r.err.find('\n')), std::string("korvan: ") + c.reason) << arguments;
-    EXPECT_TRUE(has(r.err, "\nusage: korvan [--digitizer] [--capacity N]\n")) << arguments;
-    EXPECT_TRUE(has(r.err, "korvan --export-inp SYSTEM_FILE OUT.INP [--match-korvan]"));
-    EXPECT_TRUE(r.out.empty()) << r.out;
+    EXPECT_EQ(r.errors.substr(0, r.errors.find('\n')), std::string("korvan: ") + c.reason) << arguments;
+    EXPECT_TRUE(has(r.errors, "\nusage: korvan [--digitizer] [--capacity N]\n")) << arguments;
+    EXPECT_TRUE(has(r.errors, "korvan --export-inp SYSTEM_FILE OUT.INP [--match-korvan]"));
+    EXPECT_TRUE(r.output.empty()) << r.output;
   }
 }
 
@@ -136,7 +119,7 @@ TEST_F(CommandLine, DashIsStandardInputOrOutputWhereTheJobCanUseIt) {
     std::string command = c.command;
     command.replace(command.find("KORVAN"), 6, std::string("'") + KORVAN_BINARY + "'");
     EXPECT_EQ(std::system(command.c_str()), 0);
-    EXPECT_EQ(text(c.file), text(c.expected));
+    EXPECT_EQ(file_text(c.file), file_text(c.expected));
   }
   EXPECT_FALSE(std::filesystem::exists("-"));
 }
@@ -144,12 +127,12 @@ TEST_F(CommandLine, DashIsStandardInputOrOutputWhereTheJobCanUseIt) {
 TEST_F(CommandLine, TheMetricManningExampleIsExportedInSiUnitsWithTheManningFormula) {
   copy_example("metric.dat");
   const Result r = korvan("--export-inp metric.dat metric.inp");
-  ASSERT_EQ(r.status, 0) << r.out;
+  ASSERT_EQ(r.status, 0) << r.output;
   // The console drops the first column of every line, as the program's lines all begin
   // with a blank.
-  EXPECT_TRUE(has(r.out, "\nREADING OF INPUT DATA COMPLETE.")) << r.out;
-  EXPECT_TRUE(has(r.out, "\nINP FILE WRITTEN TO metric.inp\n"));
-  const std::string inp = text("metric.inp");
+  EXPECT_TRUE(has(r.output, "\nREADING OF INPUT DATA COMPLETE.")) << r.output;
+  EXPECT_TRUE(has(r.output, "\nINP FILE WRITTEN TO metric.inp\n"));
+  const std::string inp = file_text("metric.inp");
   EXPECT_TRUE(has(inp, "\nUnits           LPS\n")) << inp;
   EXPECT_TRUE(has(inp, "\nHeadloss        C-M\n"));
   // 30 cm is 300 mm; the length 500 m came from the map; n stays 0.012.
@@ -167,19 +150,19 @@ TEST_F(CommandLine, MatchKorvanChangesTheRoughnessAndUnusableFilesGiveStatus1) {
   ASSERT_EQ(korvan("--export-inp looped.dat plain.inp").status, 0);
   ASSERT_EQ(korvan("--export-inp looped.dat matched.inp --match-korvan").status, 0);
   ASSERT_EQ(korvan("--match-korvan --export-inp looped.dat matched2.inp").status, 0);
-  const std::string plain = text("plain.inp"), matched = text("matched.inp");
+  const std::string plain = file_text("plain.inp"), matched = file_text("matched.inp");
   EXPECT_TRUE(has(plain, "\n1               RES1            J1              1000            12              120             0"));
   EXPECT_FALSE(has(matched, "\n1               RES1            J1              1000            12              120             0"));
-  EXPECT_EQ(matched, text("matched2.inp"));
+  EXPECT_EQ(matched, file_text("matched2.inp"));
 
   // The analysis for the matching leaves the description as read: supply fractions that
   // do not add up (RUN would share the supply equally) are exported as the file has them.
-  std::string uneven = text("looped.dat");
+  std::string uneven = file_text("looped.dat");
   uneven.replace(uneven.find("RES1 420 0.6"), 12, "RES1 420 0.3");
   uneven.replace(uneven.find("TANK 415 0.4"), 12, "TANK 415 0.3");
   std::ofstream("uneven.dat", std::ios::binary) << uneven;
   ASSERT_EQ(korvan("--export-inp uneven.dat uneven.inp --match-korvan").status, 0);
-  const std::string exported = text("uneven.inp");
+  const std::string exported = file_text("uneven.inp");
   EXPECT_TRUE(has(exported, "FRAC=0.3")) << exported;
   EXPECT_FALSE(has(exported, "FRAC=0.5")) << exported;
 
@@ -187,31 +170,31 @@ TEST_F(CommandLine, MatchKorvanChangesTheRoughnessAndUnusableFilesGiveStatus1) {
   write_lines("dry.dat", {"KORVAN", "DRY", "HAZE", "2151111", "NODE", "1 A 0 10", "1 B 0 10",
                           "PIPES", "1 A B 8 100 1000"});
   const Result dry = korvan("--export-inp dry.dat dry.inp --match-korvan");
-  EXPECT_EQ(dry.status, 0) << dry.out;
-  EXPECT_TRUE(has(dry.out, "THE ANALYSIS DID NOT SUCCEED: ROUGHNESS IS MATCHED AT 1 FT/SEC IN EVERY PIPE.\n"))
-      << dry.out;
-  EXPECT_TRUE(has(text("dry.inp"), "\n1               A               B               1000            8"));
+  EXPECT_EQ(dry.status, 0) << dry.output;
+  EXPECT_TRUE(has(dry.output, "THE ANALYSIS DID NOT SUCCEED: ROUGHNESS IS MATCHED AT 1 FT/SEC IN EVERY PIPE.\n"))
+      << dry.output;
+  EXPECT_TRUE(has(file_text("dry.inp"), "\n1               A               B               1000            8"));
 
   // A file that cannot be used is refused with its reason, and nothing asks to try again.
   const Result missing = korvan("--export-inp none.dat out.inp");
   EXPECT_EQ(missing.status, 1);
-  EXPECT_TRUE(has(missing.out, "THE INP FILE WAS NOT MADE: none.dat COULD NOT BE USED: SYSTEM DESCRIPTION FILE "
-                               "none.dat DOES NOT EXIST.")) << missing.out;
-  EXPECT_FALSE(has(missing.out, "TRY AGAIN")) << missing.out;
+  EXPECT_TRUE(has(missing.output, "THE INP FILE WAS NOT MADE: none.dat COULD NOT BE USED: SYSTEM DESCRIPTION FILE "
+                               "none.dat DOES NOT EXIST.")) << missing.output;
+  EXPECT_FALSE(has(missing.output, "TRY AGAIN")) << missing.output;
   EXPECT_FALSE(std::filesystem::exists("out.inp"));
   write_lines("lower.dat", {"korvan"});
   const Result map = korvan("--map lower.dat out.svg");
   EXPECT_EQ(map.status, 1);
-  EXPECT_TRUE(has(map.out, "THE NETWORK MAP WAS NOT MADE: lower.dat COULD NOT BE USED: SYSTEM DESCRIPTION FILE "
-                           "lower.dat DOES NOT HAVE KORVAN AS SOLE ENTRY ON ITS FIRST LINE.")) << map.out;
-  EXPECT_FALSE(has(map.out, "TRY AGAIN")) << map.out;
+  EXPECT_TRUE(has(map.output, "THE NETWORK MAP WAS NOT MADE: lower.dat COULD NOT BE USED: SYSTEM DESCRIPTION FILE "
+                           "lower.dat DOES NOT HAVE KORVAN AS SOLE ENTRY ON ITS FIRST LINE.")) << map.output;
+  EXPECT_FALSE(has(map.output, "TRY AGAIN")) << map.output;
   const Result unwritable = korvan("--export-inp looped.dat no/such/folder/out.inp");
   EXPECT_EQ(unwritable.status, 1);
-  EXPECT_TRUE(has(unwritable.out, "THE INP FILE COULD NOT BE WRITTEN TO no/such/folder/out.inp"));
+  EXPECT_TRUE(has(unwritable.output, "THE INP FILE COULD NOT BE WRITTEN TO no/such/folder/out.inp"));
 
   const Result unread = korvan("--import-inp none.inp out.dat");
   EXPECT_EQ(unread.status, 1);
-  EXPECT_TRUE(has(unread.out, "THE INP FILE none.inp COULD NOT BE READ")) << unread.out;
+  EXPECT_TRUE(has(unread.output, "THE INP FILE none.inp COULD NOT BE READ")) << unread.output;
 }
 
 TEST_F(CommandLine, ImportWritesTheSystemFileOrNothing) {
@@ -219,24 +202,24 @@ TEST_F(CommandLine, ImportWritesTheSystemFileOrNothing) {
                           "1 R J 100 6 100", "[VALVES]", "V R J 6 TCV 1 0"});
   const Result refused = korvan("--import-inp tcv.inp out.dat");
   EXPECT_EQ(refused.status, 1);
-  EXPECT_EQ(refused.out, "THE INP FILE HAS 1 TCV VALVE(S), WHICH KORVAN CANNOT REPRESENT: V\n"
+  EXPECT_EQ(refused.output, "THE INP FILE HAS 1 TCV VALVE(S), WHICH KORVAN CANNOT REPRESENT: V\n"
                          "NO SYSTEM DESCRIPTION FILE WAS WRITTEN.\n")
-      << refused.out;
+      << refused.output;
   EXPECT_FALSE(std::filesystem::exists("out.dat"));
 
   copy_example("pumped.dat");
   ASSERT_EQ(korvan("--export-inp pumped.dat pumped.inp").status, 0);
   const Result taken = korvan("--import-inp pumped.inp back.dat");
-  EXPECT_EQ(taken.status, 0) << taken.out;
-  EXPECT_EQ(taken.out, "SYSTEM DESCRIPTION FILE WRITTEN TO back.dat\n");
-  const std::string back = text("back.dat");
+  EXPECT_EQ(taken.status, 0) << taken.output;
+  EXPECT_EQ(taken.output, "SYSTEM DESCRIPTION FILE WRITTEN TO back.dat\n");
+  const std::string back = file_text("back.dat");
   EXPECT_EQ(back.rfind("KORVAN\n", 0), 0u);
   EXPECT_TRUE(has(back, "\nPRV 7 60.0000 0.5000 TANK \n")) << back;
   EXPECT_TRUE(has(back, "\nCHECK    1\n"));
   // What the import wrote, exported again, gives the same INP lines (the nodes of the
   // sources come after the junctions now, so their coordinates are listed later).
   ASSERT_EQ(korvan("--export-inp back.dat again.inp").status, 0);
-  EXPECT_EQ(sorted_lines(text("again.inp")), sorted_lines(text("pumped.inp")));
+  EXPECT_EQ(sorted_lines(file_text("again.inp")), sorted_lines(file_text("pumped.inp")));
 }
 
 // A source whose pumps take water in KORVAN's analysis (a reservoir beyond it holds a
@@ -247,10 +230,10 @@ TEST_F(CommandLine, TheExportWarnsOfAPumpedSourceThatReceivedWater) {
                           "1 A 0 100", "1 T 0 0", "PIPES", "1 S A 12 120 1000", "2 T A 12 120 1000",
                           "RESE S 100 0.5 4 1", "245 235 220 195", "0 400 800 1200", "RESE T 400 0.5"});
   const Result r = korvan("--export-inp net.dat net.inp");
-  ASSERT_EQ(r.status, 0) << r.out;
-  EXPECT_TRUE(has(r.out, "WARNING--THE PUMPED SOURCE AT NODE        S RECEIVED WATER IN KORVAN'S "
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_TRUE(has(r.output, "WARNING--THE PUMPED SOURCE AT NODE        S RECEIVED WATER IN KORVAN'S "
                          "ANALYSIS: THE ENGINE WILL CLOSE ITS PUMP.\n"))
-      << r.out;
+      << r.output;
   const testing::EngineSolution engine = testing::solve_with_epanet("net.inp");
   ASSERT_TRUE(engine.solved) << engine.transcript;
   EXPECT_EQ(engine.status.at("PUMP_OF_S"), 0);
@@ -260,8 +243,8 @@ TEST_F(CommandLine, TheExportWarnsOfAPumpedSourceThatReceivedWater) {
                           "1 A 0 100", "1 T 0 0", "PIPES", "1 S A 12 120 1000", "2 T A 12 120 1000",
                           "RESE S 100 0.5 4 1", "245 235 220 195", "0 400 800 1200", "RESE T 300 0.5"});
   const Result low = korvan("--export-inp low.dat low.inp");
-  ASSERT_EQ(low.status, 0) << low.out;
-  EXPECT_FALSE(has(low.out, "RECEIVED WATER")) << low.out;
+  ASSERT_EQ(low.status, 0) << low.output;
+  EXPECT_FALSE(has(low.output, "RECEIVED WATER")) << low.output;
 }
 
 }  // namespace

@@ -6,15 +6,14 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
-#include <functional>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -23,6 +22,7 @@
 
 #include "files/file_fixture.h"
 #include "support/child_process.h"
+#include "support/program_run.h"
 #include "support/records.h"
 
 namespace korvan {
@@ -30,29 +30,19 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Result {
-  int status = -1;
-  std::string out;
-};
+using Result = testing::ProgramRun;
+using testing::file_text;
 
 class JobFiles : public testing::WorkFolder {
  protected:
   // Runs the program with the arguments (given to the shell as they stand), after the
-  // shell commands of `before` (a file-size limit, say).
+  // shell commands of `before` (a file-size limit, say); its messages and standard error
+  // come back together in `output`.
   static Result korvan(const std::string& arguments, const std::string& before = "") {
-    const std::string command = before + "'" + KORVAN_BINARY + "' " + arguments + " > out.txt 2>&1 < /dev/null";
-    const int raw = std::system(command.c_str());
-    Result r;
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    r.out = text("out.txt");
-    fs::remove("out.txt");
-    return r;
-  }
-  static std::string text(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
+    testing::ProgramStart start;
+    start.before = before;
+    start.errors_apart = false;
+    return testing::run_program(arguments, start);
   }
   static bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
   static std::set<std::string> names_in(const fs::path& folder) {
@@ -98,7 +88,7 @@ TEST_F(JobFiles, AJobNeverWritesOverItsOwnInput) {
   fs::create_symlink("../looped.dat", "sub/link.dat");
   fs::create_hard_link("looped.dat", "hard.dat");
   fs::create_symlink("town.inp", "link.inp");
-  const std::string system_file = text("looped.dat"), inp = text("town.inp");
+  const std::string system_file = file_text("looped.dat"), inp = file_text("town.inp");
   struct Case {
     const char* arguments;
     const char* refusal;
@@ -116,9 +106,9 @@ TEST_F(JobFiles, AJobNeverWritesOverItsOwnInput) {
     SCOPED_TRACE(c.arguments);
     const Result r = korvan(c.arguments);
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, std::string(c.refusal) + "\n");
-    EXPECT_EQ(text("looped.dat"), system_file);
-    EXPECT_EQ(text("town.inp"), inp);
+    EXPECT_EQ(r.output, std::string(c.refusal) + "\n");
+    EXPECT_EQ(file_text("looped.dat"), system_file);
+    EXPECT_EQ(file_text("town.inp"), inp);
     EXPECT_TRUE(fs::is_symlink("sub/link.dat") && fs::is_symlink("link.inp"));
   }
 }
@@ -142,7 +132,7 @@ TEST_F(JobFiles, AFileThatCannotBeWrittenIsRefusedWithItsReason) {
       SCOPED_TRACE(std::string(job) + " " + c.target);
       const Result r = korvan(std::string(job) + " looped.dat " + c.target);
       EXPECT_EQ(r.status, 1);
-      EXPECT_TRUE(has(r.out, std::string(": ") + c.reason + "\n")) << r.out;
+      EXPECT_TRUE(has(r.output, std::string(": ") + c.reason + "\n")) << r.output;
     }
   }
   EXPECT_TRUE(fs::is_fifo("pipe"));
@@ -154,8 +144,8 @@ TEST_F(JobFiles, AFileThatCannotBeWrittenIsRefusedWithItsReason) {
   write_bytes("maps/old.svg", "<svg/>\n");
   const Result limited = korvan("--map looped.dat maps/old.svg", "ulimit -f 8; ");
   EXPECT_EQ(limited.status, 1);
-  EXPECT_TRUE(has(limited.out, "THE NETWORK MAP COULD NOT BE WRITTEN TO maps/old.svg: FILE TOO LARGE\n")) << limited.out;
-  EXPECT_EQ(text("maps/old.svg"), "<svg/>\n");
+  EXPECT_TRUE(has(limited.output, "THE NETWORK MAP COULD NOT BE WRITTEN TO maps/old.svg: FILE TOO LARGE\n")) << limited.output;
+  EXPECT_EQ(file_text("maps/old.svg"), "<svg/>\n");
   EXPECT_EQ(names_in("maps"), std::set<std::string>{"old.svg"});
 
   // A folder an ordinary user may not write, though the old map in it may be written.
@@ -167,7 +157,7 @@ TEST_F(JobFiles, AFileThatCannotBeWrittenIsRefusedWithItsReason) {
   const testing::ChildRun run = testing::in_child(
       [&] {
         const Result shut = korvan("--map looped.dat shut/old.svg");
-        return std::vector<std::string>{std::to_string(shut.status), shut.out};
+        return std::vector<std::string>{std::to_string(shut.status), shut.output};
       },
       true);
   if (run.status == testing::NO_ORDINARY_USER) GTEST_SKIP() << "the tests run as root and cannot become an ordinary user";
@@ -178,7 +168,7 @@ TEST_F(JobFiles, AFileThatCannotBeWrittenIsRefusedWithItsReason) {
                   "THE NETWORK MAP COULD NOT BE WRITTEN TO shut/old.svg: THE FOLDER CANNOT BE WRITTEN "
                   "(PERMISSION DENIED)"))
       << testing::dump(run.records);
-  EXPECT_EQ(text("shut/old.svg"), "<svg/>\n");
+  EXPECT_EQ(file_text("shut/old.svg"), "<svg/>\n");
   EXPECT_EQ(names_in("shut"), std::set<std::string>{"old.svg"});
   chmod("shut", 0755);
 }
@@ -196,16 +186,16 @@ TEST_F(JobFiles, EveryJobWritesToADeviceOrAPipeDirectly) {
   for (const std::string job : jobs) {
     SCOPED_TRACE(job);
     const Result to_null = korvan(with(job, "/dev/null"));
-    EXPECT_EQ(to_null.status, 0) << to_null.out;
+    EXPECT_EQ(to_null.status, 0) << to_null.output;
     fs::remove("file.out");
     ASSERT_EQ(korvan(with(job, "file.out")).status, 0);
     Result to_pipe;
-    EXPECT_EQ(read_pipe_while("pipe", [&] { to_pipe = korvan(with(job, "pipe")); }), text("file.out"));
-    EXPECT_EQ(to_pipe.status, 0) << to_pipe.out;
+    EXPECT_EQ(read_pipe_while("pipe", [&] { to_pipe = korvan(with(job, "pipe")); }), file_text("file.out"));
+    EXPECT_EQ(to_pipe.status, 0) << to_pipe.output;
     const Result to_full = korvan(with(job, "/dev/full"));
     EXPECT_EQ(to_full.status, 1);
-    EXPECT_TRUE(has(to_full.out, "/dev/full")) << to_full.out;
-    EXPECT_TRUE(has(to_full.out, "NO SPACE LEFT ON DEVICE")) << to_full.out;
+    EXPECT_TRUE(has(to_full.output, "/dev/full")) << to_full.output;
+    EXPECT_TRUE(has(to_full.output, "NO SPACE LEFT ON DEVICE")) << to_full.output;
   }
 }
 
@@ -221,23 +211,23 @@ TEST_F(JobFiles, AnImportReplacesAFileOnlyWithOverwrite) {
   const std::string scratch = "TMPDIR=\"$PWD/scratch\" ";
   const Result refused = korvan("--import-inp well.inp town.dat", scratch);
   EXPECT_EQ(refused.status, 1);
-  EXPECT_TRUE(has(refused.out, "NO SYSTEM DESCRIPTION FILE WAS WRITTEN: town.dat ALREADY EXISTS (GIVE --overwrite TO "
+  EXPECT_TRUE(has(refused.output, "NO SYSTEM DESCRIPTION FILE WAS WRITTEN: town.dat ALREADY EXISTS (GIVE --overwrite TO "
                                "REPLACE IT).\n"))
-      << refused.out;
-  EXPECT_EQ(text("town.dat"), "MY OWN NETWORK\n");
+      << refused.output;
+  EXPECT_EQ(file_text("town.dat"), "MY OWN NETWORK\n");
 
   ASSERT_EQ(korvan("--import-inp well.inp fresh.dat", scratch).status, 0);
   const Result replaced = korvan("--import-inp well.inp town.dat --overwrite", scratch);
-  EXPECT_EQ(replaced.status, 0) << replaced.out;
-  EXPECT_EQ(text("town.dat"), text("fresh.dat"));
-  EXPECT_TRUE(has(text("town.dat"), "\nRESE J ")) << text("town.dat");
+  EXPECT_EQ(replaced.status, 0) << replaced.output;
+  EXPECT_EQ(file_text("town.dat"), file_text("fresh.dat"));
+  EXPECT_TRUE(has(file_text("town.dat"), "\nRESE J ")) << file_text("town.dat");
   EXPECT_TRUE(fs::is_empty("scratch"));
 
   // The pump's curve is placed by analyses though the output is no file to read back.
   const Result to_null = korvan("--import-inp well.inp /dev/null", scratch);
-  EXPECT_EQ(to_null.status, 0) << to_null.out;
-  EXPECT_TRUE(has(to_null.out, "PUMP W IS GIVEN BY ITS POWER")) << to_null.out;
-  EXPECT_FALSE(has(to_null.out, "COULD NOT BE ANALYSED")) << to_null.out;
+  EXPECT_EQ(to_null.status, 0) << to_null.output;
+  EXPECT_TRUE(has(to_null.output, "PUMP W IS GIVEN BY ITS POWER")) << to_null.output;
+  EXPECT_FALSE(has(to_null.output, "COULD NOT BE ANALYSED")) << to_null.output;
   EXPECT_TRUE(fs::is_empty("scratch"));
 }
 
@@ -267,7 +257,7 @@ TEST_F(JobFiles, AnImportOfWhatIsNoNetworkFailsWithStatus1) {
     SCOPED_TRACE(c.input);
     const Result r = korvan(std::string("--import-inp ") + c.input + " out.dat", "timeout 20 ");
     EXPECT_EQ(r.status, 1);
-    EXPECT_TRUE(has(r.out, std::string(c.message) + "\n")) << r.out;
+    EXPECT_TRUE(has(r.output, std::string(c.message) + "\n")) << r.output;
     EXPECT_FALSE(fs::exists("out.dat"));
   }
 }
@@ -280,11 +270,11 @@ TEST_F(JobFiles, TheExportMakesNoFileTheEngineOrTheImportWouldRefuse) {
                            "PIPES 2", "1 R A 12 130 0", "2 A B 12 130 0", "RESE R 200"});
   const Result r = korvan("--export-inp zero.dat zero.inp");
   EXPECT_EQ(r.status, 1);
-  EXPECT_TRUE(has(r.out, "\nNODE A HAS A DEMAND BEYOND THE RANGE OF REALS ONCE ITS CLASS MULTIPLIER AND PERC ARE "
+  EXPECT_TRUE(has(r.output, "\nNODE A HAS A DEMAND BEYOND THE RANGE OF REALS ONCE ITS CLASS MULTIPLIER AND PERC ARE "
                          "APPLIED.\nPIPE    1 HAS NO LENGTH: AN INP FILE HOLDS ONLY PIPES OF SOME LENGTH.\nTHE INP "
                          "FILE WAS NOT MADE: NEITHER THE ENGINE NOR THE IMPORT WOULD READ IT.\n"))
-      << r.out;
-  EXPECT_FALSE(has(r.out, "NODE B")) << r.out;
+      << r.output;
+  EXPECT_FALSE(has(r.output, "NODE B")) << r.output;
   EXPECT_FALSE(fs::exists("zero.inp"));
 }
 

@@ -1,13 +1,8 @@
 // The program as users start it: the real binary with typed input on standard input,
 // its transcript and its exit status.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -15,102 +10,21 @@
 #include <string>
 #include <vector>
 
+#include "support/program_run.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Result {
-  int status = -1;
-  std::string output;
-  std::string errors;  // standard error, when kept apart
-};
+using Result = korvan::testing::ProgramRun;
 
-// Runs the program in a fresh folder holding copies of the example networks.
-class Program : public ::testing::Test {
+// The program in a fresh folder holding copies of the example networks. Its transcript
+// holds standard error too, as a terminal shows both, unless it is asked for apart.
+class Program : public korvan::testing::ProgramFolder {
  protected:
-  void SetUp() override {
-    folder_ = fs::temp_directory_path() /
-              ("korvan_program_" + std::to_string(getpid()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
-    for (const auto& entry : fs::directory_iterator(fs::path(KORVAN_SOURCE_DIR) / "examples"))
-      fs::copy_file(entry.path(), folder_ / entry.path().filename());
-  }
-  void TearDown() override { fs::remove_all(folder_); }
-
   Result run(const std::string& typed, const std::string& arguments = "", bool errors_apart = false) {
-    std::ofstream(folder_ / "typed.txt") << typed;
-    std::string command = "cd '" + folder_.string() + "' && '" + KORVAN_BINARY + "' " +
-                          arguments + " < typed.txt > transcript.txt " +
-                          (errors_apart ? "2> errors.txt" : "2>&1");
-    int raw = std::system(command.c_str());
-    Result result;
-    result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    std::ifstream in(folder_ / "transcript.txt");
-    std::stringstream text;
-    text << in.rdbuf();
-    result.output = text.str();
-    if (errors_apart) result.errors = read("errors.txt");
-    return result;
+    return ProgramFolder::run(typed, arguments, errors_apart);
   }
-
-  // Runs the program with the typed input, its standard output going to `output`
-  // (standard error kept apart), and, when file_size_limit is not negative, files
-  // limited to that many bytes. The child starts with the default action for SIGXFSZ,
-  // whatever the tests set, so that only the program itself can ignore it.
-  Result run_child(const std::string& typed, const std::string& output, long file_size_limit,
-                   std::string* errors) {
-    std::ofstream(folder_ / "typed.txt") << typed;
-    int channel[2];
-    if (pipe(channel) != 0) return {};
-    pid_t pid = fork();
-    if (pid == 0) {
-      close(channel[0]);
-      if (chdir(folder_.c_str()) != 0) _exit(126);
-      std::signal(SIGXFSZ, SIG_DFL);
-      if (file_size_limit >= 0) {
-        rlimit limit{static_cast<rlim_t>(file_size_limit), static_cast<rlim_t>(file_size_limit)};
-        setrlimit(RLIMIT_FSIZE, &limit);
-      }
-      int in = open("typed.txt", O_RDONLY);
-      int out = output.empty() ? channel[1] : open(output.c_str(), O_WRONLY);
-      if (in < 0 || out < 0) _exit(126);
-      dup2(in, STDIN_FILENO);
-      dup2(out, STDOUT_FILENO);
-      dup2(channel[1], STDERR_FILENO);
-      execl(KORVAN_BINARY, KORVAN_BINARY, static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(channel[1]);
-    std::string text;
-    char buffer[4096];
-    for (ssize_t n; (n = ::read(channel[0], buffer, sizeof buffer)) > 0;) text.append(buffer, n);
-    close(channel[0]);
-    int raw = 0;
-    waitpid(pid, &raw, 0);
-    Result result;
-    result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
-    // Standard output shares the channel when it is not redirected; the error lines
-    // are those that start with the program's name.
-    result.output = text;
-    if (errors != nullptr) {
-      errors->clear();
-      std::istringstream lines(text);
-      for (std::string line; std::getline(lines, line);)
-        if (line.rfind("korvan: ", 0) == 0 || line.rfind("KORVAN ", 0) == 0) *errors += line + "\n";
-    }
-    return result;
-  }
-
-  std::string read(const std::string& name) const {
-    std::ifstream in(folder_ / name, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
-
-  fs::path folder_;
 };
 
 std::vector<std::string> lines_of(const std::string& text) {

@@ -1,7 +1,6 @@
 // The prompt-free jobs as a script runs them: --batch with its report, --json and --csv,
 // the setting overrides, and the exit status with its one reason line for each outcome.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <charconv>
@@ -18,30 +17,22 @@
 #include <nlohmann/json.hpp>
 
 #include "files/file_fixture.h"
+#include "support/program_run.h"
 
 namespace korvan {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Result {
-  int status = -1;
-  std::string out, err;
-};
+using Result = testing::ProgramRun;
+using testing::file_text;
 
 class ScriptedJob : public testing::WorkFolder {
  protected:
   static Result korvan(const std::string& arguments, const std::string& input = "/dev/null") {
-    const std::string command =
-        "'" + std::string(KORVAN_BINARY) + "' " + arguments + " > out.txt 2> err.txt < " + input;
-    const int raw = std::system(command.c_str());
-    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, text("out.txt"), text("err.txt")};
-  }
-  static std::string text(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
+    testing::ProgramStart start;
+    start.input = input;
+    return testing::run_program(arguments, start);
   }
   static void example(const std::string& name) {
     fs::copy_file(std::string(KORVAN_SOURCE_DIR) + "/examples/" + name, name, fs::copy_options::overwrite_existing);
@@ -114,22 +105,22 @@ TEST_F(ScriptedJob, EachOutcomeHasItsStatusAndOneReasonLine) {
        }) {
     SCOPED_TRACE(c.arguments);
     const Result r = korvan(c.arguments);
-    EXPECT_EQ(r.status, c.status) << r.err;
+    EXPECT_EQ(r.status, c.status) << r.errors;
     if (*c.reason == '\0') {
-      EXPECT_EQ(r.err, "");
+      EXPECT_EQ(r.errors, "");
     } else if (c.status != 2) {
-      EXPECT_EQ(lines_of(r.err), 1) << r.err;
-      EXPECT_EQ(r.err.rfind(c.reason, 0), 0u) << r.err;
+      EXPECT_EQ(lines_of(r.errors), 1) << r.errors;
+      EXPECT_EQ(r.errors.rfind(c.reason, 0), 0u) << r.errors;
     } else {
-      EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err;
+      EXPECT_NE(r.errors.find(c.reason), std::string::npos) << r.errors;
     }
   }
-  EXPECT_EQ(text("old.txt"), "THE OLD REPORT\n");  // refused, left as it was
+  EXPECT_EQ(file_text("old.txt"), "THE OLD REPORT\n");  // refused, left as it was
   EXPECT_EQ(korvan("--batch looped.dat old.txt --overwrite").status, 0);
-  EXPECT_EQ(text("old.txt"), text("r1.txt"));
+  EXPECT_EQ(file_text("old.txt"), file_text("r1.txt"));
   // A file argument alone says where a system file is given, then the usage.
   const Result bare = korvan("looped.dat");
-  EXPECT_EQ(bare.err.substr(0, bare.err.find('\n')),
+  EXPECT_EQ(bare.errors.substr(0, bare.errors.find('\n')),
             "korvan: looped.dat: a system file is given with --batch SYSTEM_FILE REPORT, or at the start-up question");
 }
 
@@ -144,7 +135,7 @@ TEST_F(ScriptedJob, TheReportIsTheDialoguesAndOverridesAreAnEditedFile) {
     write_lines("answers.txt", {"B", name, "asked.txt"});
     ASSERT_EQ(korvan("", "answers.txt").status, 0);
     ASSERT_EQ(korvan(std::string("--batch ") + name + " named.txt").status, 0);
-    EXPECT_EQ(text("named.txt"), text("asked.txt"));
+    EXPECT_EQ(file_text("named.txt"), file_text("asked.txt"));
   }
   edited("pumped.dat", "edited.dat", {"PERC 1.75", "EPSILON 0.001", "MULT 1 2 0.5 1 1"});
   fs::copy_file("pumped.dat", "edited.dat.copy");
@@ -156,8 +147,8 @@ TEST_F(ScriptedJob, TheReportIsTheDialoguesAndOverridesAreAnEditedFile) {
   ASSERT_EQ(korvan("--batch edited.dat overridden.txt --perc 1.75 --epsi 0.001 --mult 1 3 3 3 3 --mult 1 2 0.5 1 1")
                 .status,
             0);
-  EXPECT_EQ(text("overridden.txt"), text("edited.txt"));
-  EXPECT_NE(text("edited.txt"), text("named.txt"));
+  EXPECT_EQ(file_text("overridden.txt"), file_text("edited.txt"));
+  EXPECT_NE(file_text("edited.txt"), file_text("named.txt"));
 }
 
 // Multipliers for a class that no node has change nothing: the job says so, once per
@@ -178,7 +169,7 @@ TEST_F(ScriptedJob, MultipliersForAClassNoNodeHasAreWarnedOf) {
     SCOPED_TRACE(c.arguments);
     const Result r = korvan(c.arguments);
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.err, c.warnings);
+    EXPECT_EQ(r.errors, c.warnings);
   }
 }
 
@@ -196,14 +187,14 @@ TEST_F(ScriptedJob, ConsoleRemarksStayOffTheJobsStandardOutput) {
   write_lines("poor.dat", lines);
   const std::string warning = "KORVAN WARNING: CURVE FIT HAS R**2 OF 0.";
   const Result json = korvan("--json - poor.dat");
-  EXPECT_EQ(json.status, 0) << json.err;
-  EXPECT_TRUE(nlohmann::json::accept(json.out)) << json.out;
-  EXPECT_EQ(json.err.rfind(warning, 0), 0u) << json.err;
-  EXPECT_EQ(lines_of(json.err), 1) << json.err;
+  EXPECT_EQ(json.status, 0) << json.errors;
+  EXPECT_TRUE(nlohmann::json::accept(json.output)) << json.output;
+  EXPECT_EQ(json.errors.rfind(warning, 0), 0u) << json.errors;
+  EXPECT_EQ(lines_of(json.errors), 1) << json.errors;
   const Result report = korvan("--batch poor.dat -");
   ASSERT_EQ(korvan("--batch poor.dat poor.txt").status, 0);
-  EXPECT_EQ(report.out, text("poor.txt"));
-  EXPECT_EQ(report.err.rfind(warning, 0), 0u) << report.err;
+  EXPECT_EQ(report.output, file_text("poor.txt"));
+  EXPECT_EQ(report.errors.rfind(warning, 0), 0u) << report.errors;
 }
 
 // Splits a line of the batch report's tables into its blank-separated fields.
@@ -220,7 +211,7 @@ std::vector<std::string> fields(const std::string& line) {
 TEST_F(ScriptedJob, JsonAndCsvHoldTheReportsValuesAtFullPrecision) {
   example("pumped.dat");
   ASSERT_EQ(korvan("--batch pumped.dat report.txt --json results.json --csv res --min-pressure 40").status, 0);
-  const nlohmann::json doc = nlohmann::json::parse(text("results.json"));
+  const nlohmann::json doc = nlohmann::json::parse(file_text("results.json"));
   EXPECT_EQ(doc["outcome"]["status"], "converged");
   EXPECT_EQ(doc["units"]["pressure"], "PSI");
   EXPECT_EQ(doc["formula"], "HAZEN-WILLIAMS");
@@ -243,7 +234,7 @@ TEST_F(ScriptedJob, JsonAndCsvHoldTheReportsValuesAtFullPrecision) {
   }
   EXPECT_EQ(compared, static_cast<int>(doc["nodes"].size()));
   // Shortest text: each real, read as a float and written again, gives the same text.
-  const std::string json_text = text("results.json");
+  const std::string json_text = file_text("results.json");
   for (const char* key : {"\"hgl\": ", "\"pressure\": ", "\"flow\": ", "\"velocity\": "}) {
     for (std::size_t at = json_text.find(key); at != std::string::npos; at = json_text.find(key, at + 1)) {
       const std::size_t from = at + std::strlen(key);
@@ -306,7 +297,7 @@ TEST_F(ScriptedJob, BatchReportColumnsNeverTouch) {
     fs::remove("reversed.txt");
     ASSERT_EQ(korvan(std::string("--batch reversed.dat reversed.txt --json reversed.json --perc ") + c.perc).status,
               0);
-    const nlohmann::json doc = nlohmann::json::parse(text("reversed.json"));
+    const nlohmann::json doc = nlohmann::json::parse(file_text("reversed.json"));
     double lowest_pressure = 0.0, lowest_loss = 0.0;
     std::map<std::string, nlohmann::json> nodes, pipes;
     for (const auto& n : doc["nodes"]) {

@@ -219,6 +219,7 @@ struct InNode {
   bool pumped = false;
   PumpPoints pump;
   int order = 0;  // the line of its reservoir: sources keep the file's order
+  bool kept = false;  // an end of a pump left out, whose grade is looked for: never merged
   std::string name;  // its KORVAN name
 };
 
@@ -279,6 +280,16 @@ class Importer {
       if (!l.live || !l.has_booster || l.booster.power_pump.empty()) continue;
       places.push_back(place(l.booster));
       places.back().pipe = l.number;
+    }
+    for (const int k : left_out_) {
+      const InLink& l = links_[k];
+      PowerPumpPlace pp;
+      pp.id = l.id;
+      pp.flow_factor = u_.flow_factor;
+      pp.head_factor = u_.head_factor;
+      pp.from_node = nodes_[l.from].live ? slots_[l.from] : 0;
+      pp.to_node = nodes_[l.to].live ? slots_[l.to] : 0;
+      places.push_back(pp);
     }
     for (std::size_t k = 0; k < nodes_.size(); ++k) {
       const InNode& n = nodes_[k];
@@ -684,6 +695,14 @@ class Importer {
         say(std::string(" WARNING--THE SECTION ") + ignored + " IS IGNORED: KORVAN HAS NO PLACE FOR IT.");
     for (auto& link : links_) {
       if (link.kind != LinkKind::PUMP || !link.live) continue;
+      if (link.power > 0.0 && options_.leave_out_power_pumps) {
+        link.live = false;
+        --nodes_[link.from].links;
+        --nodes_[link.to].links;
+        left_out_.push_back(static_cast<int>(&link - links_.data()));
+        nodes_[link.from].kept = nodes_[link.to].kept = true;
+        continue;
+      }
       if (link.power > 0.0) {
         link.booster = power_points(link);
         link.has_booster = true;
@@ -760,9 +779,10 @@ class Importer {
 
   // The points of a pump given by its power, sampled from head = power / (specific weight
   // x flow) at flows spaced evenly in proportion over a range about a design flow: the one
-  // given for the pump, else the flow at which it lifts over the span of the network's
-  // grades (its fixed grades and its elevations). A relative speed scales the power by
-  // its cube, as the law of similar pumps does.
+  // given for the pump, else the flow at which it lifts the head given for it, else the
+  // flow at which it lifts over the span of the network's grades (its fixed grades and its
+  // elevations). A relative speed scales the power by its cube, as the law of similar
+  // pumps does.
   PumpPoints power_points(const InLink& pump) {
     const double hp = pump.power * std::pow(pump.speed, 3.0) / (u_.si ? KW_PER_HP : 1.0);
     const double feet_per_head = u_.length_to_feet;  // ft or m of head -> ft
@@ -780,7 +800,10 @@ class Importer {
         high = std::max(high, grade);
       }
       // At least 100 ft of head.
-      const double lift = std::max(high - low, 100.0 / feet_per_head);
+      double lift = std::max(high - low, 100.0 / feet_per_head);
+      const auto head = options_.power_pump_lifts.find(pump.id);
+      if (head != options_.power_pump_lifts.end() && head->second > 0.0 && std::isfinite(head->second))
+        lift = head->second;
       design = POWER_HEAD_CONSTANT * hp / (lift * feet_per_head) / u_.flow_to_cfs;
       ratio = POWER_WIDE_RATIO;
     }
@@ -872,7 +895,7 @@ class Importer {
   // and no check valve that would face the other way).
   int joining_pipe(const InLink& element, int self, bool pump) {
     const InNode& u = nodes_[element.from];
-    if (u.kind != NodeKind::JUNCTION || !u.live || u.source || u.links != 2 || !no_demand(u)) return -1;
+    if (u.kind != NodeKind::JUNCTION || !u.live || u.source || u.kept || u.links != 2 || !no_demand(u)) return -1;
     for (int k = 0; k < static_cast<int>(links_.size()); ++k) {
       const InLink& l = links_[k];
       if (k == self || !l.live || (l.from != element.from && l.to != element.from)) continue;
@@ -988,7 +1011,7 @@ class Importer {
       const bool from_reservoir = u.kind != NodeKind::JUNCTION && u.links == 1 && pump.from != pump.to;
       const bool korvan_source = u.note.flags.count("SOURCE") != 0;
       const int fed = from_reservoir && !korvan_source ? only_pipe_fed(pump, k) : -1;
-      if (from_reservoir && d.kind == NodeKind::JUNCTION && !d.source && no_demand(d) &&
+      if (from_reservoir && !u.kept && !d.kept && d.kind == NodeKind::JUNCTION && !d.source && no_demand(d) &&
           (korvan_source || fed >= 0)) {
         // The pumps of a source at the node they feed.
         if (fed >= 0) hold_forward(links_[fed], pump.to, pump);
@@ -1297,6 +1320,7 @@ class Importer {
   std::vector<std::string>& out_;
   const InpImportOptions& options_;
   std::vector<int32_t> slots_;  // the KORVAN node of each node of the file
+  std::vector<int> left_out_;   // the pumps given by their power left out, as links
   bool ok_ = true;
   std::map<std::string, std::vector<DataLine>> sections_;
   InpFlow flow_ = InpFlow::GPM;

@@ -30,6 +30,12 @@ bool import_inp(std::string_view text, Model& model, std::vector<std::string>& m
 // design flow is given for the pump, about which it is narrow.
 struct InpImportOptions {
   std::map<std::string, double> power_pump_flows;  // pump ID -> flow per pump, file units
+  // The head a pump must lift (pump ID -> head, file units), from which the flow of the
+  // wide range is estimated in place of the span of the network's grades.
+  std::map<std::string, double> power_pump_lifts;
+  // The pumps given by their power are left out, as closed pumps are, so that the heads
+  // they must lift can be found.
+  bool leave_out_power_pumps = false;
 };
 
 // Where such a pump went and the flows its curve was sampled over.
@@ -40,6 +46,10 @@ struct PowerPumpPlace {
   int pipe = 0;                            // the pipe whose booster it is, or
   int node = 0;                            // the source node whose pumps it is
   double flow_factor = 1.0;                // the job's flow unit -> the file's
+  // A pump left out: the KORVAN nodes it draws from and delivers to (0: none), and the
+  // factor from the job's head unit to the file's.
+  int from_node = 0, to_node = 0;
+  double head_factor = 1.0;
 };
 
 bool import_inp(std::string_view text, Model& model, std::vector<std::string>& messages,

@@ -59,16 +59,40 @@ bool import_with_power_pumps(Session& s, std::string_view text, const std::strin
   std::vector<PowerPumpPlace> places;
   std::vector<std::string> outside;
   bool analysed = false;
+  bool lifts_found = false;
+  const auto analyse = [&]() {
+    const std::string failure = write_lines(system_file, system_description_lines(s.model));
+    RecordCollector held;
+    Output::Redirect quiet(s.term.out, held);
+    return failure.empty() && quiet_run(s, system_file, unrecorded_run()) && s.analysis.outcome.converged();
+  };
   for (int round = 0; round < POWER_PUMP_ROUNDS; ++round) {
     messages.clear();
     if (!import_inp(text, s.model, messages, options, &places)) return false;
     if (places.empty()) return true;
-    const std::string failure = write_lines(system_file, system_description_lines(s.model));
-    RecordCollector held;
-    bool ran = false;
-    {
-      Output::Redirect quiet(s.term.out, held);
-      ran = failure.empty() && quiet_run(s, system_file, unrecorded_run()) && s.analysis.outcome.converged();
+    const bool ran = analyse();
+    if (!ran && round == 0 && !lifts_found) {
+      // The span of the network's grades may be far from what a pump lifts (one beside
+      // pumps with head curves lifts no more than their shut-off heads), and sampled about
+      // a flow far from its own the curve may keep the network from converging. Analysed
+      // without these pumps, the network gives the head each must lift, and the first
+      // range is taken about the flow at which it lifts that head.
+      lifts_found = true;
+      InpImportOptions without = options;
+      without.leave_out_power_pumps = true;
+      std::vector<std::string> unused;
+      std::vector<PowerPumpPlace> left_out;
+      if (import_inp(text, s.model, unused, without, &left_out) && analyse()) {
+        for (const auto& p : left_out) {
+          if (p.from_node < 1 || p.to_node < 1) continue;
+          const double lift = (s.analysis.node_hgl[p.to_node] - s.analysis.node_hgl[p.from_node]) * p.head_factor;
+          if (lift > 0.0) options.power_pump_lifts[p.id] = lift;
+        }
+        if (!options.power_pump_lifts.empty()) {
+          round = -1;
+          continue;
+        }
+      }
     }
     if (!ran) break;
     analysed = true;

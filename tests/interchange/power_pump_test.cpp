@@ -9,6 +9,7 @@
 
 #include "interchange/inp_import.h"
 #include "interchange/interchange_fixture.h"
+#include "interchange/peer_reading.h"
 #include "session/interchange_jobs.h"
 
 namespace korvan {
@@ -98,6 +99,27 @@ TEST_F(PowerPumps, OperatingPointsLieInTheSampledRangeAndAgreeWithTheEngine) {
     }
     EXPECT_GT(e.head.at(c.delivery) - e.head.at(c.suction), 0.0);
   }
+}
+
+// A pump given by its power beside a pump with a head curve, in a network whose grades
+// span 900 ft (a junction high on a hill) while the pumps lift about 100 ft: sampled about
+// the flow that lifts the span, its curve kept the network from converging. The network
+// analysed without it gives the head it lifts, and about the flow of that head the pump
+// works inside its range; grades and flows agree with the engine's.
+TEST_F(PowerPumps, APumpBesideAPumpWithAHeadCurveIsSampledAboutTheHeadItLifts) {
+  testing::WorkFolder::write_lines(
+      "net.inp", {"[JUNCTIONS]", "A 0 0", "B 0 0", "C 20 800", "D 900 0", "[RESERVOIRS]", "R 100", "[TANKS]",
+                  "TOWER 150 30 0 40 50 0", "[PIPES]", "1 R A 1000 16 120", "2 B C 2000 12 110",
+                  "3 C TOWER 1000 12 100", "4 C D 500 6 100", "[PUMPS]", "P A B HEAD C1", "W A B POWER 20",
+                  "[CURVES]", "C1 0 120", "C1 1000 100", "C1 2000 40"});
+  const testing::PeerAgreement a = testing::compare_with_peer("net.inp", "peer.inp");
+  ASSERT_TRUE(a.transcript.empty()) << a.transcript;
+  EXPECT_EQ(a.nodes, 4);
+  EXPECT_EQ(a.links, 6);
+  EXPECT_LT(a.pressure, 0.005) << a.worst_node;
+  EXPECT_LT(a.flow, 0.005) << a.worst_link;
+  EXPECT_EQ(a.power_pumps_inside, 1);
+  EXPECT_TRUE(a.power_pumps_outside.empty()) << a.power_pumps_outside.front();
 }
 
 // A network that cannot be analysed (two junctions joined to nothing that feeds them) keeps

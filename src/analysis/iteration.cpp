@@ -529,11 +529,27 @@ void Iteration::add_terms(std::size_t rhs_terms, std::size_t band_terms) {
 }
 
 // Every pipe's flow takes the corrections of the equations through it, in entry order.
+// On the sparse path a pipe's corrections are summed first and added once: a main near
+// the reference source lies on the pseudo-loop of nearly every source, and each of its
+// many corrections rounded into its large flow on its own would let the balance of the
+// nodes at its ends drift, iteration after iteration, beyond what rounding allows.
 void Iteration::correct_flows() {
   const int32_t entries = static_cast<int32_t>(entry_pipe_.size()) - 1;
-  for (int32_t k = 1; k <= entries; ++k) {
-    const float correction = a_.loop_rhs[entry_row_[k]];
-    a_.pipe_flow[entry_pipe_[k]] += entry_sign_[k] > 0.0f ? correction : -correction;
+  if (!a_.sparse_equations) {
+    for (int32_t k = 1; k <= entries; ++k) {
+      const float correction = a_.loop_rhs[entry_row_[k]];
+      a_.pipe_flow[entry_pipe_[k]] += entry_sign_[k] > 0.0f ? correction : -correction;
+    }
+    return;
+  }
+  for (int32_t k = 1; k <= entries;) {
+    const int32_t p = entry_pipe_[k];
+    double sum = 0.0;
+    for (; k <= entries && entry_pipe_[k] == p; ++k) {
+      const double correction = a_.loop_rhs[entry_row_[k]];
+      sum += entry_sign_[k] > 0.0f ? correction : -correction;
+    }
+    a_.pipe_flow[p] = static_cast<float>(a_.pipe_flow[p] + sum);
   }
 }
 

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <system_error>
 #include <vector>
 
@@ -176,7 +177,15 @@ int scripted_job(Session& s, const ScriptedJob& given, std::ostream& out, std::o
   }
   for (const int c : unused_classes(s.model, job.overrides))
     err << "KORVAN WARNING: NO NODE IS OF CLASS " << c << ": THE MULTIPLIERS --mult GIVES IT CHANGE NOTHING\n";
-  for (const EngineeringWarning& w : warnings) err << "KORVAN WARNING: " << warning_text(s.model, w) << "\n";
+  // The warnings reach the stream in one write: standard error writes every piece
+  // given to it at once, and a large network may have thousands of warnings.
+  std::string warning_lines;
+  for (const EngineeringWarning& w : warnings) {
+    warning_lines += "KORVAN WARNING: ";
+    warning_lines += warning_text(s.model, w);
+    warning_lines += '\n';
+  }
+  err << warning_lines;
   if (s.analysis.outcome.converged()) return EXIT_NORMAL;
   std::string line = "KORVAN BATCH JOB: ANALYSIS NOT SUCCESSFUL: " + outcome_line(s.model, s.analysis.outcome);
   if (!job.report.empty()) line += ". DETAILS IN " + job.report;

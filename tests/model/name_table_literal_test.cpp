@@ -210,6 +210,9 @@ struct Case {
   // The operations drawn from: N naming a node without a name, R renaming, D deleting a
   // name from the table alone, X removing a node, F finding a name.
   const char* mix = "NNNRRDXFFF";
+  // Steps between readings of a new network (0: none): names and table emptied, the
+  // names entered first entered again.
+  int reading_every = 0;
 };
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.label; }
@@ -244,8 +247,19 @@ TEST_P(NameTableLiteral, SameResultsAndTableAtEveryStep) {
 
   int next_unnamed = 1;
   for (int step = 0; step < c.fill_first + c.steps; ++step) {
+    const int phase = c.reading_every > 0 ? step % c.reading_every : step;
+    if (c.reading_every > 0 && phase == 0 && step > 0) {
+      for (int n = 1; n <= c.nodes; ++n) {
+        model.nodes[n] = Node{};
+        literal.names[n] = blank_name();
+      }
+      ++model.name_revision;
+      clear_name_table(model);
+      std::fill(literal.table.begin(), literal.table.end(), Slot{0});
+      next_unnamed = 1;
+    }
     const std::string_view mix(c.mix);
-    const char op = step < c.fill_first ? 'N' : mix[random() % mix.size()];
+    const char op = phase < c.fill_first ? 'N' : mix[random() % mix.size()];
     if (op == 'N') {
       // A name for a node without one (the next, or any free), as a file or NODE gives it.
       int node = next_unnamed <= c.nodes ? next_unnamed++ : any_node();
@@ -290,9 +304,11 @@ TEST_P(NameTableLiteral, SameResultsAndTableAtEveryStep) {
       const NameResult got = delete_node(model, n);
       ASSERT_NO_FATAL_FAILURE(same(got, want, step, "delete", 0));
     } else if (op == 'X') {
-      // A node removed: its name blanked, its slot left where it is.
+      // A node removed: its name blanked, its slot left where it is, the change of names
+      // noted as removing a node notes it.
       const int node = any_node();
       model.nodes[node] = Node{};
+      ++model.name_revision;
       literal.names[node] = blank_name();
       ASSERT_NO_FATAL_FAILURE(same(NameResult{}, NameResult{}, step, "removal", node));
     } else {
@@ -316,6 +332,9 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"standard_numbered", 400, Names::NUMBERED, 6000, 300},
                       Case{"standard_hyphenated", 400, Names::HYPHENATED, 6000, 300},
                       Case{"standard_mixed", 400, Names::MIXED, 6000, 300},
+                      // Networks read one after another, each edited after its reading.
+                      Case{"standard_reading", 400, Names::MIXED, 8000, 350, "NNRDXFF", 500},
+                      Case{"mid_reading", 6000, Names::NUMBERED, 12000, 5000, "NNRDXFF", 6000},
                       Case{"mid_numbered", 6000, Names::NUMBERED, 3000, 5000},
                       Case{"mid_grid", 6000, Names::GRID, 3000, 5000},
                       Case{"mid_mixed", 6000, Names::MIXED, 3000, 5000},

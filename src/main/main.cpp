@@ -368,11 +368,15 @@ int main(int argc, char** argv) {
   // which then keep buffers of their own instead of passing every write to the C library.
   // The console flushes its output before every read, and main at the end.
   std::ios_base::sync_with_stdio(false);
-  // A prompt-free job keeps its standard output for what it is asked to write there.
+  // A prompt-free job keeps its standard output for what it is asked to write there:
+  // when its report or document goes there, the dialogue's other console remarks (records
+  // that the report holds, a stop that the job's reason line names) are not shown.
+  const bool prompt_free = line.job == Job::BATCH || line.job == Job::RESULTS;
+  std::ostream unshown(nullptr);
   std::unique_ptr<korvan::Console> console;
-  if (line.job == Job::BATCH || line.job == Job::RESULTS) {
+  if (prompt_free) {
     const bool document_out = line.scripted.json == "-" || (line.job == Job::BATCH && line.files[1] == "-");
-    console = std::make_unique<korvan::JobConsole>(std::cin, document_out ? std::cerr : std::cout, std::cerr);
+    console = std::make_unique<korvan::JobConsole>(std::cin, document_out ? unshown : std::cout, std::cerr);
   } else {
     console = std::make_unique<korvan::StdConsole>(std::cin, std::cout, isatty(STDIN_FILENO) != 0);
   }
@@ -419,7 +423,8 @@ int main(int argc, char** argv) {
   }
   status = session.term.close_outputs(status, std::cerr);
   std::cout.flush();
-  if (!std::cout) {
+  // A prompt-free job that failed has named its one reason already.
+  if (!std::cout && !(prompt_free && status != korvan::EXIT_NORMAL)) {
     std::cerr << "korvan: cannot write standard output" << std::endl;
     if (status == korvan::EXIT_NORMAL) status = korvan::EXIT_FATAL;
   }

@@ -39,8 +39,8 @@ int scripted_job(Session& session, const ScriptedJob& job, std::ostream& out, st
 // running make on the console are routed so that standard output carries only what the
 // job is asked to write there: a warning record (" WARNING--CURVE FIT HAS R**2 ...")
 // becomes a line "KORVAN WARNING: ..." on standard error, like the job's other warnings,
-// and any other record goes to `others` (standard output, or standard error when the
-// job's report or document goes to standard output).
+// and any other record goes to `others` (standard output, or nowhere when the job's
+// report or document goes to standard output).
 class JobConsole : public Console {
  public:
   JobConsole(std::istream& in, std::ostream& others, std::ostream& errors)

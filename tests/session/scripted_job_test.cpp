@@ -12,6 +12,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -149,6 +150,23 @@ TEST_F(ScriptedJob, TheReportIsTheDialoguesAndOverridesAreAnEditedFile) {
             0);
   EXPECT_EQ(file_text("overridden.txt"), file_text("edited.txt"));
   EXPECT_NE(file_text("edited.txt"), file_text("named.txt"));
+}
+
+// A standard output that refuses the document or the report (a full device) ends the job
+// with one line that names it, and nothing more.
+TEST_F(ScriptedJob, AStandardOutputThatCannotBeWrittenHasOneReasonLine) {
+  example("looped.dat");
+  testing::ProgramStart full;
+  full.output_to = "/dev/full";
+  for (const auto& [arguments, reason] :
+       {std::pair{"--json - looped.dat", "KORVAN BATCH JOB STOPPED: CANNOT WRITE STANDARD OUTPUT.\n"},
+        std::pair{"--batch looped.dat -", "KORVAN BATCH JOB STOPPED: BATCH OUTPUT FILE /dev/stdout COULD NOT BE "
+                                          "WRITTEN IN FULL: NO SPACE LEFT ON DEVICE.\n"}}) {
+    SCOPED_TRACE(arguments);
+    const Result r = testing::run_program(arguments, full);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.errors, reason);
+  }
 }
 
 // Multipliers for a class that no node has change nothing: the job says so, once per

@@ -39,6 +39,7 @@ struct ProgramStart {
   std::string input = "/dev/null";     // what standard input reads, in the folder
   std::string before;                  // shell commands before it ("ulimit -f 8; ", "timeout 20 ")
   bool errors_apart = true;            // false: standard error joins standard output
+  std::string output_to;               // a file standard output goes to instead ("/dev/full")
 };
 
 // Runs the program with the arguments given to the shell as they stand. Its standard
@@ -46,7 +47,8 @@ struct ProgramStart {
 inline ProgramRun run_program(const std::string& arguments, const ProgramStart& start = {}) {
   const std::filesystem::path output = start.folder / ".korvan_output", errors = start.folder / ".korvan_errors";
   const std::string command = "cd '" + start.folder.string() + "' && " + start.before + "'" + KORVAN_BINARY + "' " +
-                              arguments + " < " + start.input + " > .korvan_output " +
+                              arguments + " < " + start.input + " > " +
+                              (start.output_to.empty() ? ".korvan_output" : start.output_to) + " " +
                               (start.errors_apart ? "2> .korvan_errors" : "2>&1");
   const int raw = std::system(command.c_str());
   ProgramRun run;

@@ -315,7 +315,9 @@ void Iteration::prepare_sparse_matrix() {
       sparse_entries_.push_back(SparseEntry{std::min(i, j), std::max(i, j)});
     }
   std::vector<int32_t> positions(sparse_entries_.size());
-  sparse_.analyse(a_.equation_count, sparse_entries_, positions);
+  std::vector<int32_t> last(static_cast<std::size_t>(pseudo));
+  for (int k = 1; k <= pseudo; ++k) last[k - 1] = a_.pseudo_row[k];
+  sparse_.analyse(a_.equation_count, sparse_entries_, positions, last);
   sparse_values_.assign(sparse_.value_count(), 0.0f);
   for (std::size_t k = 0; k < terms; ++k) band_terms_[k].target = positions[k];
   pseudo_pair_value_.assign(positions.begin() + static_cast<std::ptrdiff_t>(terms), positions.end());

@@ -1,7 +1,9 @@
-// Sparse LDL' factorization of the loop equations: the approximate minimum degree
-// ordering and Eigen's simplicial factorization, on a matrix laid out once in the order
-// of elimination so that every iteration only copies its values in.
+// Sparse LDL' factorization of the loop equations: the order of elimination of
+// sparse_ordering and Eigen's simplicial factorization, on a matrix laid out once in that
+// order so that every iteration only copies its values in.
 #include "analysis/sparse_solver.h"
+
+#include "analysis/sparse_ordering.h"
 
 #include <algorithm>
 #include <cmath>
@@ -44,7 +46,7 @@ std::size_t SparseSolver::factor_entries() const {
 }
 
 void SparseSolver::analyse(int n, std::span<const SparseEntry> entries,
-                           std::span<int32_t> positions) {
+                           std::span<int32_t> positions, std::span<const int32_t> last) {
   Factor& f = *factor_;
   f.n = n;
   f.position_of.assign(n, 0);
@@ -57,43 +59,10 @@ void SparseSolver::analyse(int n, std::span<const SparseEntry> entries,
     return;
   }
 
-  // The ordering, from the upper triangle of the pattern with the diagonal, built column
-  // by column (the ordering adds its transpose itself). It gives the row eliminated at
-  // each position.
+  // The order of elimination, and the position of each row in it.
   const std::size_t listed = entries.size();
-  {
-    std::vector<int> starts(n + 2, 0);
-    for (const SparseEntry& e : entries) ++starts[std::max(e.row, e.column) + 1];
-    for (int c = 1; c <= n; ++c) starts[c + 1] += starts[c] + 1;  // and the diagonal
-    std::vector<int> rows(static_cast<std::size_t>(starts[n + 1]));
-    std::vector<int> next(starts.begin(), starts.end() - 1);
-    for (int c = 1; c <= n; ++c) rows[next[c]++] = c - 1;
-    for (const SparseEntry& e : entries)
-      rows[next[std::max(e.row, e.column)]++] = std::min(e.row, e.column) - 1;
-    int kept = 0;
-    std::vector<int> upper_starts(n + 1, 0);
-    for (int c = 1; c <= n; ++c) {
-      const auto first = rows.begin() + starts[c];
-      const auto last = rows.begin() + starts[c + 1];
-      std::sort(first, last);
-      int previous = -1;  // the rows are compacted in place, each once
-      for (auto r = first; r != last; ++r)
-        if (*r != previous) previous = rows[kept++] = *r;
-      upper_starts[c] = kept;
-    }
-    Matrix upper(n, n);
-    upper.resizeNonZeros(kept);
-    std::copy(upper_starts.begin(), upper_starts.end(), upper.outerIndexPtr());
-    std::copy(rows.begin(), rows.begin() + kept, upper.innerIndexPtr());
-    std::fill(upper.valuePtr(), upper.valuePtr() + kept, 1.0);
-    Eigen::PermutationMatrix<Eigen::Dynamic, Eigen::Dynamic, int> order;
-    Eigen::AMDOrdering<int> amd;
-    amd(upper, order);
-    for (int k = 0; k < n; ++k) {
-      f.row_at[k] = order.indices()[k];
-      f.position_of[order.indices()[k]] = k;
-    }
-  }
+  f.row_at = sparse_elimination_order(n, entries, last);
+  for (int k = 0; k < n; ++k) f.position_of[f.row_at[k]] = k;
 
   // Every entry moved to its place in the order of elimination, in the upper triangle:
   // the entries of each column of the permuted matrix gathered, then sorted by row,

@@ -1,8 +1,8 @@
 // Sparse direct solver for the symmetric positive definite systems of the loop equations
-// of large networks: a fill-reducing ordering (approximate minimum degree) and a sparse
-// LDL' factorization (Eigen's simplicial one), the pattern analysed once for the
-// iterations of a pass and the values factored in every iteration. Self-contained: it
-// sees only its arguments.
+// of large networks: a fill-reducing ordering (approximate minimum degree or nested
+// dissection, whichever leaves the factor less work) and a sparse LDL' factorization
+// (Eigen's simplicial one), the pattern analysed once for the iterations of a pass and
+// the values factored in every iteration. Self-contained: it sees only its arguments.
 #pragma once
 
 #include <cstddef>
@@ -29,7 +29,10 @@ class SparseSolver {
   // or not, and entries listed twice share one value. positions[k] receives the index,
   // from 0, of entries[k]'s value in the table of value_count() values that factor takes.
   // Works out the ordering and the structure of the factor; no pivot is looked at yet.
-  void analyse(int n, std::span<const SparseEntry> entries, std::span<int32_t> positions);
+  // The rows of `last` (distinct, from 1) are rows coupled to many others far apart;
+  // the nested dissection leaves them to the end of its order.
+  void analyse(int n, std::span<const SparseEntry> entries, std::span<int32_t> positions,
+               std::span<const int32_t> last = {});
 
   int size() const;
   int value_count() const;

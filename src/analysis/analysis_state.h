@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "analysis/run_outcome.h"
+#include "analysis/run_work_area.h"
 #include "analysis/working_network.h"
 #include "dialogue/dialogue_context.h"
 #include "io/terminal.h"
@@ -167,6 +168,9 @@ struct AnalysisState {
   Table<float> pipe_gradient{cap.pipes};
   Table<float> node_hgl{cap.nodes};
   Table<float> node_pressure{cap.nodes};
+
+  // The work tables of the steps, which no step hands to another.
+  RunWorkArea work{cap};
 };
 
 // What RUN works on: the terminal, the network description (whose settings its

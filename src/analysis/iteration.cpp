@@ -74,29 +74,19 @@ std::string prv_switch(int pipe, const char* state, int iteration) {
 
 class Iteration {
  public:
-  explicit Iteration(AnalysisContext& s) : s_(s), m_(s.model), net_(s.net), a_(s.analysis) {}
+  explicit Iteration(AnalysisContext& s)
+      : s_(s), m_(s.model), net_(s.net), a_(s.analysis), w_(s.analysis.work) {}
 
   bool run();
 
  private:
-  // A pipe in the network as each iteration takes it: its booster station and PRV, and
-  // where its terms start in the term tables.
-  struct PipeStep {
-    int32_t pipe = 0;
-    int32_t booster = 0;  // the station on the pipe; 0: none
-    int32_t prv = 0;      // its PRV; 0: none; PRV_NOT_FOUND: marked, but no PRV is on it
-    bool check = false;   // the pipe has a check valve
-    int32_t first_rhs_term = 0;
-    int32_t first_band_term = 0;
-  };
+  // A pipe in the network as each iteration takes it (PipeStep): its booster station (0:
+  // none), its PRV (0: none; PRV_NOT_FOUND: marked, but no PRV is on it), whether it has
+  // a check valve, and where its terms start in the term tables. A term (EquationTerm)
+  // goes into entry `target` of the right-hand side or of the band, `sign` times the
+  // loss or slope of steps_[step].
   static constexpr int32_t PRV_NOT_FOUND = -1;
-  // One term of a pipe in the equations: into entry `target` of the right-hand side or
-  // of the band, `sign` times the pipe's loss or slope; the pipe is steps_[step].
-  struct Term {
-    int32_t target = 0;
-    float sign = 0.0f;
-    int32_t step = 0;
-  };
+  using Term = EquationTerm;
 
   // Band entry of row i, column j (i <= j).
   float& band(int i, int j) { return a_.band_matrix[(i - 1) * a_.bandwidth + (j - i) + 1]; }
@@ -128,6 +118,7 @@ class Iteration {
   const Model& m_;
   WorkingNetwork& net_;
   AnalysisState& a_;
+  RunWorkArea& w_;
 
   bool valves_testable_ = false;
   bool first_round_ = true;
@@ -144,35 +135,37 @@ class Iteration {
   // pipe_rows unpacked, each with its pipe, its row and its sign as a factor, and the
   // terms of the pipes in the network in the order of the pipes: one per entry into the
   // right-hand side, one per two entries of a pipe within the band into the band. The
-  // network does not change while the iteration runs.
-  std::vector<PipeStep> steps_;
-  std::vector<int32_t> special_steps_;  // those with a station or a valve, in order
-  std::vector<int32_t> entry_pipe_;
-  std::vector<int32_t> entry_row_;
-  std::vector<float> entry_sign_;
-  std::vector<Term> rhs_terms_;
-  std::vector<Term> band_terms_;
+  // network does not change while the iteration runs. All of them lie in the work area
+  // (from index 0 in these views); the steps with a station or a valve, in order, are
+  // w_.special_steps[1 .. special_count_].
+  std::span<PipeStep> steps_;
+  std::size_t special_count_ = 0;
+  std::span<int32_t> entry_pipe_;
+  std::span<int32_t> entry_row_;
+  std::span<float> entry_sign_;
+  std::span<Term> rhs_terms_;
+  std::vector<Term>& band_terms_ = w_.band_terms;
   // The sparse path: the solver with the pattern of this call's equations, the matrix
   // values in its layout (band_terms_ then target them), and the value of each pair of
   // pseudo-loop rows k < l in the order (1, 2), (1, 3) .. (2, 3) ..
-  SparseSolver sparse_;
-  std::vector<SparseEntry> sparse_entries_;
-  std::vector<float> sparse_values_;
-  std::vector<int32_t> pseudo_pair_value_;
+  SparseSolver& sparse_ = w_.sparse;
+  std::vector<SparseEntry>& sparse_entries_ = w_.sparse_entries;
+  std::vector<float>& sparse_values_ = w_.sparse_values;
+  std::vector<int32_t>& pseudo_pair_value_ = w_.pseudo_pair_value;
   // The friction power, loss and slope of each of steps_ in this round.
-  std::vector<float> step_power_;
-  std::vector<float> step_loss_;
-  std::vector<float> step_slope_;
-  Table<float> slope_{m_.capacity.reservoirs};
+  std::span<float> step_power_;
+  std::span<float> step_loss_;
+  std::span<float> step_slope_;
+  Table<float>& slope_ = w_.source_slope;
   // Damped corrections: the flow of each booster station and the supply of each source
   // at which its pump's fitted head starts to rise beyond the last entered point
   // (0: no such flow).
-  Table<float> booster_rising_{m_.capacity.boosters};
+  Table<float>& booster_rising_ = w_.booster_rising;
   // Damped corrections: the chord slope of each booster station's curve.
-  Table<float> booster_chord_{m_.capacity.boosters};
-  Table<float> source_rising_{m_.capacity.reservoirs};
+  Table<float>& booster_chord_ = w_.booster_chord;
+  Table<float>& source_rising_ = w_.source_rising;
   // The node balances the flows must keep.
-  Table<double> start_balance_{m_.capacity.nodes};
+  Table<double>& start_balance_ = w_.start_balance;
 };
 
 // Grades and slopes of the sources from their pump curves; false when they diverged.
@@ -203,23 +196,25 @@ bool Iteration::sources() {
 // the entries of the equations unpacked. A pipe carries the first station and the first
 // PRV entered for it.
 void Iteration::prepare_steps() {
-  Table<int32_t> booster_of{m_.capacity.pipes};
-  booster_of.fill(0);
+  // Only the pipes of the network are read.
+  Table<int32_t>& booster_of = w_.booster_of;
+  Table<int32_t>& prv_of = w_.prv_of;
+  std::fill_n(booster_of.begin(), m_.pipe_slots, 0);
+  std::fill_n(prv_of.begin(), m_.pipe_slots, 0);
+  const auto pipe_of = [&](int32_t p) { return p >= 1 && p <= m_.capacity.pipes; };
   for (int32_t b = 1; b <= m_.booster_count; ++b) {
     const int32_t p = m_.boosters[b].booster_pipe;
-    if (p >= 1 && p <= m_.capacity.pipes && booster_of[p] == 0) booster_of[p] = b;
+    if (pipe_of(p) && booster_of[p] == 0) booster_of[p] = b;
   }
-  Table<int32_t> prv_of{m_.capacity.pipes};
-  prv_of.fill(0);
-  Table<bool> check_on{m_.capacity.pipes};
-  check_on.fill(false);
+  Table<bool>& check_on = w_.check_on;
+  std::fill_n(check_on.begin(), m_.pipe_slots, false);
   for (int32_t k = 1; k <= m_.check_count; ++k) {
     const int32_t p = m_.check_pipe[k];
-    if (p >= 1 && p <= m_.capacity.pipes) check_on[p] = true;
+    if (pipe_of(p)) check_on[p] = true;
   }
   for (int32_t k = 1; k <= m_.prv_count; ++k) {
     const int32_t p = m_.prvs[k].prv_pipe;
-    if (p >= 1 && p <= m_.capacity.pipes && prv_of[p] == 0) prv_of[p] = k;
+    if (pipe_of(p) && prv_of[p] == 0) prv_of[p] = k;
   }
 
   // Without equations the entry tables are those of an earlier pass, and not used.
@@ -240,12 +235,16 @@ void Iteration::prepare_steps() {
     rhs_count += n;
     band_bound += n * (n + 1) / 2;
   }
-  entry_pipe_.assign(entries + 1, 0);
-  entry_row_.assign(entries + 1, 0);
-  entry_sign_.assign(entries + 1, 0.0f);
-  steps_.resize(step_count);
-  special_steps_.clear();
-  rhs_terms_.resize(rhs_count);
+  const auto entry_views = static_cast<std::size_t>(entries) + 1;
+  entry_pipe_ = std::span<int32_t>(w_.entry_pipe.data(), entry_views);
+  entry_row_ = std::span<int32_t>(w_.entry_row.data(), entry_views);
+  entry_sign_ = std::span<float>(w_.entry_sign.data(), entry_views);
+  std::fill(entry_pipe_.begin(), entry_pipe_.end(), 0);
+  std::fill(entry_row_.begin(), entry_row_.end(), 0);
+  std::fill(entry_sign_.begin(), entry_sign_.end(), 0.0f);
+  steps_ = std::span<PipeStep>(w_.steps.data(), step_count);
+  special_count_ = 0;
+  rhs_terms_ = std::span<Term>(w_.rhs_terms.data(), rhs_count);
   band_terms_.resize(band_bound);
   if (a_.sparse_equations) sparse_entries_.resize(band_bound);
   std::size_t index = 0;
@@ -270,7 +269,7 @@ void Iteration::prepare_steps() {
     if (a_.prv_present && net_.has_prv[p]) step.prv = prv_of[p] != 0 ? prv_of[p] : PRV_NOT_FOUND;
     step.first_rhs_term = static_cast<int32_t>(rhs_term);
     step.first_band_term = static_cast<int32_t>(band_term);
-    if (step.booster != 0 || step.prv != 0) special_steps_.push_back(static_cast<int32_t>(index));
+    if (step.booster != 0 || step.prv != 0) w_.special_steps[++special_count_] = static_cast<int32_t>(index);
     // Row i and the later rows j of the pipe within the band of i, in entry order: band
     // entry (i, j) at (i - 1) * m + (j - i) + 1. The signs multiply to exactly 1 or -1,
     // so the sign of the term is their product taken once.
@@ -296,9 +295,12 @@ void Iteration::prepare_steps() {
   }
   band_terms_.resize(band_term);
   if (a_.sparse_equations) prepare_sparse_matrix();
-  step_power_.assign(step_count, 0.0f);
-  step_loss_.assign(step_count, 0.0f);
-  step_slope_.assign(step_count, 0.0f);
+  step_power_ = std::span<float>(w_.step_power.data(), step_count);
+  step_loss_ = std::span<float>(w_.step_loss.data(), step_count);
+  step_slope_ = std::span<float>(w_.step_slope.data(), step_count);
+  std::fill(step_power_.begin(), step_power_.end(), 0.0f);
+  std::fill(step_loss_.begin(), step_loss_.end(), 0.0f);
+  std::fill(step_slope_.begin(), step_slope_.end(), 0.0f);
 }
 
 // The pattern of the sparse matrix: the entries of the pipes' terms and every pair of
@@ -314,9 +316,10 @@ void Iteration::prepare_sparse_matrix() {
       const int j = a_.pseudo_row[l];
       sparse_entries_.push_back(SparseEntry{std::min(i, j), std::max(i, j)});
     }
-  std::vector<int32_t> positions(sparse_entries_.size());
-  std::vector<int32_t> last(static_cast<std::size_t>(pseudo));
-  for (int k = 1; k <= pseudo; ++k) last[k - 1] = a_.pseudo_row[k];
+  std::vector<int32_t>& positions = w_.sparse_positions;
+  positions.resize(sparse_entries_.size());
+  // The pseudo-loop rows, in order: pseudo_row[1 .. pseudo].
+  const std::span<const int32_t> last(a_.pseudo_row.data(), static_cast<std::size_t>(pseudo));
   sparse_.analyse(a_.equation_count, sparse_entries_, positions, last);
   sparse_values_.assign(sparse_.value_count(), 0.0f);
   for (std::size_t k = 0; k < terms; ++k) band_terms_[k].target = positions[k];
@@ -440,7 +443,8 @@ void Iteration::held_to_chord(const PipeStep& step, float q, bool scaled, Booste
 bool Iteration::pipes() {
   friction_powers();
   std::size_t from = 0;
-  for (const int32_t special : special_steps_) {
+  for (std::size_t k = 1; k <= special_count_; ++k) {
+    const auto special = static_cast<std::size_t>(w_.special_steps[k]);
     plain_losses(from, special);
     if (!special_losses(special)) {
       const PipeStep& failed = steps_[special];
@@ -670,13 +674,13 @@ float Iteration::pump_share() const {
 // since the initial flows were set: such flows are no solution, however small the last
 // correction was.
 bool Iteration::continuity_kept() {
-  Table<double> now{m_.capacity.nodes};
+  Table<double>& now = w_.balance_now;
   node_balances(s_, now);
   bool beyond_epsi = false;
   for (int32_t n = 1; n <= m_.node_slots && !beyond_epsi; ++n)
     beyond_epsi = may_exceed_tolerance(s_, std::fabs(now[n] - start_balance_[n]));
   if (!beyond_epsi) return true;
-  Table<double> tolerance{m_.capacity.nodes};
+  Table<double>& tolerance = w_.node_tolerance;
   balance_tolerances(s_, tolerance);
   for (int32_t n = 1; n <= m_.node_slots; ++n)
     if (std::fabs(now[n] - start_balance_[n]) > tolerance[n]) return false;
@@ -893,8 +897,8 @@ void balance_tolerances(const AnalysisContext& s, Table<double>& tolerance) {
   const Model& m = s.model;
   const AnalysisState& a = s.analysis;
   // One sweep of the pipes, in the order balance_tolerance takes them for each node.
-  Table<float> largest{m.capacity.nodes};
-  Table<int> terms{m.capacity.nodes};
+  Table<float>& largest = s.analysis.work.largest_flow;
+  Table<int>& terms = s.analysis.work.flow_terms;
   for (int32_t n = 1; n <= m.node_slots; ++n) {
     largest[n] = std::fabs(a.node_net_demand[n]);
     terms[n] = 1;

@@ -1,5 +1,6 @@
 // Pseudo-loops from the reference source to every other source, the lines of pipes from
 // each PRV's source to the valve, and the index of the equations through every pipe.
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <string>
@@ -31,16 +32,18 @@ std::string line_overflow(int prv) {
 // the predecessor of each node and the signed pipe it was reached by (+p when the path
 // passes p from its from-node to its to-node).
 struct PathSearch {
-  explicit PathSearch(int nodes) : distance(nodes), predecessor(nodes), via(nodes), queue(nodes) {}
-  Table<int32_t> distance;
-  Table<int32_t> predecessor;
-  Table<int32_t> via;
-  Table<int32_t> queue;
+  explicit PathSearch(RunWorkArea& w)
+      : distance(w.path_distance), predecessor(w.path_predecessor), via(w.path_via), queue(w.path_queue) {}
+  Table<int32_t>& distance;
+  Table<int32_t>& predecessor;
+  Table<int32_t>& via;
+  Table<int32_t>& queue;
 
-  // Returns the number of nodes reached, the origin included.
-  int run(const WorkingNetwork& net, const AnalysisState& a, int32_t origin) {
-    distance.fill(FAR_AWAY);
-    predecessor.fill(0);
+  // Returns the number of nodes reached, the origin included. Every node of the
+  // network is one of the first node_slots.
+  int run(const WorkingNetwork& net, const AnalysisState& a, int32_t origin, int32_t node_slots) {
+    std::fill_n(distance.begin(), node_slots, FAR_AWAY);
+    std::fill_n(predecessor.begin(), node_slots, 0);
     distance[origin] = 0;
     int tail = 0;
     queue[++tail] = origin;
@@ -97,11 +100,11 @@ bool build_lines(AnalysisContext& s) {
   a.line_start[1] = 1;
   int line_entries = 0;
 
-  PathSearch paths(a.cap.nodes);
+  PathSearch paths(a.work);
   int32_t last_equation = a.loop_count;
   for (int32_t origin_index = 1; origin_index <= a.source_node_count; ++origin_index) {
     const int32_t origin = a.source_nodes[origin_index];
-    if (paths.run(net, a, origin) != model.node_count) {
+    if (paths.run(net, a, origin, model.node_slots) != model.node_count) {
       s.out.line(" ");
       s.out.line(" ");
       s.out.line(FRAGMENTED);
@@ -168,7 +171,7 @@ bool build_lines(AnalysisContext& s) {
   a.pipe_row_start[1] = 1;
   for (int32_t p = 1; p <= model.pipe_slots; ++p)
     a.pipe_row_start[p + 1] = a.pipe_row_start[p] + a.loops_per_pipe[p];
-  Table<int32_t> next{a.cap.pipes + 1};
+  Table<int32_t>& next = a.work.pipe_next;
   for (int32_t p = 1; p <= model.pipe_slots; ++p) next[p] = a.pipe_row_start[p];
   for (int32_t loop = 1; loop <= a.equation_count; ++loop) {
     for (int k = a.loop_start[loop]; k < a.loop_start[loop + 1]; ++k) {
@@ -179,8 +182,8 @@ bool build_lines(AnalysisContext& s) {
 
   // Equations sharing a pipe, in the order first met. Lists longer than the table
   // belong to equations no band of the matrix can hold; they are not kept.
-  Table<int32_t> listed_for{a.cap.equations()};
-  listed_for.fill(0);
+  Table<int32_t>& listed_for = a.work.equation_listed_for;
+  std::fill_n(listed_for.begin(), a.equation_count, 0);
   int32_t neighbours = 0;
   a.neighbours_listed = true;
   for (int32_t loop = 1; loop <= a.equation_count && a.neighbours_listed; ++loop) {

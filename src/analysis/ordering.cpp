@@ -35,8 +35,15 @@ const char* const SPARSE_ORDER = " EQUATIONS ORDERED FOR A SPARSE FACTOR";
 // starter pointer still moves on exactly as the whole trial would have moved it.
 class Numbering {
  public:
-  explicit Numbering(AnalysisState& a) : a_(a), starter_pointer_(a.starter_count) {
+  explicit Numbering(AnalysisState& a)
+      : a_(a), starter_pointer_(a.starter_count), candidates_(a.work.trial_candidates),
+        counts_(a.work.trial_counts), part_(a.work.equation_part), part_first_(a.work.part_first),
+        part_reached_(a.work.part_reached), queue_(a.work.equation_queue),
+        kept_order_(a.work.kept_order), found_neighbours_(a.work.found_neighbours),
+        searched_for_(a.work.searched_for) {
     for (int32_t L = 1; L <= a_.equation_count; ++L) a_.equation_row[L] = 0;
+    // The marks of the searches for neighbours start again from 0.
+    std::fill_n(searched_for_.begin(), a_.equation_count, 0);
     label_parts();
   }
 
@@ -196,24 +203,24 @@ class Numbering {
   AnalysisState& a_;
   int starter_pointer_;
   int placed_ = 0;
-  Table<int32_t> candidates_{a_.cap.equations()};
-  Table<int> counts_{a_.cap.equations()};
+  Table<int32_t>& candidates_;
+  Table<int>& counts_;
   // The part of each equation, each part's lowest-numbered equation, and which parts
   // the current trial has reached.
   int part_count_ = 0;
   int parts_left_ = 0;
   int lowest_unreached_ = 1;
-  Table<int32_t> part_{a_.cap.equations()};
-  Table<int32_t> part_first_{a_.cap.equations()};
-  Table<bool> part_reached_{a_.cap.equations()};
-  Table<int32_t> queue_{a_.cap.equations()};
+  Table<int32_t>& part_;
+  Table<int32_t>& part_first_;
+  Table<bool>& part_reached_;
+  Table<int32_t>& queue_;
   // The order of the best whole trial so far.
   int kept_ = 0;
-  Table<int32_t> kept_order_{a_.cap.equations()};
+  Table<int32_t>& kept_order_;
   // Neighbours found from the pipes: the last equation's, and the mark of each equation
   // met in that search.
-  Table<int32_t> found_neighbours_{a_.cap.equations()};
-  Table<int32_t> searched_for_{a_.cap.equations()};
+  Table<int32_t>& found_neighbours_;
+  Table<int32_t>& searched_for_;
   int32_t search_mark_ = 0;
 };
 
@@ -303,7 +310,7 @@ void prepare_equations(AnalysisContext& s) {
   AnalysisState& a = s.analysis;
   // Each pipe's rows, signed like its entries, in increasing order: the equations are
   // taken row by row, and no equation passes a pipe twice.
-  Table<int32_t> next{a.cap.pipes};
+  Table<int32_t>& next = a.work.pipe_next;
   for (int32_t p = 1; p <= model.pipe_slots; ++p) next[p] = a.pipe_row_start[p];
   for (int32_t row = 1; row <= a.equation_count; ++row) {
     const int32_t L = a.equation_order[row];

@@ -1,6 +1,7 @@
 // Results of an iteration: the grade of every node walked out from the reference
 // source, velocities and pressures, and the reports of how well the loop, pseudo-loop
 // and node balances are met.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -29,16 +30,16 @@ void finish_results(AnalysisContext& s) {
   // source off carries no flow and holds whatever head stands across it, so the walk
   // does not cross it: the part beyond takes its grades from the cut-off source at its
   // own grade, and only a node reached in no other way is reached across such a valve.
-  Table<bool> closed{s.analysis.cap.pipes};
-  closed.fill(false);
+  Table<bool>& closed = a.work.pipe_closed;
+  std::fill_n(closed.begin(), model.pipe_slots, false);
   for (int32_t r = 2; r <= model.reservoir_count; ++r) {
     const int32_t n = model.reservoirs[r].reservoir_node;
     const int32_t p = a.source_cut_by[n];
-    if (a.source_fixed[n] && p >= 1 && p <= model.capacity.pipes && a.pipe_flow[p] <= 0.0f) closed[p] = true;
+    if (a.source_fixed[n] && p >= 1 && p <= model.pipe_slots && a.pipe_flow[p] <= 0.0f) closed[p] = true;
   }
-  Table<bool> visited{s.analysis.cap.nodes};
-  visited.fill(false);
-  Table<int32_t> queue{s.analysis.cap.nodes};
+  Table<bool>& visited = a.work.node_visited;
+  std::fill_n(visited.begin(), model.node_slots, false);
+  Table<int32_t>& queue = a.work.node_queue;
   int tail = 0;
   int head = 1;
   const auto walk = [&](bool across_closed) {
@@ -139,7 +140,7 @@ void finish_results(AnalysisContext& s) {
 
   // The balance of every node with pipes; the tolerances are worked out only when some
   // balance may exceed its own.
-  Table<float> balance{s.analysis.cap.nodes};
+  Table<float>& balance = a.work.node_balance;
   bool beyond_epsi = false;
   for (int32_t n = 1; n <= model.node_slots; ++n) {
     if (a.node_first_pipe[n + 1] == a.node_first_pipe[n]) continue;
@@ -154,7 +155,7 @@ void finish_results(AnalysisContext& s) {
     if (may_exceed_tolerance(s, std::fabs(b))) beyond_epsi = true;
   }
   if (beyond_epsi) {
-    Table<double> tolerance{s.analysis.cap.nodes};
+    Table<double>& tolerance = a.work.node_tolerance;
     balance_tolerances(s, tolerance);
     for (int32_t n = 1; n <= model.node_slots; ++n) {
       if (a.node_first_pipe[n + 1] == a.node_first_pipe[n]) continue;

@@ -361,10 +361,12 @@ void convert_prv_data(AnalysisContext& s) {
 
 void record_run_in_description(Model& m, const WorkingNetwork& net) {
   if (net.supply_shares_reset) {
-    Table<float> fraction{m.capacity.nodes};
-    fraction.fill(0.0f);
-    share_supply_equally(fraction, m);
-    for (int n = 1; n <= m.node_slots; ++n) m.nodes[n].node_supply_fraction = fraction[n];
+    // The equal shares, written straight into the nodes of the description.
+    for (int n = 1; n <= m.node_slots; ++n) m.nodes[n].node_supply_fraction = 0.0f;
+    for (int r = 1; r <= m.reservoir_count; ++r) {
+      const int n = m.reservoirs[r].reservoir_node;
+      if (n >= 1 && n <= m.node_slots) m.nodes[n].node_supply_fraction = 1.0f / m.reservoir_count;
+    }
   }
   for (int i = 1; i <= m.prv_count; ++i) {
     m.prvs[i].prv_reservoir_node = net.prvs[i].source_node;

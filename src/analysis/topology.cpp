@@ -1,7 +1,8 @@
 // Network topology: the adjacency of the pipes, the minimum spanning tree with the
 // initial flows peeled from its leaves, and the basic set of independent loops.
-#include <cstdint>
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <string>
 
 #include "analysis/topology.h"
@@ -49,9 +50,9 @@ void report_fragmented(AnalysisContext& s) {
 
   // Label the parts: each live node gets the number of its part, found by a walk over
   // the adjacency list.
-  Table<int32_t> part{s.analysis.cap.nodes};
-  part.fill(0);
-  Table<int32_t> queue{s.analysis.cap.nodes};
+  Table<int32_t>& part = s.analysis.work.node_part;
+  std::fill_n(part.begin(), model.node_slots, 0);
+  Table<int32_t>& queue = s.analysis.work.node_queue;
   int32_t parts = 0;
   for (int32_t n = 1; n <= model.node_slots; ++n) {
     if (is_blank(model.nodes[n].node_name) || part[n] != 0) continue;
@@ -69,8 +70,9 @@ void report_fragmented(AnalysisContext& s) {
       }
     }
   }
-  Table<bool> supplied{s.analysis.cap.nodes};
-  supplied.fill(false);
+  // Parts are numbered from 1, at most one a node.
+  Table<bool>& supplied = s.analysis.work.part_supplied;
+  std::fill_n(supplied.begin(), parts, false);
   for (int32_t r = 1; r <= model.reservoir_count; ++r) {
     const int32_t node = model.reservoirs[r].reservoir_node;
     if (node >= 1 && node <= model.node_slots && part[node] != 0) supplied[part[node]] = true;
@@ -119,7 +121,8 @@ void build_adjacency(AnalysisContext& s) {
   const WorkingNetwork& net = s.net;
   AnalysisState& a = s.analysis;
   // Pipe ends per node, counted from the pipes themselves.
-  Table<int32_t> ends{s.analysis.cap.nodes + 2};
+  Table<int32_t>& ends = a.work.node_ends;
+  std::fill_n(ends.begin(), model.node_slots, 0);
   for (int32_t p = 1; p <= model.pipe_slots; ++p) {
     const PipeEnds& pipe = net.pipes[p];
     if (pipe.from_node == 0) continue;
@@ -129,7 +132,7 @@ void build_adjacency(AnalysisContext& s) {
   a.node_first_pipe[1] = 1;
   for (int32_t i = 2; i <= model.node_slots + 1; ++i)
     a.node_first_pipe[i] = a.node_first_pipe[i - 1] + ends[i - 1];
-  Table<int32_t> next{s.analysis.cap.nodes + 2};
+  Table<int32_t>& next = a.work.node_next;
   for (int32_t i = 1; i <= model.node_slots; ++i) next[i] = a.node_first_pipe[i];
   for (int32_t p = 1; p <= model.pipe_slots; ++p) {
     const PipeEnds& pipe = net.pipes[p];
@@ -145,11 +148,13 @@ bool build_tree_flows(AnalysisContext& s) {
   const WorkingNetwork& net = s.net;
   AnalysisState& a = s.analysis;
 
-  Table<int32_t> key{s.analysis.cap.nodes};
-  key.fill(NOT_REACHED);
-  Table<int8_t> mark{s.analysis.cap.pipes};
-  mark.fill(OFF_TREE);
-  TreeCandidates candidates(s.analysis.cap.nodes);
+  // Every node and pipe of the network is a slot within these, and only those are read.
+  Table<int32_t>& key = a.work.tree_key;
+  std::fill_n(key.begin(), model.node_slots, NOT_REACHED);
+  Table<int8_t>& mark = a.work.tree_mark;
+  std::fill_n(mark.begin(), model.pipe_slots, static_cast<int8_t>(OFF_TREE));
+  TreeCandidates& candidates = a.work.tree_candidates;
+  candidates.restart();
 
   const int32_t start = highest_live_node(model);
   if (start == 0) {
@@ -192,9 +197,9 @@ bool build_tree_flows(AnalysisContext& s) {
   }
 
   // Initial flows: each leaf passes its excess on to the rest of the tree.
-  Table<float> excess{s.analysis.cap.nodes};
+  Table<float>& excess = a.work.node_excess;
   for (int32_t n = 1; n <= model.node_slots; ++n) excess[n] = a.node_net_demand[n];
-  Table<int32_t> leaves{s.analysis.cap.nodes};
+  Table<int32_t>& leaves = a.work.tree_leaves;
   int leaf_count = 0;
   for (int32_t n = 1; n <= model.node_slots; ++n)
     if (a.tree_degree[n] == 1) leaves[++leaf_count] = n;
@@ -228,8 +233,10 @@ namespace {
 // nodes of degree 2.
 class CircuitSearch {
  public:
-  explicit CircuitSearch(AnalysisContext& s) : model_(s.model), net_(s.net), a_(s.analysis) {
-    available_.fill(true);
+  explicit CircuitSearch(AnalysisContext& s)
+      : model_(s.model), net_(s.net), a_(s.analysis), available_(a_.work.pipe_available),
+        degree_(a_.work.node_degree), stack_(a_.work.degree_two_stack) {
+    std::fill_n(available_.begin(), model_.pipe_slots, true);
     for (int32_t n = 1; n <= model_.node_slots; ++n)
       degree_[n] = static_cast<int32_t>(a_.node_first_pipe[n + 1] - a_.node_first_pipe[n]);
   }
@@ -276,9 +283,9 @@ class CircuitSearch {
   const Model& model_;
   const WorkingNetwork& net_;
   AnalysisState& a_;
-  Table<bool> available_{a_.cap.pipes};
-  Table<int32_t> degree_{a_.cap.nodes};
-  Table<int32_t> stack_{2 * a_.cap.nodes + 4 * a_.cap.pipes + 8};
+  Table<bool>& available_;
+  Table<int32_t>& degree_;
+  Table<int32_t>& stack_;
   int stack_count_ = 0;
 };
 
@@ -312,11 +319,12 @@ bool find_circuits(AnalysisContext& s) {
   a.starter_count = 0;
 
   // A node has a predecessor in the current search when reached_in holds its number,
-  // so no table is cleared between searches.
-  Table<int32_t> predecessor{s.analysis.cap.nodes};
-  Table<int32_t> via{s.analysis.cap.nodes};
-  Table<int32_t> queue{s.analysis.cap.nodes};
-  Table<int32_t> reached_in{s.analysis.cap.nodes};
+  // so no table is cleared between searches; it is cleared once for this call.
+  Table<int32_t>& predecessor = a.work.node_predecessor;
+  Table<int32_t>& via = a.work.node_via;
+  Table<int32_t>& queue = a.work.node_queue;
+  Table<int32_t>& reached_in = a.work.node_reached_in;
+  std::fill_n(reached_in.begin(), model.node_slots, 0);
   int32_t search_number = 0;
   // The table of loop entries holds every loop of a network within 400 pipes; beyond,
   // loops too long for it end the analysis.

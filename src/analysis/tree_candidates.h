@@ -34,6 +34,15 @@ class TreeCandidates {
   explicit TreeCandidates(int nodes, bool ordered = true)
       : ordered_(ordered), items_(nodes), heap_(nodes), slot_(nodes) {}
 
+  // No candidates, for a new tree; the tables are kept as they are.
+  void restart(bool ordered = true) {
+    ordered_ = ordered;
+    heaped_ = false;
+    count_ = 0;
+    heap_count_ = 0;
+    top_empty_ = false;
+  }
+
   int count() const { return count_; }
   const Candidate& operator[](int position) const { return items_[position]; }
 

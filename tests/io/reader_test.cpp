@@ -75,6 +75,25 @@ TEST(Reader, RealIsTheNearestSingleFloat) {
   }
 }
 
+// A program started for more than 400 nodes takes integers of up to nine digits, so that
+// pipe numbers beyond 16 bits can be typed; a longer number is a real whose code is the
+// largest integer of that sign.
+TEST(Reader, AProgramForMoreNodesTakesNineDigitIntegers) {
+  const ClassCase cases[] = {{"40000", INTEGER, 40000, 40000},
+                             {"-999999999", INTEGER, -999999999, -1e9f},
+                             {"1000000000", REAL, 999999999, 1e9f},
+                             {"-1E12", REAL, -999999999, -1e12f},
+                             {"123456.7", REAL, 123456, 123456.7f}};
+  for (const ClassCase& c : cases) {
+    Harness h({c.token}, Capacities::of_size(5000));
+    Token t = h.session.term.read_token(ANY);
+    ASSERT_TRUE(t.accepted) << c.token;
+    EXPECT_EQ(t.token_class, c.cls) << c.token;
+    EXPECT_EQ(t.token_code, c.code) << c.token;
+    EXPECT_FLOAT_EQ(t.token_value, c.value) << c.token;
+  }
+}
+
 TEST(Reader, WordKeepsFourCharactersAndNameFields) {
   Harness h({"A12 ABCDEFGHIJKLMNOPQRSTUVWXYZ PUMPHOUSE"});
   Token t = h.session.term.read_token(ANY);

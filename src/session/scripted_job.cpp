@@ -163,6 +163,15 @@ int scripted_job(Session& s, const ScriptedJob& given, std::ostream& out, std::o
       used = quiet_run(s, job.system_file, options);
     }
     if (!used) return stopped(err, reason);
+    // Without a report the reader's messages are not shown; that it left something out
+    // is said all the same (every such message of the reader says DISREGARDED), so that
+    // a skipped record never passes without a word.
+    const auto disregarded = std::count_if(unshown.records.begin(), unshown.records.end(), [](const std::string& r) {
+      return r.find("DISREGARDED") != std::string::npos;
+    });
+    if (disregarded > 0)
+      err << "KORVAN WARNING: PARTS OF " << job.system_file << " WERE DISREGARDED (" << disregarded
+          << (disregarded == 1 ? " MESSAGE" : " MESSAGES") << "): A REPORT OF --batch SAYS WHICH AND WHY\n";
   }
   const std::vector<EngineeringWarning> warnings = engineering_warnings(s.model, s.analysis, job.limits);
   if (!job.json.empty()) {

@@ -152,6 +152,35 @@ TEST_F(ScriptedJob, TheReportIsTheDialoguesAndOverridesAreAnEditedFile) {
   EXPECT_NE(file_text("edited.txt"), file_text("named.txt"));
 }
 
+// Without a report the reader's messages are not shown, but that it left part of the
+// file out is said: a record that is no record, and a node record with a bad value, which
+// takes the pipes to that node with it.
+TEST_F(ScriptedJob, WhatTheReaderLeavesOutIsWarnedOfWithoutAReport) {
+  std::vector<std::string> lines = read_lines(std::string(KORVAN_SOURCE_DIR) + "/examples/looped.dat");
+  std::vector<std::string> bogus = lines, bad_node = lines;
+  bogus.insert(bogus.begin() + 5, "BOGUS RECORD HERE");
+  for (std::string& line : bad_node)
+    if (line.rfind("1 J1 300 150 ", 0) == 0) line.replace(9, 3, "15x0");
+  write_lines("bogus.dat", bogus);
+  write_lines("bad_node.dat", bad_node);
+  struct Case {
+    const char* arguments;
+    int status;
+    const char* warning;
+  };
+  for (const Case& c : {Case{"--json - bogus.dat", 0, "KORVAN WARNING: PARTS OF bogus.dat WERE DISREGARDED (1 MESSAGE): "
+                                                      "A REPORT OF --batch SAYS WHICH AND WHY\n"},
+                        Case{"--csv t bogus.dat", 0, "KORVAN WARNING: PARTS OF bogus.dat WERE DISREGARDED (1 MESSAGE): "
+                                                     "A REPORT OF --batch SAYS WHICH AND WHY\n"},
+                        Case{"--json - bad_node.dat", 3, "KORVAN WARNING: PARTS OF bad_node.dat WERE DISREGARDED (4 "
+                                                         "MESSAGES): A REPORT OF --batch SAYS WHICH AND WHY\n"}}) {
+    SCOPED_TRACE(c.arguments);
+    const Result r = korvan(c.arguments);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.errors.substr(0, r.errors.find('\n') + 1), c.warning) << r.errors;
+  }
+}
+
 // A standard output that refuses the document or the report (a full device) ends the job
 // with one line that names it, and nothing more.
 TEST_F(ScriptedJob, AStandardOutputThatCannotBeWrittenHasOneReasonLine) {

@@ -314,13 +314,21 @@ bool is_stream_name(const std::string& name) {
   return !name.empty() && stat(name.c_str(), &entry) == 0 && (S_ISCHR(entry.st_mode) || S_ISFIFO(entry.st_mode));
 }
 
-int open_stream(const std::string& name) {
+int open_stream(const std::string& name, WholeFileResult& failure) {
+  failure = {};
   const int fd = ::open(name.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return -1;
   struct stat entry {};
+  if (fd < 0) {
+    const int error = errno;
+    if (error == ENXIO && stat(name.c_str(), &entry) == 0 && S_ISFIFO(entry.st_mode))
+      failure = {WriteFailure::NOT_A_FILE, ENXIO};
+    else
+      failure = {error == EACCES || error == EPERM ? WriteFailure::FILE_NOT_WRITABLE : WriteFailure::WRITE_FAILED, error};
+    return -1;
+  }
   if (fstat(fd, &entry) != 0 || !(S_ISCHR(entry.st_mode) || S_ISFIFO(entry.st_mode))) {
     close(fd);
-    errno = EINVAL;
+    failure = {WriteFailure::NOT_A_FILE, 0};
     return -1;
   }
   // Once open, writes wait for a slow reader as they would on any output.
@@ -331,14 +339,9 @@ int open_stream(const std::string& name) {
 
 WholeFileResult write_job_output(const std::string& name, std::string_view text) {
   if (!is_stream_name(name)) return write_whole_file(name, text);
-  const int fd = open_stream(name);
-  if (fd < 0) {
-    const int error = errno;
-    struct stat entry {};
-    if (error == ENXIO && stat(name.c_str(), &entry) == 0 && S_ISFIFO(entry.st_mode))
-      return {WriteFailure::NOT_A_FILE, ENXIO};
-    return {error == EACCES || error == EPERM ? WriteFailure::FILE_NOT_WRITABLE : WriteFailure::WRITE_FAILED, error};
-  }
+  WholeFileResult failure;
+  const int fd = open_stream(name, failure);
+  if (fd < 0) return failure;
   int error = write_all(fd, text);
   if (::close(fd) != 0 && error == 0 && errno != EINTR) error = errno;
   if (error != 0) return {WriteFailure::WRITE_FAILED, error};

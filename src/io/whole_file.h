@@ -97,9 +97,10 @@ WholeFileResult write_whole_file(const std::string& name, std::string_view text)
 // written directly rather than replaced.
 bool is_stream_name(const std::string& name);
 
-// Opens a character device or pipe for writing without waiting for a reader of a pipe
-// (a pipe that no program reads fails with ENXIO at once); -1 with errno set otherwise.
-int open_stream(const std::string& name);
+// Opens a character device or pipe for writing without waiting for a reader of a pipe;
+// -1 when it cannot, `failure` then saying why (a pipe that no program reads fails at
+// once, as NOT_A_FILE with ENXIO).
+int open_stream(const std::string& name, WholeFileResult& failure);
 
 // An output of a command-line job: a character device or pipe is written directly, and
 // its refusal (/dev/full) is a failure with the system's reason; anything else is

@@ -72,20 +72,18 @@ std::string output_refusal(const ScriptedJob& job) {
 // on, and the reader does not see the end before the report comes.
 class HeldStream {
  public:
-  explicit HeldStream(const std::string& name) : fd_(open_stream(name)), error_(fd_ < 0 ? errno : 0) {}
+  explicit HeldStream(const std::string& name) : fd_(open_stream(name, failure_)) {}
   ~HeldStream() {
     if (fd_ >= 0) close(fd_);
   }
   HeldStream(const HeldStream&) = delete;
   HeldStream& operator=(const HeldStream&) = delete;
   // Why it could not be opened, or "".
-  std::string failure() const {
-    return fd_ >= 0 ? "" : failure_text({error_ == ENXIO ? WriteFailure::NOT_A_FILE : WriteFailure::WRITE_FAILED, error_});
-  }
+  std::string failure() const { return failure_text(failure_); }
 
  private:
+  WholeFileResult failure_;
   int fd_;
-  int error_;
 };
 
 // Writes text to the named file whole, or to standard output for "-"; the reason of a

@@ -656,7 +656,7 @@ class RecordReader {
     switch (fault) {
       case ReservoirFault::UNKNOWN_NODE: line(RESE_NODE_UNKNOWN); break;
       case ReservoirFault::CURVE_CUT_SHORT:
-        line(" NUMBER OF POINTS INDICATED FOR RESERVOIR AT NODE " + A(name, 8) + " IS" + I(points, 10));
+        line(" NUMBER OF POINTS INDICATED FOR RESERVOIR AT NODE " + A(name, 8) + " IS" + I_wide(points, 10));
         line(RESE_SHORT_2);
         line(RESE_SHORT_3);
         break;
@@ -798,10 +798,10 @@ class RecordReader {
     switch (fault) {
       case BoosterFault::UNKNOWN_PIPE: line(BOOS_PIPE_UNKNOWN); break;
       case BoosterFault::POINT_COUNT:
-        line(" NUMBER OF POINTS INDICATED ON FOLLOWING RECORD IS " + I(points, 3));
+        line(" NUMBER OF POINTS INDICATED ON FOLLOWING RECORD IS " + I_wide(points, 3));
         break;
       case BoosterFault::CURVE_CUT_SHORT:
-        line(" NUMBER OF POINTS INDICATED FOR BOOSTER AT PIPE " + I_wide(pipe, 3) + " IS " + I(points, 7));
+        line(" NUMBER OF POINTS INDICATED FOR BOOSTER AT PIPE " + I_wide(pipe, 3) + " IS " + I_wide(points, 7));
         line(BOOS_SHORT_2);
         break;
       case BoosterFault::BAD_DATA: line(BOOS_BAD_DATA); break;

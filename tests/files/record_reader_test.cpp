@@ -122,6 +122,8 @@ TEST_F(RecordReaderTest, RejectedRecordsAreReportedWithTheirLine) {
         " 2 RECORD(S) AFTER THIS RECORD HAVE ALSO BEEN DISREGARDED."}},
       {"booster with one point", cat({NODES, PIPES, {"BOOS 1 1"}}),
        {" NUMBER OF POINTS INDICATED ON FOLLOWING RECORD IS   1", echo("BOOS 1 1")}},
+      {"booster with a count of points too long for its field", cat({NODES, PIPES, {"BOOS 1 1000"}}),
+       {" NUMBER OF POINTS INDICATED ON FOLLOWING RECORD IS 1000", echo("BOOS 1 1000")}},
       {"booster curve cut short", cat({NODES, PIPES, {"BOOS 1 3 1 X", "90 80 70", "0 10", "CHECK 1"}}),
        {" NUMBER OF POINTS INDICATED FOR BOOSTER AT PIPE   1 IS       3",
         " THIS RECORD DID NOT HAVE PUMP CURVE INFORMATION WHEN EXPECTED--", echo("CHECK 1"),

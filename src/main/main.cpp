@@ -12,6 +12,7 @@
 #include <cstring>
 #include <iostream>
 #include <memory>
+#include <new>
 #include <span>
 #include <string>
 #include <vector>
@@ -381,8 +382,17 @@ int main(int argc, char** argv) {
     console = std::make_unique<korvan::StdConsole>(std::cin, std::cout, isatty(STDIN_FILENO) != 0);
   }
   // The session is large (every table of the network, the analysis and the listings):
-  // it lives on the heap, not on main's stack.
-  const auto session_owner = std::make_unique<korvan::Session>(*console, line.capacities);
+  // it lives on the heap, not on main's stack. Tables for the largest capacities need
+  // more memory than a small machine may grant: the program then says so and ends.
+  std::unique_ptr<korvan::Session> session_owner;
+  try {
+    session_owner = std::make_unique<korvan::Session>(*console, line.capacities);
+  } catch (const std::bad_alloc&) {
+    std::fprintf(stderr, "korvan: not enough memory for the tables of %d nodes and %d pipes%s\n",
+                 line.capacities.nodes, line.capacities.pipes,
+                 line.capacities.nodes > korvan::NODE_CAPACITY ? "; a smaller --capacity needs less" : "");
+    return korvan::EXIT_FATAL;
+  }
   korvan::Session& session = *session_owner;
   session.term.job.digitizer_attached = line.digitizer;
   int status = korvan::EXIT_NORMAL;
@@ -420,6 +430,11 @@ int main(int argc, char** argv) {
     // A batch job writes nothing else on the console: the reason goes to standard error.
     const std::string notice = korvan::batch_stop_notice(session, stop);
     if (!notice.empty()) std::cerr << notice << '\n';
+  } catch (const std::bad_alloc&) {
+    // The analysis of a very large network (its sparse factor) may need more memory than
+    // is left: the job ends as failed, with the reason.
+    std::cerr << "korvan: not enough memory to go on" << std::endl;
+    status = korvan::EXIT_FATAL;
   }
   status = session.term.close_outputs(status, std::cerr);
   std::cout.flush();

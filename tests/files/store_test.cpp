@@ -283,6 +283,14 @@ TEST_F(StoreTest, LargeNetworkOfMoreThanSixteenBitNumbersIsReadRunStoredAndReadB
   first.session.term.job.batch_job = true;
   ASSERT_EQ(first.run([](Session& s) { run_command(s); }), testing::RETURNED);
   testing::expect_sound(first.session);
+
+  // A program for fewer nodes refuses the file as the program of 400 nodes refuses a
+  // larger one.
+  Harness small({}, Capacities::of_size(30000));
+  EXPECT_EQ(read_network(small, file), testing::RETURNED);
+  EXPECT_TRUE(has_lines(small.take_records(), {" ATTEMPT TO READ MORE THAN 30000 NODES OR 30000 PIPES.",
+                                               "  READ IN ANOTHER FILE BEFORE ATTEMPTING ANALYSIS."}));
+  EXPECT_EQ(small.session.model.node_count, 30000);
 }
 
 // True when the reader takes every item of a free-field record: none but the last may

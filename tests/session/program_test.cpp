@@ -157,6 +157,27 @@ TEST_F(Program, CapacityOption) {
   }
 }
 
+// Tables more than the machine grants are named with the capacity, and the job ends
+// without a report; the usual tables fit in the same limit.
+TEST_F(Program, TablesTheMachineCannotGrantAreNamedAndTheJobEnds) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer needs more address space than the limit leaves";
+#else
+  korvan::testing::ProgramStart start;
+  start.folder = folder_;
+  start.before = "ulimit -v 1000000; ";
+  const Result r = korvan::testing::run_program("--batch looped.dat report.out --capacity 500000", start);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.errors.find("korvan: not enough memory for the tables of 500000 nodes and 500000 pipes; "
+                          "a smaller --capacity needs less"),
+            std::string::npos)
+      << r.errors;
+  EXPECT_FALSE(fs::exists(folder_ / "report.out"));
+  EXPECT_EQ(korvan::testing::run_program("--batch looped.dat report.out", start).status, 0);
+  EXPECT_TRUE(fs::exists(folder_ / "report.out"));
+#endif
+}
+
 TEST_F(Program, BatchJobWritesItsOutputFileAndEndsNormally) {
   Result r = run("B\nlooped.dat\nreport.out\n");
   EXPECT_EQ(r.status, 0) << r.output;

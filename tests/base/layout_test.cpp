@@ -500,7 +500,10 @@ TEST(Layout, WideningFieldsKeepTheNumbersThatFitInPlace) {
       {layout::I_wide(400, 4), " 400"},     {layout::I_wide(25, 2), "25"},
       {layout::I_wide(12345, 4), "12345"},  {layout::I_apart(400, 5), "  400"},
       {layout::I_apart(5000, 5), " 5000"},  {layout::I_apart(30000, 5), " 30000"},
-      {layout::I_apart(1000, 4), " 1000"},  };
+      {layout::I_apart(1000, 4), " 1000"},  {layout::I_wide(-12345, 4), "-12345"},
+      {layout::I_wide(123456, 5), "123456"}, {layout::I_apart(123456, 5), " 123456"},
+      {layout::I_apart(-99, 3), " -99"},    {layout::I_wide(0, 1), "0"},
+  };
   for (const auto& c : cases) EXPECT_EQ(c.text, c.expected);
   const struct {
     long value;

@@ -77,6 +77,23 @@ struct NamePath {
   uint32_t frees = 0;
 };
 
+// A name in the index of the names the name table holds (model/node_names.cpp): its
+// eight columns, its node and the node's slot in the table; node 0 marks a free entry.
+struct NameWord {
+  uint64_t word = 0;
+  int32_t node = 0;
+  int32_t slot = 0;
+};
+
+// The node in a slot of the name table and the home slot and step of its name, copied
+// when the slot is filled while the index answers (model/node_names.cpp), so that
+// shortening a probe path reads one small table rather than the nodes.
+struct NameCopy {
+  int32_t node = 0;
+  int32_t home = 0;
+  int32_t step = 0;
+};
+
 struct Node : NodeFields {
   std::string node_name = blank_name();       // right-justified; blank = free slot
   std::string node_sort_key = std::string(SORT_KEY_LENGTH, ' ');
@@ -188,6 +205,16 @@ struct Model {
   // which what they knew no longer holds.
   Table<NamePath> node_hash_paths{capacity.name_table_slots()};
   uint32_t name_table_frees = 0;
+  // While the table has only been filled since it was emptied (name_table_fills slots,
+  // -1 once it has been changed otherwise), with eight-column names that no change has
+  // touched since (name_revision is still name_fills_revision), the index of its names
+  // answers a search without walking its probe path. Tables larger than the one of the
+  // program without a choice of capacity have it; the paths of that one stay short.
+  bool name_table_indexed = capacity.name_table_slots() > STANDARD_CAPACITIES.name_table_slots();
+  Table<NameWord> node_name_words{name_table_indexed ? capacity.name_index_slots() : 0};
+  Table<NameCopy> node_hash_copies{name_table_indexed ? capacity.name_table_slots() : 0};
+  int32_t name_table_fills = name_table_indexed ? 0 : -1;
+  uint32_t name_fills_revision = 0;
 
   // Settings.
   std::string network_title = std::string(TITLE_LENGTH, ' ');

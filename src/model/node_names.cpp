@@ -87,7 +87,7 @@ NameHash columns_hash(const char* name, int slots) {
 
 // The home slot and step of the name node `node` has now: those kept when the name was
 // entered while the name is unchanged, else the name hashed as it stands.
-NameHash probe_hash(const Node& node, int slots) {
+[[gnu::always_inline]] inline NameHash probe_hash(const Node& node, int slots) {
   const std::string& name = node.node_name;
   if (name.size() != static_cast<std::size_t>(NAME_LENGTH)) return name_hash(name, slots);
   if (word_of(name.data()) == node.node_hashed_word) return NameHash{node.node_hash_home, node.node_hash_step};
@@ -116,6 +116,118 @@ int slot_at(NameHash path, int steps, int slots) {
   return static_cast<int>((path.home - 1 + static_cast<long>(steps) * path.step) % slots) + 1;
 }
 
+// --- the index of the names of a table only filled ------------------------------------
+// While the table has only been filled since it was emptied, every slot taken holds a
+// node of its own whose name (eight columns, not blank) is in the index with the slot,
+// no slot is deleted, and a name's probe path is taken from its home slot up to the
+// first free slot. A search then finds a name in the index, or knows it absent and its
+// free place the first free slot of its path, as walking the path would.
+
+// Whether the index answers: names changed elsewhere leave it answering while no slot
+// has been filled since the table was emptied.
+bool only_filled(Model& model) {
+  if (model.name_table_fills < 0) return false;
+  if (model.name_fills_revision == model.name_revision) return true;
+  if (model.name_table_fills == 0) {
+    model.name_fills_revision = model.name_revision;
+    return true;
+  }
+  model.name_table_fills = -1;
+  return false;
+}
+
+// A name set or changed by the table's own operations, of a node without a slot (the
+// caller's business: while the table has only been filled, a node without a name has
+// none), leaves the index answering.
+void note_name_change(Model& model) {
+  if (model.name_table_fills >= 0 && model.name_fills_revision == model.name_revision)
+    ++model.name_fills_revision;
+  ++model.name_revision;
+}
+
+// The index entry of a word: the one holding it, or the free entry where it would go
+// (Fibonacci hashing, then the next entries in turn; the index is at least twice as
+// large as the names it may hold).
+NameWord& word_entry(Model& model, uint64_t word) {
+  auto& index = model.node_name_words;
+  const int size = static_cast<int>(index.size());
+  const int bits = std::countr_zero(static_cast<unsigned>(size));
+  int at = static_cast<int>((word * 0x9E3779B97F4A7C15ull) >> (64 - bits));
+  while (index[at + 1].node != 0 && index[at + 1].word != word) at = (at + 1) & (size - 1);
+  return index[at + 1];
+}
+
+// The index takes the node just put into a slot, or stops answering.
+[[gnu::noinline]] void index_filling(Model& model, int slot, int32_t node) {
+  if (model.name_table_fills < 0) return;
+  const std::string& name = model.nodes[node].node_name;
+  const bool eight = name.size() == static_cast<std::size_t>(NAME_LENGTH);
+  const uint64_t word = eight ? word_of(name.data()) : 0;
+  NameWord& entry = eight && word != EIGHT_BLANKS ? word_entry(model, word) : model.node_name_words[1];
+  if (!eight || word == EIGHT_BLANKS || entry.node != 0 || 2 * (model.name_table_fills + 1) > model.node_name_words.size()) {
+    model.name_table_fills = -1;
+    return;
+  }
+  entry = NameWord{word, node, slot};
+  const NameHash hash = probe_hash(model.nodes[node], static_cast<int>(model.node_hash_table.size()));
+  model.node_hash_copies[slot] = NameCopy{node, hash.home, hash.step};
+  ++model.name_table_fills;
+}
+
+// The index follows a node moved to another slot, or stops answering.
+void index_move(Model& model, int32_t node, int slot) {
+  if (model.name_table_fills < 0) return;
+  const std::string& name = model.nodes[node].node_name;
+  if (name.size() == static_cast<std::size_t>(NAME_LENGTH)) {
+    NameWord& entry = word_entry(model, word_of(name.data()));
+    if (entry.node == node) {
+      model.node_hash_copies[slot] = model.node_hash_copies[entry.slot];
+      entry.slot = slot;
+      return;
+    }
+  }
+  model.name_table_fills = -1;
+}
+
+// A search answered from the index (true), or left to the walk of the path when the
+// table or the names have been changed without the index.
+[[gnu::noinline]] bool search_index(Model& model, uint64_t word, NameLookup& result) {
+  const auto& table = model.node_hash_table;
+  const int slots = static_cast<int>(table.size());
+  const NameWord& entry = word_entry(model, word);
+  if (entry.node != 0) {
+    const int32_t node = entry.node;
+    const bool holds = entry.slot >= 1 && entry.slot <= slots && table[entry.slot] == node && node >= 1 &&
+                       node <= model.capacity.nodes && model.nodes[node].node_name.size() == sizeof word &&
+                       word_of(model.nodes[node].node_name.data()) == word;
+    if (holds) {
+      result.found = true;
+      result.node = node;
+      result.slot = entry.slot;
+      return true;
+    }
+  } else {
+    // The first free slot of the path, from what is known of it.
+    const NameHash hash = result.hash;
+    NamePath& path = model.node_hash_paths[hash.home];
+    const bool known = path.step == hash.step && path.frees == model.name_table_frees;
+    int taken = known ? path.taken : 0;
+    int slot = slot_at(hash, taken, slots);
+    for (; taken < slots && table[slot] != EMPTY_SLOT; ++taken, slot = next_slot(slot, hash.step, slots))
+      if (table[slot] == DELETED_SLOT) break;
+    if (taken < slots && table[slot] == EMPTY_SLOT) {
+      if (path.step != hash.step) path = NamePath{hash.step, 0, 0, 0};
+      path.taken = taken;
+      path.frees = model.name_table_frees;
+      result.slot = slot;
+      result.passed = taken;
+      return true;
+    }
+  }
+  model.name_table_fills = -1;
+  return false;
+}
+
 // The search shared by finding, entering and deleting a name. A slot names the node it
 // holds when that node's name is the name (a blank name never matches, so the slots left
 // behind by removed nodes are passed). A name met beyond a deleted slot moves into the
@@ -128,6 +240,8 @@ NameLookup search(Model& model, std::string_view name8) {
   result.hash = columns_hash(result.name.data(), slots);
   const uint64_t word = word_of(result.name.data());
   const bool blank = word == EIGHT_BLANKS;
+  if (model.name_table_fills >= 0 && !blank && only_filled(model) && search_index(model, word, result))
+    return result;
   int deleted = 0;  // first deleted slot of the path
   int slot = result.hash.home;
   do {
@@ -153,6 +267,7 @@ NameLookup search(Model& model, std::string_view name8) {
           table[deleted] = value;
           table[slot] = DELETED_SLOT;
           ++model.name_table_frees;
+          model.name_table_fills = -1;
           slot = deleted;
         }
         result.slot = slot;
@@ -169,15 +284,21 @@ NameLookup search(Model& model, std::string_view name8) {
   return result;
 }
 
-// Enters the name of a search that did not find it for `node`, where the search ended.
-NameResult enter(Model& model, const NameLookup& s, int32_t node) {
+// Enters the name of a search that did not find it for `node`, where the search ended;
+// `copied`: the copies of the slots hold and the index answers, and go on doing so
+// (a copy is read where it is of the node in its slot: the table may have been written
+// without them).
+template <bool copied>
+NameResult enter_name(Model& model, const NameLookup& s, int32_t node) {
   auto& table = model.node_hash_table;
   const int slots = static_cast<int>(table.size());
   const int c = s.passed;
   if (s.slot == 0 || c - 1 > slots - 2) return NameResult{false, 0};  // the step modulus
   ++model.name_revision;
+  if constexpr (copied) model.name_fills_revision = model.name_revision;
   if (c <= 1) {
     table[s.slot] = node;
+    if constexpr (copied) index_filling(model, s.slot, node);
     return NameResult{false, node};
   }
 
@@ -198,7 +319,13 @@ NameResult enter(Model& model, const NameLookup& s, int32_t node) {
   for (int i = 0; i < budget; ++i, p = next_slot(p, hash.step, slots)) {
     const int32_t x = table[p];
     if (x < 1 || x > model.capacity.nodes) continue;
-    const NameHash x_path = probe_hash(model.nodes[x], slots);
+    NameHash x_path;
+    if constexpr (copied) {
+      const NameCopy& copy = model.node_hash_copies[p];
+      x_path = copy.node == x ? NameHash{copy.home, copy.step} : probe_hash(model.nodes[x], slots);
+    } else {
+      x_path = probe_hash(model.nodes[x], slots);
+    }
     // An occupant on the new name's own step would walk the new name's path, every slot
     // of which is taken up to the free place: its walk can find nothing.
     if (x_path.step == hash.step) continue;
@@ -232,10 +359,22 @@ NameResult enter(Model& model, const NameLookup& s, int32_t node) {
   if (target != 0) {
     table[moved_to] = table[target];
     table[target] = node;
+    if constexpr (copied) {
+      index_move(model, table[moved_to], moved_to);
+      index_filling(model, target, node);
+    }
   } else {
     table[s.slot] = node;
+    if constexpr (copied) index_filling(model, s.slot, node);
   }
   return NameResult{false, node};
+}
+
+NameResult enter(Model& model, const NameLookup& s, int32_t node) {
+  if (model.name_table_fills < 0) return enter_name<false>(model, s, node);
+  if (only_filled(model) && !s.free_is_deleted && !s.passed_unnamed) return enter_name<true>(model, s, node);
+  model.name_table_fills = -1;
+  return enter_name<false>(model, s, node);
 }
 
 // The top bit of each column of x that is zero.
@@ -408,6 +547,7 @@ NameResult delete_node(Model& model, std::string_view name8) {
   if (!s.found) return NameResult{false, 0};
   model.node_hash_table[s.slot] = DELETED_SLOT;
   ++model.name_table_frees;
+  model.name_table_fills = -1;
   return NameResult{true, s.node};
 }
 
@@ -453,6 +593,11 @@ int32_t NameIndex::find(std::string_view name8) const {
 void clear_name_table(Model& model) {
   model.node_hash_table.fill(EMPTY_SLOT);
   ++model.name_table_frees;
+  if (model.name_table_indexed) {
+    model.node_name_words.fill(NameWord{});
+    model.name_table_fills = 0;
+    model.name_fills_revision = model.name_revision;
+  }
 }
 
 std::string make_sort_key(std::string_view name8) {
@@ -488,7 +633,7 @@ NameResult name_unnamed_node(Model& model, int32_t node, const NameLookup& name)
   if (name.found) return NameResult{true, name.node};
   // There is no old name to keep.
   const std::size_t blank_length = entry.node_name.size();
-  ++model.name_revision;
+  note_name_change(model);
   write_name(entry, field);
   // The search already made still tells where the name goes, unless it passed a slot of
   // a node without a name: that slot may be this node's own, which now has the name.

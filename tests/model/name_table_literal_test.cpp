@@ -342,6 +342,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"mid_moving", 6000, Names::NUMBERED, 6000, 4000, "NNNRFFFFFF"},
                       Case{"tiny_few_paths", 40, Names::FEW_PATHS, 20000, 20, "NNDF"},
                       Case{"standard_few_paths", 400, Names::FEW_PATHS, 10000, 200, "NNDF"},
+                      // Removed nodes named again on the paths their old slots lie on.
+                      Case{"tiny_few_paths_removing", 40, Names::FEW_PATHS, 20000, 30, "NXF", 200},
                       Case{"large_numbered", 20000, Names::NUMBERED, 3000, 15000},
                       Case{"large_hyphenated", 20000, Names::HYPHENATED, 3000, 15000}));
 

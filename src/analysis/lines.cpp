@@ -34,14 +34,17 @@ std::string line_overflow(int prv) {
 struct PathSearch {
   explicit PathSearch(RunWorkArea& w)
       : distance(w.path_distance), predecessor(w.path_predecessor), via(w.path_via), queue(w.path_queue) {}
+  PathSearch(Table<int32_t>& d, Table<int32_t>& p, Table<int32_t>& v, Table<int32_t>& q)
+      : distance(d), predecessor(p), via(v), queue(q) {}
   Table<int32_t>& distance;
   Table<int32_t>& predecessor;
   Table<int32_t>& via;
   Table<int32_t>& queue;
 
   // Returns the number of nodes reached, the origin included. Every node of the
-  // network is one of the first node_slots.
-  int run(const WorkingNetwork& net, const AnalysisState& a, int32_t origin, int32_t node_slots) {
+  // network is one of the first node_slots. A pipe `blocked` is not walked.
+  int run(const WorkingNetwork& net, const AnalysisState& a, int32_t origin, int32_t node_slots,
+          int32_t blocked = 0) {
     std::fill_n(distance.begin(), node_slots, FAR_AWAY);
     std::fill_n(predecessor.begin(), node_slots, 0);
     distance[origin] = 0;
@@ -51,6 +54,7 @@ struct PathSearch {
       const int32_t u = queue[head];
       for (int k = a.node_first_pipe[u]; k < a.node_first_pipe[u + 1]; ++k) {
         const int32_t p = a.adjacency_list[k];
+        if (p == blocked) continue;
         const int32_t w = net.other_end(p, u);
         const int d = distance[u] + a.loops_per_pipe[p];
         if (distance[w] <= d) continue;
@@ -101,6 +105,8 @@ bool build_lines(AnalysisContext& s) {
   int line_entries = 0;
 
   PathSearch paths(a.work);
+  // Paths around a valve, in tables of their own.
+  PathSearch around(a.work.around_distance, a.work.around_predecessor, a.work.around_via, a.work.around_queue);
   int32_t last_equation = a.loop_count;
   for (int32_t origin_index = 1; origin_index <= a.source_node_count; ++origin_index) {
     const int32_t origin = a.source_nodes[origin_index];
@@ -145,14 +151,25 @@ bool build_lines(AnalysisContext& s) {
       // A valve at its source's node, or on a pipe taken out, needs no line: its line
       // stays empty.
       if (n0 != origin && n0 != 0) {
-        if (std::abs(paths.via[n0]) == valve_pipe) s.out.line(backwards_warning(i, valve_pipe));
-        for (int32_t n = n0; n != origin; n = paths.predecessor[n]) {
+        // The grade upstream of the valve cannot be found through the valve itself, whose
+        // held loss depends on it: a path reaching its from-node across the valve gives way
+        // to the shortest one around it. Only a valve whose from-node the source reaches
+        // through the valve alone is entered from its downstream end.
+        const PathSearch* line_paths = &paths;
+        if (std::abs(paths.via[n0]) == valve_pipe) {
+          around.run(net, a, origin, model.node_slots, valve_pipe);
+          if (around.distance[n0] < FAR_AWAY)
+            line_paths = &around;
+          else
+            s.out.line(backwards_warning(i, valve_pipe));
+        }
+        for (int32_t n = n0; n != origin; n = line_paths->predecessor[n]) {
           if (line_entries >= a.line_pipes.size() - 1) {  // one entry fewer usable
             s.out.line(line_overflow(i));
             a.fail(RunReason::PRV_LINES_TOO_LONG, valve_pipe);
             return false;
           }
-          a.line_pipes[++line_entries] = paths.via[n];
+          a.line_pipes[++line_entries] = line_paths->via[n];
         }
       }
       a.line_start[line + 1] = static_cast<int32_t>(line_entries + 1);

@@ -69,6 +69,10 @@ struct RunWorkArea {
         path_predecessor(cap.nodes),
         path_via(cap.nodes),
         path_queue(cap.nodes),
+        around_distance(cap.nodes),
+        around_predecessor(cap.nodes),
+        around_via(cap.nodes),
+        around_queue(cap.nodes),
         pipe_next(cap.pipes + 1),
         equation_listed_for(cap.equations()),
         trial_candidates(cap.equations()),
@@ -141,6 +145,11 @@ struct RunWorkArea {
   Table<int32_t> path_predecessor;
   Table<int32_t> path_via;
   Table<int32_t> path_queue;
+  // The path around a PRV that the shortest path from its origin crosses.
+  Table<int32_t> around_distance;
+  Table<int32_t> around_predecessor;
+  Table<int32_t> around_via;
+  Table<int32_t> around_queue;
   // The next place of each pipe in the table of the equations through it.
   Table<int32_t> pipe_next;
   // The equation whose neighbours last listed each equation.

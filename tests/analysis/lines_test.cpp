@@ -167,6 +167,29 @@ TEST(Lines, PrvLinesFromTheirSources) {
             records.end());
 }
 
+// The shortest path from the source reaches a valve's from-node A across the valve (B to
+// A on the loop B-A-C); its line runs around it, from A back through C and B, and nothing
+// is said of a valve entered backwards.
+TEST(Lines, APrvLineRunsAroundTheValve) {
+  Harness h;
+  NetworkBuilder b(h.session);
+  const int32_t r = b.node("R");
+  const int32_t nb = b.node("B", 1.0f);
+  const int32_t na = b.node("A", 1.0f);
+  const int32_t nc = b.node("C", 1.0f);
+  const int32_t p1 = b.pipe(r, nb);
+  const int32_t valve = b.pipe(na, nb);
+  const int32_t p3 = b.pipe(nc, na);
+  const int32_t p4 = b.pipe(nb, nc);
+  b.source(r, 100.0f);
+  const int32_t v = b.prv(valve, 50.0f);
+  b.share_supply();
+  Session& s = h.session;
+  ASSERT_TRUE(up_to_lines(s));
+  EXPECT_EQ(line_entries(s, s.analysis.prv_line[v]), (std::vector<int>{p3, p4, p1}));
+  for (const auto& line : h.take_records()) EXPECT_EQ(line.find("PROBABLY IN BACKWARDS"), std::string::npos) << line;
+}
+
 TEST(Lines, LineEntriesBeyondTheTableFail) {
   Harness h;
   NetworkBuilder b(h.session);

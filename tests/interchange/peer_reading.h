@@ -224,12 +224,35 @@ inline PeerAgreement compare_with_peer(const std::string& inp_file, const std::s
     }
   }
   const auto station = stations(messages);
+  // The ends of each link of the file: a pipe that a valve or pump joined may run from its
+  // other end, and its flow is then the link's turned round.
+  std::map<std::string, std::pair<std::string, std::string>> link_ends;
+  {
+    std::istringstream lines(text);
+    std::string line, section;
+    while (std::getline(lines, line)) {
+      const std::vector<std::string> items = inp_items(line);
+      if (items.empty()) continue;
+      if (items[0][0] == '[') {
+        section = upper(items[0]);
+      } else if ((section == "[PIPES]" || section == "[PUMPS]" || section == "[VALVES]") && items.size() >= 3) {
+        link_ends[items[0]] = {items[1], items[2]};
+      }
+    }
+  }
+  const auto original = [&](int n) {
+    const std::string name = node_id_of(m, n);
+    return node_id.count(name) ? node_id.at(name) : name;
+  };
   for (const auto& [p, q] : k.flow) {
     const std::string id = link_id.count(p) ? link_id[p] : std::to_string(p);
     const auto it = e.flow.find(id);
     if (it == e.flow.end()) continue;
     // A station's pipe carries the flow of all its pumps.
     double peer = it->second;
+    if (link_ends.count(id) && (original(m.pipes[p].pipe_from_node) == link_ends.at(id).second ||
+                                original(m.pipes[p].pipe_to_node) == link_ends.at(id).first))
+      peer = -peer;
     if (station.count(id)) {
       peer = 0.0;
       for (const auto& pump : station.at(id)) peer += e.flow.count(pump) ? e.flow.at(pump) : 0.0;

@@ -40,6 +40,10 @@ constexpr double KW_PER_HP = 0.7457;
 // wide ratio, a given design flow by the narrow one.
 constexpr double POWER_WIDE_RATIO = 2.0;
 constexpr double POWER_NARROW_RATIO = 1.25;
+// A head curve sampled from the engine's law about the flow its pump works at: this many
+// points from that flow divided to multiplied by the ratio.
+constexpr int LAW_NEAR_POINTS = 9;
+constexpr double LAW_NEAR_RATIO = 1.25;
 
 // One data line of a section: its items, and its comment (after the semicolon).
 struct DataLine {
@@ -197,6 +201,7 @@ struct PumpPoints {
   double count = 1.0;
   std::string power_pump;  // the ID of a pump given by its power, whose law was sampled
   double low_flow = 0.0, high_flow = 0.0;
+  std::string law_pump;  // the ID of a pump whose head curve was sampled from the law
 };
 
 struct InNode {
@@ -269,15 +274,17 @@ class Importer {
     std::vector<PowerPumpPlace> places;
     auto place = [&](const PumpPoints& p) {
       PowerPumpPlace pp;
-      pp.id = p.power_pump;
+      pp.id = p.law_pump.empty() ? p.power_pump : p.law_pump;
+      pp.law = !p.law_pump.empty();
       pp.low_flow = p.low_flow;
       pp.high_flow = p.high_flow;
       pp.pumps = p.count;
       pp.flow_factor = u_.flow_factor;
       return pp;
     };
+    const auto sampled = [](const PumpPoints& p) { return !p.power_pump.empty() || !p.law_pump.empty(); };
     for (const auto& l : links_) {
-      if (!l.live || !l.has_booster || l.booster.power_pump.empty()) continue;
+      if (!l.live || !l.has_booster || !sampled(l.booster)) continue;
       places.push_back(place(l.booster));
       places.back().pipe = l.number;
     }
@@ -293,7 +300,7 @@ class Importer {
     }
     for (std::size_t k = 0; k < nodes_.size(); ++k) {
       const InNode& n = nodes_[k];
-      if (!n.live || !n.pumped || n.pump.power_pump.empty()) continue;
+      if (!n.live || !n.pumped || !sampled(n.pump)) continue;
       places.push_back(place(n.pump));
       places.back().node = slots_[k];
     }
@@ -761,6 +768,25 @@ class Importer {
         return p;
       }
       const double q_max = std::pow(h0 / b, 1.0 / c);
+      p.law_pump = pump.id;
+      const auto at = options_.law_pump_flows.find(pump.id);
+      const double works = at == options_.law_pump_flows.end() ? 0.0 : at->second;
+      if (works > 0.0 && works < q_max) {
+        // A polynomial cannot follow the law closely over its whole range (its exponent
+        // may be far from any power the polynomial has): most points lie about the flow
+        // the pump works at, the others at no flow, half way and at run-out keep the
+        // curve's shut-off head and its course.
+        const double low = works / LAW_NEAR_RATIO, high = std::min(works * LAW_NEAR_RATIO, q_max);
+        std::vector<double> flows;
+        for (int k = 0; k < LAW_NEAR_POINTS; ++k) flows.push_back(low + (high - low) * k / (LAW_NEAR_POINTS - 1));
+        for (const double q : {0.0, 0.5 * q_max, q_max})
+          if (q < low || q > high) flows.push_back(q);
+        std::sort(flows.begin(), flows.end());
+        for (const double q : flows) p.points.emplace_back(q, h0 - b * std::pow(q, c));
+        warn_for("HEAD CURVES ARE SAMPLED FROM THE ENGINE'S LAW CHIEFLY ABOUT THE FLOW EACH PUMP WORKS AT: PUMPS",
+                 pump.id);
+        return p;
+      }
       for (int k = 0; k < SAMPLED_POINTS; ++k) {
         const double q = q_max * k / (SAMPLED_POINTS - 1);
         p.points.emplace_back(q, h0 - b * std::pow(q, c));

@@ -36,6 +36,10 @@ struct InpImportOptions {
   // The pumps given by their power are left out, as closed pumps are, so that the heads
   // they must lift can be found.
   bool leave_out_power_pumps = false;
+  // A one-point or three-point head curve is sampled from the engine's law over its
+  // whole range, or, given the flow per pump at which the pump works (pump ID -> flow,
+  // file units), with most of its points about that flow.
+  std::map<std::string, double> law_pump_flows;
 };
 
 // Where such a pump went and the flows its curve was sampled over.
@@ -50,6 +54,9 @@ struct PowerPumpPlace {
   // factor from the job's head unit to the file's.
   int from_node = 0, to_node = 0;
   double head_factor = 1.0;
+  // A pump with a head curve sampled from the engine's law (its range: the flows most of
+  // its points were taken about, or none yet).
+  bool law = false;
 };
 
 bool import_inp(std::string_view text, Model& model, std::vector<std::string>& messages,

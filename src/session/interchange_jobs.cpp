@@ -60,6 +60,7 @@ bool import_with_power_pumps(Session& s, std::string_view text, const std::strin
   std::vector<std::string> outside;
   bool analysed = false;
   bool lifts_found = false;
+  InpImportOptions converged_with;
   const auto analyse = [&]() {
     const std::string failure = write_lines(system_file, system_description_lines(s.model));
     RecordCollector held;
@@ -71,7 +72,8 @@ bool import_with_power_pumps(Session& s, std::string_view text, const std::strin
     if (!import_inp(text, s.model, messages, options, &places)) return false;
     if (places.empty()) return true;
     const bool ran = analyse();
-    if (!ran && round == 0 && !lifts_found) {
+    const bool power_pumps = std::any_of(places.begin(), places.end(), [](const PowerPumpPlace& p) { return !p.law; });
+    if (!ran && round == 0 && !lifts_found && power_pumps) {
       // The span of the network's grades may be far from what a pump lifts (one beside
       // pumps with head curves lifts no more than their shut-off heads), and sampled about
       // a flow far from its own the curve may keep the network from converging. Analysed
@@ -94,14 +96,31 @@ bool import_with_power_pumps(Session& s, std::string_view text, const std::strin
         }
       }
     }
-    if (!ran) break;
+    if (!ran) {
+      // Sampled again, a head curve may keep the network from converging where it did:
+      // the import stands as the last analysis that converged had it.
+      if (analysed) options = converged_with;
+      break;
+    }
     analysed = true;
+    converged_with = options;
     std::map<std::string, double> flows = options.power_pump_flows;
+    std::map<std::string, double> law_flows = options.law_pump_flows;
     bool placed = true;
     outside.clear();
     for (const auto& p : places) {
       const double q = power_pump_flow(s, p);
       if (!(q > 0.0)) continue;
+      if (p.law) {
+        // A head curve sampled from the law is sampled again about the flow its pump
+        // works at, and again while that flow moves by more than the margin.
+        const auto at = law_flows.find(p.id);
+        if (at == law_flows.end() || q < at->second / POWER_PUMP_MARGIN || q > at->second * POWER_PUMP_MARGIN) {
+          placed = false;
+          law_flows[p.id] = q;
+        }
+        continue;
+      }
       const bool inside = q >= p.low_flow * POWER_PUMP_MARGIN && q <= p.high_flow / POWER_PUMP_MARGIN;
       // The first range is wide: every pump that delivers is sampled again about its flow.
       if (!inside || round == 0) {
@@ -112,6 +131,7 @@ bool import_with_power_pumps(Session& s, std::string_view text, const std::strin
     }
     if (placed || round + 1 == POWER_PUMP_ROUNDS) break;
     options.power_pump_flows = flows;
+    options.law_pump_flows = law_flows;
   }
   // The model as the last import built it (the analysis read it back from the file).
   messages.clear();
@@ -119,7 +139,7 @@ bool import_with_power_pumps(Session& s, std::string_view text, const std::strin
   for (const auto& id : outside)
     messages.push_back(" WARNING--PUMP " + id + " WORKS OUTSIDE THE FLOWS ITS CURVE WAS SAMPLED OVER.");
   // Without a converged analysis the ranges rest on the estimate alone.
-  if (built && !analysed && !places.empty())
+  if (built && !analysed && std::any_of(places.begin(), places.end(), [](const PowerPumpPlace& p) { return !p.law; }))
     messages.push_back(" WARNING--THE NETWORK COULD NOT BE ANALYSED: THE CURVES OF PUMPS GIVEN BY THEIR POWER ARE"
                        " SAMPLED ABOUT ESTIMATED FLOWS.");
   return built;

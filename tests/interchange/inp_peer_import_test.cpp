@@ -203,5 +203,28 @@ TEST_F(InpPeerImport, PumpsOfDifferentCurvesSideBySideWorkAsTheEngineRunsThem) {
   }
 }
 
+// A three-point head curve whose law has an exponent far from any power of the fitted
+// polynomial (about 0.79: steep at no flow, then nearly straight), the pump lifting from a
+// reservoir through a main to a tank. Sampled over the law's whole range the fitted curve
+// misses the pump's flow by about a percent; sampled again about the flow the pump works
+// at, grades and flows agree with the engine's within half a percent, and a warning says
+// so.
+TEST_F(InpPeerImport, AHeadCurveIsSampledAgainAboutTheFlowItsPumpWorksAt) {
+  testing::WorkFolder::write_lines(
+      "net.inp", {"[JUNCTIONS]", "A 0 0", "B 0 0", "C 10 1000", "[RESERVOIRS]", "R 100", "[TANKS]",
+                  "T 180 20 0 40 50 0", "[PIPES]", "1 R A 500 24 120", "2 B C 2000 12 110", "3 C T 3000 12 100",
+                  "[PUMPS]", "P A B HEAD C1", "[CURVES]", "C1 0 222", "C1 3000 106", "C1 6000 21", "[END]"});
+  const testing::PeerAgreement a = testing::compare_with_peer("net.inp", "peer.inp");
+  ASSERT_TRUE(a.transcript.empty()) << a.transcript;
+  EXPECT_EQ(a.nodes, 2);  // the pump joins pipe 1, and its node A goes
+  EXPECT_EQ(a.links, 3);
+  EXPECT_LT(a.pressure, 0.005) << a.worst_node;
+  EXPECT_LT(a.flow, 0.005) << a.worst_link;
+  EXPECT_NE(a.messages.find("HEAD CURVES ARE SAMPLED FROM THE ENGINE'S LAW CHIEFLY ABOUT THE FLOW EACH PUMP WORKS AT: "
+                            "PUMPS (1): P"),
+            std::string::npos)
+      << a.messages;
+}
+
 }  // namespace
 }  // namespace korvan

@@ -102,6 +102,7 @@ struct PeerAgreement {
   int power_pumps_inside = 0;
   std::vector<std::string> power_pumps_outside;
   std::string transcript;    // what went wrong, when something did
+  std::string messages;      // the import's, one a line
 };
 
 // The renames the import announced: " NODE ID x IS RENAMED y." and " LINK ID x BECOMES PIPE n."
@@ -161,6 +162,7 @@ inline PeerAgreement compare_with_peer(const std::string& inp_file, const std::s
     a.transcript = "KORVAN did not converge:\n" + dump(h->records());
     return a;
   }
+  for (const auto& line : messages) a.messages += line + "\n";
   std::map<std::string, std::string> node_id;
   std::map<int, std::string> link_id;
   renames(messages, node_id, link_id);

@@ -26,9 +26,10 @@ struct Compared {
   std::string why;
 };
 
-Compared solve_both(const std::string& system_file, bool match) {
+Compared solve_both(const std::string& system_file, bool match,
+                    const Capacities& capacities = Capacities{}) {
   Compared c;
-  Harness h;
+  Harness h({}, capacities);
   Session& s = h.session;
   s.term.job.batch_job = true;
   if (!read_named_system_file(s, system_file)) {
@@ -141,6 +142,53 @@ TEST_F(EpanetAgreement, GeneratedGridsAgreeInEveryFlowUnitAndBothFormulas) {
       std::cout << report(name + " matched", matched) << "\n"
                 << report(name + " as entered", plain) << "\n";
     }
+}
+
+// A city grid of side x side junctions, every fourth line a main, fed by reservoirs at
+// three corners: its loops and pseudo-loops far beyond the band's reach.
+std::vector<std::string> city_grid(int side) {
+  const auto name = [](int r, int c) { return "N" + std::to_string(r) + "_" + std::to_string(c); };
+  std::vector<std::string> lines = {"KORVAN", "GENERATED CITY GRID", "HAZE", "2151111", "NODE"};
+  for (int r = 0; r < side; ++r)
+    for (int c = 0; c < side; ++c)
+      lines.push_back("1 " + name(r, c) + " " + std::to_string(50 + (r * 7 + c * 3) % 40) + " " +
+                      std::to_string(0.5 + 0.25 * ((r + 2 * c) % 7)) + " 0 0 0 " +
+                      std::to_string(400 * c) + " " + std::to_string(400 * r));
+  const int corner_r[] = {0, side - 1, 0};
+  const int corner_c[] = {0, side - 1, side - 1};
+  for (int k = 0; k < 3; ++k)
+    lines.push_back("1 R" + std::to_string(k + 1) + " 150 0 0 0 0 " + std::to_string(400 * corner_c[k]) +
+                    " " + std::to_string(400 * corner_r[k] - 400));
+  lines.push_back("PIPES");
+  int number = 0;
+  for (int k = 0; k < 3; ++k)
+    lines.push_back(std::to_string(++number) + " R" + std::to_string(k + 1) + " " +
+                    name(corner_r[k], corner_c[k]) + " 20 130 400");
+  for (int r = 0; r < side; ++r)
+    for (int c = 0; c < side; ++c) {
+      if (c + 1 < side)
+        lines.push_back(std::to_string(++number) + " " + name(r, c) + " " + name(r, c + 1) +
+                        (r % 4 == 0 ? " 12 " : " 8 ") + std::to_string(100 + 10 * ((r + c) % 4)) + " 400");
+      if (r + 1 < side)
+        lines.push_back(std::to_string(++number) + " " + name(r, c) + " " + name(r + 1, c) +
+                        (c % 4 == 0 ? " 12 " : " 8 ") + std::to_string(100 + 10 * ((r * c) % 4)) + " 400");
+    }
+  lines.push_back("RESE R1 320 0.4");
+  lines.push_back("RESE R2 315 0.3");
+  lines.push_back("RESE R3 318 0.3");
+  return lines;
+}
+
+// The sparse path, its order of elimination and its first-round slopes, against the
+// engine: a grid of 2,500 junctions (2,401 loops and two pseudo-loops) within the
+// matched bound.
+TEST_F(EpanetAgreement, AGridOfThousandsOfLoopsAgreesOnTheSparsePath) {
+  write_lines("city.dat", city_grid(50));
+  const Compared matched = solve_both("city.dat", true, Capacities::of_size(5000));
+  ASSERT_TRUE(matched.ok) << matched.why;
+  EXPECT_LE(matched.agreement.head, MATCHED) << report("city.dat", matched);
+  EXPECT_LE(matched.agreement.flow, MATCHED) << report("city.dat", matched);
+  std::cout << report("city.dat matched", matched) << "\n";
 }
 
 // Junctions carry the demand RUN uses: class multipliers and PERC on positive demands,

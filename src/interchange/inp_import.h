@@ -42,7 +42,8 @@ struct InpImportOptions {
   std::map<std::string, double> law_pump_flows;
 };
 
-// Where such a pump went and the flows its curve was sampled over.
+// Where such a pump went and the flows its curve was sampled over (or a pump whose head
+// curve was sampled from the engine's law, whose flow is looked for).
 struct PowerPumpPlace {
   std::string id;
   double low_flow = 0.0, high_flow = 0.0;  // per pump, file units
@@ -54,8 +55,8 @@ struct PowerPumpPlace {
   // factor from the job's head unit to the file's.
   int from_node = 0, to_node = 0;
   double head_factor = 1.0;
-  // A pump with a head curve sampled from the engine's law (its range: the flows most of
-  // its points were taken about, or none yet).
+  // A pump with a head curve sampled from the engine's law, not given by its power: it
+  // has no range, and is sampled again about the flow it works at.
   bool law = false;
 };
 

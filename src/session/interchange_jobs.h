@@ -25,10 +25,12 @@ int export_inp_job(Session& session, const std::string& system_file, const std::
 int import_inp_job(Session& session, const std::string& inp_file, const std::string& system_file,
                    bool overwrite);
 
-// The INP text imported into session.model, the curves of pumps given by their power
-// sampled about the flows at which they work: the network is analysed (quietly, by way of
-// the system file, which is written) until each such pump works inside its curve's range.
-// False when the text holds what KORVAN cannot represent; `messages` are the import's.
+// The INP text imported into session.model, the curves of pumps given by their power, and
+// the one-point and three-point head curves sampled from the engine's law, sampled about
+// the flows at which their pumps work: the network is analysed (quietly, by way of the
+// system file, which is written) until each pump given by its power works inside its
+// curve's range and the flows of the others settle. False when the text holds what KORVAN
+// cannot represent; `messages` are the import's.
 bool import_with_power_pumps(Session& session, std::string_view text, const std::string& system_file,
                              std::vector<std::string>& messages);
 

@@ -77,6 +77,13 @@ struct NamePath {
   uint32_t frees = 0;
 };
 
+// One of the slots of a probe path listed as holding a name of another step (its steps
+// from the path's home slot), and the next listed (0: none).
+struct OtherName {
+  int32_t steps = 0;
+  int32_t next = 0;
+};
+
 // A name in the index of the names the name table holds (model/node_names.cpp): its
 // eight columns, its node and the node's slot in the table; node 0 marks a free entry.
 struct NameWord {
@@ -214,6 +221,13 @@ struct Model {
   Table<NameWord> node_name_words{name_table_indexed ? capacity.name_index_slots() : 0};
   Table<NameCopy> node_hash_copies{name_table_indexed ? capacity.name_table_slots() : 0};
   int32_t name_table_fills = name_table_indexed ? 0 : -1;
+  // Where every hash value has a home slot and a step of its own (more than 32,770
+  // slots), the slots of each path that hold names of other steps are listed while the
+  // table has only been filled (name_others_listed entries, -1 once a list may miss one).
+  // Each path's list begins at the entry its home slot names (0: none).
+  Table<OtherName> node_hash_others{name_table_indexed && capacity.name_table_slots() > 32770 ? 4 * capacity.nodes : 0};
+  Table<int32_t> node_hash_other_lists{node_hash_others.size() > 0 ? capacity.name_table_slots() : 0};
+  int32_t name_others_listed = node_hash_others.size() > 0 ? 0 : -1;
   uint32_t name_fills_revision = 0;
 
   // Settings.

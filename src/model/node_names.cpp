@@ -189,6 +189,45 @@ void index_move(Model& model, int32_t node, int slot) {
   model.name_table_fills = -1;
 }
 
+// Lists a slot of a path as holding a name of another step, while the lists are kept.
+void list_other(Model& model, int home, int steps) {
+  if (model.name_others_listed < 0) return;
+  if (model.name_others_listed >= model.node_hash_others.size()) {
+    model.name_others_listed = -1;  // no room: the lists are given up until the table is emptied
+    return;
+  }
+  const int entry = ++model.name_others_listed;
+  int32_t& first = model.node_hash_other_lists[home];
+  model.node_hash_others[entry] = OtherName{steps, first};
+  first = entry;
+}
+
+// The steps from the home slot to the first free slot of a path while the table has
+// only been filled, from what is known of the path and then slot by slot (each slot
+// passed that holds a name of another step is listed); -1 where a deleted slot or no
+// free slot is met.
+int first_free(Model& model, NameHash hash, NamePath& path) {
+  const auto& table = model.node_hash_table;
+  const int slots = static_cast<int>(table.size());
+  if (path.step != hash.step || path.frees != model.name_table_frees) {
+    path = NamePath{hash.step, 0, path.step == hash.step ? path.step_inverse : 0, model.name_table_frees};
+    if (model.name_others_listed >= 0) model.node_hash_other_lists[hash.home] = 0;
+  }
+  int taken = path.taken;
+  for (int slot = slot_at(hash, taken, slots); taken < slots; ++taken, slot = next_slot(slot, hash.step, slots)) {
+    const int32_t value = table[slot];
+    if (value == EMPTY_SLOT) {
+      path.taken = taken;
+      return taken;
+    }
+    if (value == DELETED_SLOT) return -1;
+    const NameCopy& copy = model.node_hash_copies[slot];
+    if (copy.node != value) model.name_others_listed = -1;  // written without the copies
+    else if (copy.step != hash.step) list_other(model, hash.home, taken);
+  }
+  return -1;
+}
+
 // A search answered from the index (true), or left to the walk of the path when the
 // table or the names have been changed without the index.
 [[gnu::noinline]] bool search_index(Model& model, uint64_t word, NameLookup& result) {
@@ -207,19 +246,9 @@ void index_move(Model& model, int32_t node, int slot) {
       return true;
     }
   } else {
-    // The first free slot of the path, from what is known of it.
-    const NameHash hash = result.hash;
-    NamePath& path = model.node_hash_paths[hash.home];
-    const bool known = path.step == hash.step && path.frees == model.name_table_frees;
-    int taken = known ? path.taken : 0;
-    int slot = slot_at(hash, taken, slots);
-    for (; taken < slots && table[slot] != EMPTY_SLOT; ++taken, slot = next_slot(slot, hash.step, slots))
-      if (table[slot] == DELETED_SLOT) break;
-    if (taken < slots && table[slot] == EMPTY_SLOT) {
-      if (path.step != hash.step) path = NamePath{hash.step, 0, 0, 0};
-      path.taken = taken;
-      path.frees = model.name_table_frees;
-      result.slot = slot;
+    const int taken = first_free(model, result.hash, model.node_hash_paths[result.hash.home]);
+    if (taken >= 0) {
+      result.slot = slot_at(result.hash, taken, slots);
       result.passed = taken;
       return true;
     }
@@ -284,6 +313,58 @@ NameLookup search(Model& model, std::string_view name8) {
   return result;
 }
 
+// The shortening of a new name's path while the table has only been filled and the
+// lists of other names are kept: no slot is deleted, every path is taken from its home
+// slot to its first free slot, so the walk of an occupant x from slot p of the new
+// name's path (i steps from its home) ends at the first free slot of x's own path,
+// d steps on, and of the occupants with i + d within the budget the one with the least
+// i + d is moved (the first of equals), as the walks one by one choose it. Occupants on
+// the new name's own step can find nothing and are not listed. False where what the
+// lists rely on fails; nothing has changed then.
+bool shorten_by_lists(Model& model, const NameLookup& s, int& target, int& moved_to) {
+  const auto& table = model.node_hash_table;
+  const int slots = static_cast<int>(table.size());
+  const NameHash hash = s.hash;
+  int best_sum = s.passed;  // i + d must stay below the steps to the free place
+  int best_i = -1;
+  int best_at = 0;
+  int best_home = 0;
+  int32_t* link = &model.node_hash_other_lists[hash.home];
+  while (*link != 0) {
+    OtherName& listed = model.node_hash_others[*link];
+    const int i = listed.steps;
+    const int p = slot_at(hash, i, slots);
+    const NameCopy& copy = model.node_hash_copies[p];
+    if (copy.node != table[p]) return false;
+    if (copy.step == hash.step) {
+      *link = listed.next;  // the slot now holds a name of this step
+      continue;
+    }
+    link = &listed.next;
+    if (i + 1 >= best_sum) continue;
+    const NameHash x_path{copy.home, copy.step};
+    NamePath& known = model.node_hash_paths[x_path.home];
+    const int free_at = first_free(model, x_path, known);
+    if (free_at < 0 || model.name_others_listed < 0) return false;
+    if (known.step_inverse == 0) known.step_inverse = inverse_modulo(x_path.step, slots);
+    const int at = steps_to(p, x_path, known.step_inverse, slots);
+    if (free_at <= at) return false;
+    const int sum = i + free_at - at;
+    if (sum < best_sum || (sum == best_sum && i < best_i)) {
+      best_sum = sum;
+      best_i = i;
+      best_at = at;
+      best_home = x_path.home;
+      moved_to = slot_at(x_path, free_at, slots);
+    }
+  }
+  if (best_i < 0) return true;
+  target = slot_at(hash, best_i, slots);
+  // The target's slot on x's path now holds the new name, of another step.
+  list_other(model, best_home, best_at);
+  return true;
+}
+
 // Enters the name of a search that did not find it for `node`, where the search ended;
 // `copied`: the copies of the slots hold and the index answers, and go on doing so
 // (a copy is read where it is of the node in its slot: the table may have been written
@@ -311,10 +392,28 @@ NameResult enter_name(Model& model, const NameLookup& s, int32_t node) {
   if (own.step != hash.step) own = NamePath{hash.step, 0, 0, frees};
   own.taken = c;
   own.frees = frees;
-  int budget = c - 1;
-  bool deleted_only = s.free_is_deleted;
   int target = 0;      // slot p given to the new name
   int moved_to = 0;    // free place q receiving x
+  if constexpr (copied) {
+    if (model.name_others_listed >= 0) {
+      if (shorten_by_lists(model, s, target, moved_to)) {
+        if (target != 0) {
+          table[moved_to] = table[target];
+          table[target] = node;
+          index_move(model, table[moved_to], moved_to);
+          index_filling(model, target, node);
+        } else {
+          table[s.slot] = node;
+          index_filling(model, s.slot, node);
+        }
+        return NameResult{false, node};
+      }
+      // The walks below learn of paths without listing: the lists are given up.
+      model.name_others_listed = -1;
+    }
+  }
+  int budget = c - 1;
+  bool deleted_only = s.free_is_deleted;
   int p = hash.home;
   for (int i = 0; i < budget; ++i, p = next_slot(p, hash.step, slots)) {
     const int32_t x = table[p];
@@ -597,6 +696,7 @@ void clear_name_table(Model& model) {
     model.node_name_words.fill(NameWord{});
     model.name_table_fills = 0;
     model.name_fills_revision = model.name_revision;
+    model.name_others_listed = model.node_hash_others.size() > 0 ? 0 : -1;
   }
 }
 

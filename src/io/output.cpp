@@ -103,6 +103,8 @@ void Output::line(std::string_view record) {
 void Output::console_line(std::string_view record) {
   if (held_ != nullptr)
     hold(true, record);
+  else if (console_redirected_)
+    redirect_->write_record(record);
   else
     to_console(record);
 }

@@ -118,19 +118,28 @@ class Output {
   // False when a record sent to it could not be written; `failure` then says why.
   bool close_destination(std::string& failure);
 
-  // While a Redirect lives, line() writes to its sink (a report to a named file).
+  // While a Redirect lives, line() writes to its sink (a report to a named file); made
+  // with CONSOLE_TOO, console_line() as well (work done unseen, whose remarks to the
+  // console are no one's business but the caller's).
+  enum class Remarks { STAY_ON_CONSOLE, CONSOLE_TOO };
   class Redirect {
    public:
-    Redirect(Output& out, RecordSink& sink) : out_(out), previous_(out.redirect_) {
+    Redirect(Output& out, RecordSink& sink, Remarks remarks = Remarks::STAY_ON_CONSOLE)
+        : out_(out), previous_(out.redirect_), previous_remarks_(out.console_redirected_) {
       out.redirect_ = &sink;
+      out.console_redirected_ = remarks == Remarks::CONSOLE_TOO;
     }
-    ~Redirect() { out_.redirect_ = previous_; }
+    ~Redirect() {
+      out_.redirect_ = previous_;
+      out_.console_redirected_ = previous_remarks_;
+    }
     Redirect(const Redirect&) = delete;
     Redirect& operator=(const Redirect&) = delete;
 
    private:
     Output& out_;
     RecordSink* previous_;
+    bool previous_remarks_;
   };
 
   // While a Hold lives, records of line() and console_line() are kept back. release()
@@ -174,6 +183,7 @@ class Output {
   std::vector<Hold::Record>* held_ = nullptr;
   std::unique_ptr<RecordSink> destination_;
   RecordSink* redirect_ = nullptr;
+  bool console_redirected_ = false;
 };
 
 }  // namespace korvan

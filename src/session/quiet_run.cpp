@@ -33,7 +33,9 @@ bool quiet_run(Session& s, const std::string& system_file, const QuietRunOptions
   options.overrides.apply_to(s.model);
   RecordCollector held;
   {
-    Output::Redirect to_collector(s.term.out, held);
+    // The analysis is unseen: its remarks to the console (a row of the band that could
+    // not be factored) are kept with its other records, its outcome says how it ended.
+    Output::Redirect to_collector(s.term.out, held, Output::Remarks::CONSOLE_TOO);
     try {
       run_command(s, options.record);
     } catch (const ProgramExit&) {

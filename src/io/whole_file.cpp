@@ -314,6 +314,11 @@ bool is_stream_name(const std::string& name) {
   return !name.empty() && stat(name.c_str(), &entry) == 0 && (S_ISCHR(entry.st_mode) || S_ISFIFO(entry.st_mode));
 }
 
+bool is_existing_file(const std::string& name) {
+  struct stat entry {};
+  return !name.empty() && stat(name.c_str(), &entry) == 0 && S_ISREG(entry.st_mode);
+}
+
 int open_stream(const std::string& name, WholeFileResult& failure) {
   failure = {};
   const int fd = ::open(name.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);

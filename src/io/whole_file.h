@@ -97,6 +97,12 @@ WholeFileResult write_whole_file(const std::string& name, std::string_view text)
 // written directly rather than replaced.
 bool is_stream_name(const std::string& name);
 
+// The name is an existing regular file (through any links): what an output written
+// under the name would replace, and so what a command-line job replaces only when told
+// to. A device or a pipe holds no file to lose; a folder and a link to nothing hold
+// none either (the first is refused when written, the second names the file made).
+bool is_existing_file(const std::string& name);
+
 // Opens a character device or pipe for writing without waiting for a reader of a pipe;
 // -1 when it cannot, `failure` then saying why (a pipe that no program reads fails at
 // once, as NOT_A_FILE with ENXIO).

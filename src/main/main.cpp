@@ -50,6 +50,7 @@ struct CommandLine {
   bool digitizer = false;
   korvan::Capacities capacities;
   bool match_korvan = false;
+  bool overwrite = false;          // an existing output file may be replaced
   korvan::ScriptedJob scripted;    // --batch, --json, --csv and the settings they take
   bool results = false;            // --json or --csv given
   bool help = false;
@@ -172,9 +173,9 @@ constexpr Option OPTIONS[] = {
     {"--batch", "SYSTEM_FILE REPORT|-", 2, true, static_cast<unsigned>(Job::BATCH), false,
      "the batch job with no questions: SYSTEM_FILE analysed, its report written to REPORT (- for standard output)",
      start_job<Job::BATCH>},
-    {"--overwrite", "", 0, false, Job::BATCH | Job::IMPORT, false,
-     "with --batch or --import-inp: replace an existing REPORT or OUT_FILE",
-     [](CommandLine& line, Operands) { line.scripted.overwrite = true; }},
+    {"--overwrite", "", 0, false, (Job::BATCH | Job::IMPORT) | Job::EXPORT | Job::MAP, false,
+     "with --batch, --import-inp, --export-inp or --map: replace an existing REPORT, OUT_FILE, OUT.INP or OUT.SVG",
+     [](CommandLine& line, Operands) { line.overwrite = true; }},
     {"--json", "FILE|-", 1, false, SCRIPTED, false,
      "the results as JSON in FILE (- for standard output); without --batch, of SYSTEM_FILE alone",
      [](CommandLine& line, Operands o) {
@@ -399,7 +400,7 @@ int main(int argc, char** argv) {
   try {
     switch (line.job) {
       case Job::MAP:
-        status = korvan::network_map_job(session, line.files[0], line.files[1], line.map);
+        status = korvan::network_map_job(session, line.files[0], line.files[1], line.map, line.overwrite);
         // The map is drawn whatever the outcome; its status tells the outcome.
         if (status == korvan::EXIT_NORMAL && !session.analysis.outcome.converged()) {
           std::cerr << "KORVAN MAP: ANALYSIS NOT SUCCESSFUL: "
@@ -408,16 +409,17 @@ int main(int argc, char** argv) {
         }
         break;
       case Job::EXPORT:
-        status = korvan::export_inp_job(session, line.files[0], line.files[1], line.match_korvan);
+        status = korvan::export_inp_job(session, line.files[0], line.files[1], line.match_korvan, line.overwrite);
         break;
       case Job::IMPORT:
-        status = korvan::import_inp_job(session, line.files[0], line.files[1], line.scripted.overwrite);
+        status = korvan::import_inp_job(session, line.files[0], line.files[1], line.overwrite);
         break;
       case Job::BATCH:
       case Job::RESULTS: {
         korvan::ScriptedJob job = line.scripted;
         job.system_file = line.files[0];
         if (line.job == Job::BATCH) job.report = line.files[1];
+        job.overwrite = line.overwrite;
         status = korvan::scripted_job(session, job, std::cout, std::cerr);
         break;
       }

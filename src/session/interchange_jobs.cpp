@@ -16,6 +16,7 @@
 #include "interchange/inp_import.h"
 #include "io/bounded_read.h"
 #include "io/whole_file.h"
+#include "session/existing_output.h"
 #include "session/quiet_run.h"
 
 namespace korvan {
@@ -146,12 +147,19 @@ bool import_with_power_pumps(Session& s, std::string_view text, const std::strin
 }
 
 int export_inp_job(Session& s, const std::string& system_file, const std::string& inp_file,
-                   bool match_korvan) {
+                   bool match_korvan, bool overwrite) {
   s.term.job.batch_job = true;  // nothing is asked
   const std::string not_made = " THE INP FILE WAS NOT MADE: " + system_file + " COULD NOT BE USED.";
   // The INP file would take the place of the file it is made from.
   if (same_file(system_file, inp_file)) {
     s.term.out.line(" THE INP FILE WAS NOT MADE: " + inp_file + " IS THE SYSTEM DESCRIPTION FILE ITSELF.");
+    return EXIT_FATAL;
+  }
+  // An INP file may be the only copy of a network, and a slip of the hand may name a
+  // system description file: neither is replaced unless asked, and before any reading.
+  const std::string existing = existing_output_refusal(inp_file, overwrite);
+  if (!existing.empty()) {
+    s.term.out.line(" THE INP FILE WAS NOT MADE: " + existing + ".");
     return EXIT_FATAL;
   }
   // The analysis of the network as it was read, for the matched roughness and for what
@@ -224,11 +232,6 @@ class ScratchFile {
   std::string name_;
 };
 
-bool exists(const std::string& name) {
-  std::error_code ec;
-  return std::filesystem::exists(std::filesystem::symlink_status(name, ec)) && !ec;
-}
-
 }  // namespace
 
 int import_inp_job(Session& s, const std::string& inp_file, const std::string& system_file, bool overwrite) {
@@ -240,9 +243,9 @@ int import_inp_job(Session& s, const std::string& inp_file, const std::string& s
     return EXIT_FATAL;
   }
   // A system description file is the user's own work: it is replaced only when asked.
-  if (!overwrite && !is_stream_name(system_file) && exists(system_file)) {
-    s.term.out.line(" NO SYSTEM DESCRIPTION FILE WAS WRITTEN: " + system_file +
-                    " ALREADY EXISTS (GIVE --overwrite TO REPLACE IT).");
+  const std::string existing = existing_output_refusal(system_file, overwrite);
+  if (!existing.empty()) {
+    s.term.out.line(" NO SYSTEM DESCRIPTION FILE WAS WRITTEN: " + existing + ".");
     return EXIT_FATAL;
   }
   std::string text;

@@ -12,10 +12,12 @@ namespace korvan {
 
 // Reads the system description file with the normal reader (its messages as usual) and
 // writes the INP file. With match_korvan the analysis runs first, as a batch job would and
-// without its report, and each pipe's roughness is matched at the flow it found. Returns
-// EXIT_NORMAL when the file was written, EXIT_FATAL when a file could not be read or written.
+// without its report, and each pipe's roughness is matched at the flow it found. An
+// existing INP file is replaced only with `overwrite`. Returns EXIT_NORMAL when the file
+// was written, EXIT_FATAL when it exists and may not be replaced, or a file could not be
+// read or written.
 int export_inp_job(Session& session, const std::string& system_file, const std::string& inp_file,
-                   bool match_korvan);
+                   bool match_korvan, bool overwrite);
 
 // Reads the INP file ("-": standard input) and writes the system description file as
 // STORE writes it; an existing file is replaced only with `overwrite`. Returns EXIT_NORMAL

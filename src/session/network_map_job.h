@@ -9,10 +9,11 @@
 
 namespace korvan {
 
-// Returns the exit status: EXIT_NORMAL when the map was written (whatever the outcome of
-// the analysis, which the map states), EXIT_FATAL when the file could not be read or the
-// map could not be written. Messages go to the console.
+// An existing map is replaced only with `overwrite`. Returns the exit status:
+// EXIT_NORMAL when the map was written (whatever the outcome of the analysis, which the
+// map states), EXIT_FATAL when the map exists and may not be replaced, the file could
+// not be read or the map could not be written. Messages go to the console.
 int network_map_job(Session& session, const std::string& system_file, const std::string& svg_file,
-                    const MapOptions& options = {});
+                    const MapOptions& options = {}, bool overwrite = false);
 
 }  // namespace korvan

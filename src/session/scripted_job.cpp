@@ -21,6 +21,7 @@
 #include "io/whole_file.h"
 #include "reports/batch_report.h"
 #include "reports/results_data.h"
+#include "session/existing_output.h"
 
 namespace korvan {
 
@@ -62,9 +63,8 @@ std::string output_refusal(const ScriptedJob& job) {
   struct stat entry {};
   if (stat(job.report.c_str(), &entry) == 0 && (S_ISBLK(entry.st_mode) || S_ISSOCK(entry.st_mode)))
     return "COULD NOT WRITE " + job.report + ": NOT A REGULAR FILE";
-  if (!job.overwrite && exists(job.report))
-    return "BATCH OUTPUT FILE " + job.report + " ALREADY EXISTS (GIVE --overwrite TO REPLACE IT)";
-  return "";
+  const std::string existing = existing_output_refusal(job.report, job.overwrite);
+  return existing.empty() ? "" : "BATCH OUTPUT FILE " + existing;
 }
 
 // A pipe named as the report, held open for writing from before the report is opened

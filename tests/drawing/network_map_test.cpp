@@ -64,9 +64,10 @@ double node_x(const std::string& svg, int node) {
 
 class NetworkMapTest : public testing::WorkFolder {
  protected:
-  // Runs the map job on `file` (written first when lines are given); gives the SVG text.
+  // Runs the map job on `file` (written first when lines are given), replacing the map
+  // drawn before; gives the SVG text.
   std::string draw(Harness& h, const std::string& file, int expected_status = EXIT_NORMAL) {
-    EXPECT_EQ(network_map_job(h.session, file, "map.svg"), expected_status);
+    EXPECT_EQ(network_map_job(h.session, file, "map.svg", {}, true), expected_status);
     const Lines lines = read_lines("map.svg");
     std::string svg;
     for (const std::string& line : lines) svg += line + "\n";

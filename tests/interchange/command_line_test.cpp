@@ -43,7 +43,7 @@ TEST_F(CommandLine, HelpListsEveryOptionAndVersionNamesTheVersion) {
   const Result help = korvan("--help");
   EXPECT_EQ(help.status, 0);
   for (const char* option : {"--digitizer ", "--map ", "--export-inp ", "--match-korvan ",
-                             "--import-inp ", "--help ", "--version "})
+                             "--import-inp ", "--overwrite ", "--help ", "--version "})
     EXPECT_TRUE(has(help.output, std::string("\n  ") + option)) << option << "\n" << help.output;
   // The thresholds name their unit in the same words.
   for (const auto& [option, unit] : {std::pair{"--min-pressure P ", "(the file's pressure unit)\n"},

@@ -142,7 +142,7 @@ TEST_F(JobFiles, AFileThatCannotBeWrittenIsRefusedWithItsReason) {
   // and the old map stays whole.
   fs::create_directory("maps");
   write_bytes("maps/old.svg", "<svg/>\n");
-  const Result limited = korvan("--map looped.dat maps/old.svg", "ulimit -f 8; ");
+  const Result limited = korvan("--map looped.dat maps/old.svg --overwrite", "ulimit -f 8; ");
   EXPECT_EQ(limited.status, 1);
   EXPECT_TRUE(has(limited.output, "THE NETWORK MAP COULD NOT BE WRITTEN TO maps/old.svg: FILE TOO LARGE\n")) << limited.output;
   EXPECT_EQ(file_text("maps/old.svg"), "<svg/>\n");
@@ -156,7 +156,7 @@ TEST_F(JobFiles, AFileThatCannotBeWrittenIsRefusedWithItsReason) {
   ASSERT_EQ(chmod("shut", 0555), 0);
   const testing::ChildRun run = testing::in_child(
       [&] {
-        const Result shut = korvan("--map looped.dat shut/old.svg");
+        const Result shut = korvan("--map looped.dat shut/old.svg --overwrite");
         return std::vector<std::string>{std::to_string(shut.status), shut.output};
       },
       true);
@@ -196,6 +196,49 @@ TEST_F(JobFiles, EveryJobWritesToADeviceOrAPipeDirectly) {
     EXPECT_EQ(to_full.status, 1);
     EXPECT_TRUE(has(to_full.output, "/dev/full")) << to_full.output;
     EXPECT_TRUE(has(to_full.output, "NO SPACE LEFT ON DEVICE")) << to_full.output;
+  }
+}
+
+// An existing file is replaced by no job without --overwrite: the job says so before it
+// reads anything and leaves the file as it was, with nothing beside it, and with
+// --overwrite it writes what it writes under a new name. The name given by a slip of
+// the hand may be a system description file, or a link to one.
+TEST_F(JobFiles, EveryJobReplacesAnExistingFileOnlyWithOverwrite) {
+  ASSERT_EQ(korvan("--export-inp looped.dat town.inp").status, 0);
+  const std::string mine = file_text("looped.dat");
+  fs::create_directory("out");
+  struct Case {
+    const char* job;  // OUT stands for the output
+    const char* refusal;
+  };
+  const Case cases[] = {
+      {"--map looped.dat OUT", "THE NETWORK MAP WAS NOT MADE: "},
+      {"--export-inp looped.dat OUT", "THE INP FILE WAS NOT MADE: "},
+      {"--export-inp looped.dat OUT --match-korvan", "THE INP FILE WAS NOT MADE: "},
+      {"--import-inp town.inp OUT", "NO SYSTEM DESCRIPTION FILE WAS WRITTEN: "},
+      {"--batch looped.dat OUT --json out/results.json", "KORVAN BATCH JOB STOPPED: BATCH OUTPUT FILE "},
+  };
+  auto with = [](std::string job, const std::string& out) { return job.replace(job.find("OUT"), 3, out); };
+  for (const Case& c : cases) {
+    for (const char* target : {"out/mine.dat", "out/link.dat"}) {
+      SCOPED_TRACE(with(c.job, target));
+      fs::remove_all("out");
+      fs::create_directory("out");
+      write_bytes("out/mine.dat", mine);
+      fs::create_symlink("mine.dat", "out/link.dat");
+      const Result refused = korvan(with(c.job, target));
+      EXPECT_EQ(refused.status, 1);
+      EXPECT_EQ(refused.output, c.refusal + std::string(target) + " ALREADY EXISTS (GIVE --overwrite TO REPLACE IT).\n");
+      EXPECT_EQ(file_text("out/mine.dat"), mine);
+      EXPECT_EQ(names_in("out"), (std::set<std::string>{"link.dat", "mine.dat"}));
+
+      ASSERT_EQ(korvan(with(c.job, "new.out")).status, 0);
+      const Result replaced = korvan(with(c.job, target) + " --overwrite");
+      EXPECT_EQ(replaced.status, 0) << replaced.output;
+      EXPECT_EQ(file_text("out/mine.dat"), file_text("new.out"));
+      EXPECT_TRUE(fs::is_symlink("out/link.dat"));
+      fs::remove("new.out");
+    }
   }
 }
 

@@ -5,6 +5,7 @@
 # the generated city grids and towns (bench/large_networks.cpp) of the given sizes,
 # exported with --export-inp --match-korvan, and the public networks in
 # ../shared/networks (imported with --import-inp, the engine reading the original file).
+# The files are made in a folder of the script's own, replaced when a size is repeated.
 # KORVAN's time is the best of RUNS whole processes; the engine's the best of RUNS runs
 # in one process, the engine loaded first (its start-up not counted).
 # Usage: scripts/side-by-side.sh [BUILD_DIR] [SIZES...]   (default: build-release 1000 10000 100000)
@@ -80,7 +81,7 @@ for size in $sizes; do
     # A network beyond the capacities the program offers is named and passed over.
     # shellcheck disable=SC2046
     if (cd "$work" && "$korvan" $(capacity "$(($1 > $2 ? $1 : $2))") --export-inp "$name.dat" \
-      "$name.inp" --match-korvan >"$name.export" 2>&1); then
+      "$name.inp" --match-korvan --overwrite >"$name.export" 2>&1); then
       row "$name" "$1" "$2" "$work/$name.inp"
     else
       echo "$name: not exported ($(grep -v '^ *$' "$work/$name.export" | head -n 1))"
@@ -94,7 +95,7 @@ for inp in "${SHARED_NETWORKS:-$root/../shared/networks}"/*.inp; do
   awk 'BEGIN { IGNORECASE = 1 } /^\[/ { times = toupper($1) == "[TIMES]" }
        times && toupper($1) == "DURATION" { print "Duration 0"; next } { print }' "$inp" >"$work/$name.inp"
   # shellcheck disable=SC2046
-  if (cd "$work" && "$korvan" $(capacity 5000) --import-inp "$name.inp" "$name.dat" >"$name.import" 2>&1); then
+  if (cd "$work" && "$korvan" $(capacity 5000) --import-inp "$name.inp" "$name.dat" --overwrite >"$name.import" 2>&1); then
     set -- $(counts "$name")
     row "$name" "$1" "$2" "$work/$name.inp"
   else

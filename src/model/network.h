@@ -77,9 +77,10 @@ struct NamePath {
   uint32_t frees = 0;
 };
 
-// One of the slots of a probe path listed as holding a name of another step (its steps
-// from the path's home slot), and the next listed (0: none).
+// One of the slots of a probe path listed as holding a name of another step (the slot
+// and its steps from the path's home slot), and the next listed (0: none).
 struct OtherName {
+  int32_t slot = 0;
   int32_t steps = 0;
   int32_t next = 0;
 };

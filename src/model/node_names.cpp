@@ -109,7 +109,7 @@ int inverse_modulo(int step, int slots) {
 // steps from it: every step is below the prime number of slots, so each slot lies on
 // every path exactly once.
 int steps_to(int slot, NameHash path, int step_inverse, int slots) {
-  const long offset = (slot - path.home + slots) % slots;
+  const long offset = slot >= path.home ? slot - path.home : slot - path.home + slots;
   return static_cast<int>(offset * step_inverse % slots);
 }
 int slot_at(NameHash path, int steps, int slots) {
@@ -190,7 +190,7 @@ void index_move(Model& model, int32_t node, int slot) {
 }
 
 // Lists a slot of a path as holding a name of another step, while the lists are kept.
-void list_other(Model& model, int home, int steps) {
+void list_other(Model& model, int home, int slot, int steps) {
   if (model.name_others_listed < 0) return;
   if (model.name_others_listed >= model.node_hash_others.size()) {
     model.name_others_listed = -1;  // no room: the lists are given up until the table is emptied
@@ -198,7 +198,7 @@ void list_other(Model& model, int home, int steps) {
   }
   const int entry = ++model.name_others_listed;
   int32_t& first = model.node_hash_other_lists[home];
-  model.node_hash_others[entry] = OtherName{steps, first};
+  model.node_hash_others[entry] = OtherName{slot, steps, first};
   first = entry;
 }
 
@@ -223,7 +223,7 @@ int first_free(Model& model, NameHash hash, NamePath& path) {
     if (value == DELETED_SLOT) return -1;
     const NameCopy& copy = model.node_hash_copies[slot];
     if (copy.node != value) model.name_others_listed = -1;  // written without the copies
-    else if (copy.step != hash.step) list_other(model, hash.home, taken);
+    else if (copy.step != hash.step) list_other(model, hash.home, slot, taken);
   }
   return -1;
 }
@@ -329,11 +329,12 @@ bool shorten_by_lists(Model& model, const NameLookup& s, int& target, int& moved
   int best_i = -1;
   int best_at = 0;
   int best_home = 0;
+  int best_slot = 0;
   int32_t* link = &model.node_hash_other_lists[hash.home];
   while (*link != 0) {
     OtherName& listed = model.node_hash_others[*link];
     const int i = listed.steps;
-    const int p = slot_at(hash, i, slots);
+    const int p = listed.slot;
     const NameCopy& copy = model.node_hash_copies[p];
     if (copy.node != table[p]) return false;
     if (copy.step == hash.step) {
@@ -344,10 +345,18 @@ bool shorten_by_lists(Model& model, const NameLookup& s, int& target, int& moved
     if (i + 1 >= best_sum) continue;
     const NameHash x_path{copy.home, copy.step};
     NamePath& known = model.node_hash_paths[x_path.home];
+    if (known.step_inverse == 0 || known.step != x_path.step) {
+      if (known.step != x_path.step) known = NamePath{x_path.step, 0, 0, 0};
+      known.step_inverse = inverse_modulo(x_path.step, slots);
+    }
+    const int at = steps_to(p, x_path, known.step_inverse, slots);
+    // What is known of x's path may already show its walk too long.
+    if (known.frees == model.name_table_frees) {
+      const int least = i + known.taken - at;
+      if (least > best_sum || (least == best_sum && i > best_i)) continue;
+    }
     const int free_at = first_free(model, x_path, known);
     if (free_at < 0 || model.name_others_listed < 0) return false;
-    if (known.step_inverse == 0) known.step_inverse = inverse_modulo(x_path.step, slots);
-    const int at = steps_to(p, x_path, known.step_inverse, slots);
     if (free_at <= at) return false;
     const int sum = i + free_at - at;
     if (sum < best_sum || (sum == best_sum && i < best_i)) {
@@ -355,13 +364,14 @@ bool shorten_by_lists(Model& model, const NameLookup& s, int& target, int& moved
       best_i = i;
       best_at = at;
       best_home = x_path.home;
+      best_slot = p;
       moved_to = slot_at(x_path, free_at, slots);
     }
   }
   if (best_i < 0) return true;
-  target = slot_at(hash, best_i, slots);
+  target = best_slot;
   // The target's slot on x's path now holds the new name, of another step.
-  list_other(model, best_home, best_at);
+  list_other(model, best_home, target, best_at);
   return true;
 }
 

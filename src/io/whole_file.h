@@ -99,8 +99,8 @@ bool is_stream_name(const std::string& name);
 
 // The name is an existing regular file (through any links): what an output written
 // under the name would replace, and so what a command-line job replaces only when told
-// to. A device or a pipe holds no file to lose; a folder and a link to nothing hold
-// none either (the first is refused when written, the second names the file made).
+// to. A device or a pipe holds no file to lose; a folder and a link that points to no
+// file hold none either, and the writer refuses each with its reason.
 bool is_existing_file(const std::string& name);
 
 // Opens a character device or pipe for writing without waiting for a reader of a pipe;

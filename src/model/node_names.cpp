@@ -1,5 +1,7 @@
 // The node name table: hashing, the search shared by find, insert and delete, the
-// insertion that shortens long probe paths, and the sort keys of names.
+// insertion that shortens long probe paths, what large tables keep so that similar
+// names (few hash values, long shared paths) cost no more than the slots they change,
+// and the sort keys of names.
 #include "model/node_names.h"
 
 #include <algorithm>
@@ -161,14 +163,14 @@ NameWord& word_entry(Model& model, uint64_t word) {
 [[gnu::noinline]] void index_filling(Model& model, int slot, int32_t node) {
   if (model.name_table_fills < 0) return;
   const std::string& name = model.nodes[node].node_name;
-  const bool eight = name.size() == static_cast<std::size_t>(NAME_LENGTH);
-  const uint64_t word = eight ? word_of(name.data()) : 0;
-  NameWord& entry = eight && word != EIGHT_BLANKS ? word_entry(model, word) : model.node_name_words[1];
-  if (!eight || word == EIGHT_BLANKS || entry.node != 0 || 2 * (model.name_table_fills + 1) > model.node_name_words.size()) {
+  const bool named = name.size() == static_cast<std::size_t>(NAME_LENGTH) && word_of(name.data()) != EIGHT_BLANKS;
+  const bool room = 2 * (model.name_table_fills + 1) <= model.node_name_words.size();
+  NameWord* entry = named && room ? &word_entry(model, word_of(name.data())) : nullptr;
+  if (entry == nullptr || entry->node != 0) {  // no name, no room, or a name entered twice
     model.name_table_fills = -1;
     return;
   }
-  entry = NameWord{word, node, slot};
+  *entry = NameWord{word_of(name.data()), node, slot};
   const NameHash hash = probe_hash(model.nodes[node], static_cast<int>(model.node_hash_table.size()));
   model.node_hash_copies[slot] = NameCopy{node, hash.home, hash.step};
   ++model.name_table_fills;

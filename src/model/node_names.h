@@ -1,6 +1,12 @@
 // The node name table: a hash table of a prime number of slots that maps 8-character
 // node names to node numbers, and the sort keys that put names in a natural order
 // (A2 before A10, 7 before 12). Names are compared exactly, in their right-justified form.
+// The operations below place every slot as walking the probe paths does. Tables larger
+// than the one of the program without a choice of capacity also keep, while they have
+// only been filled since they were emptied (a file being read), an index of their names
+// and what is known of each path; a name changed other than by these operations must
+// change the model's name_revision (as removing a node does), and the table is emptied
+// by clear_name_table: the index then gives way to the walks where it no longer holds.
 #pragma once
 
 #include <array>

@@ -66,40 +66,44 @@ struct NodeFields {
   int32_t node_hash_step = 1;
 };
 
+// The records of what the name table keeps beside its slots (below) have no
+// initializers of their own, so that their tables come from the system already zero,
+// as those of plain values do.
+
 // What the name table's insertions have learnt of the probe path from one home slot
 // with one step (model/node_names.cpp): its first `taken` slots are taken. It holds
 // while no slot of the table has turned free since `frees` was the model's count of
 // such changes.
 struct NamePath {
-  int32_t step = 0;          // 0: nothing known
-  int32_t taken = 0;
-  int32_t step_inverse = 0;  // the step's inverse modulo the slots, 0 until needed
-  uint32_t frees = 0;
+  int32_t step;          // 0: nothing known
+  int32_t taken;
+  int32_t step_inverse;  // the step's inverse modulo the slots, 0 until needed
+  uint32_t frees;
 };
 
 // One of the slots of a probe path listed as holding a name of another step (the slot
 // and its steps from the path's home slot), and the next listed (0: none).
 struct OtherName {
-  int32_t slot = 0;
-  int32_t steps = 0;
-  int32_t next = 0;
+  int32_t slot;
+  int32_t steps;
+  int32_t next;
 };
 
 // A name in the index of the names the name table holds (model/node_names.cpp): its
 // eight columns, its node and the node's slot in the table; node 0 marks a free entry.
 struct NameWord {
-  uint64_t word = 0;
-  int32_t node = 0;
-  int32_t slot = 0;
+  uint64_t word;
+  int32_t node;
+  int32_t slot;
 };
 
 // The node in a slot of the name table and the home slot and step of its name, copied
 // when the slot is filled while the index answers (model/node_names.cpp), so that
 // shortening a probe path reads one small table rather than the nodes.
 struct NameCopy {
-  int32_t node = 0;
-  int32_t home = 0;
-  int32_t step = 0;
+  int32_t node;
+  int32_t home;
+  int32_t step;
 };
 
 struct Node : NodeFields {

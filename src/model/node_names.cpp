@@ -705,7 +705,7 @@ void clear_name_table(Model& model) {
   model.node_hash_table.fill(EMPTY_SLOT);
   ++model.name_table_frees;
   if (model.name_table_indexed) {
-    model.node_name_words.fill(NameWord{});
+    if (model.name_table_fills != 0) model.node_name_words.fill(NameWord{});  // else none written
     model.name_table_fills = 0;
     model.name_fills_revision = model.name_revision;
     model.name_others_listed = model.node_hash_others.size() > 0 ? 0 : -1;

@@ -7,6 +7,7 @@
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -90,30 +91,53 @@ std::string city_grid_system_file(int nodes) {
   return w.text;
 }
 
+namespace {
+
+// The smallest of the usual pipe sizes (inches) that carries `gpm` at no more than
+// `velocity` ft/s, and at least `smallest` inches.
+int diameter_for(double gpm, double velocity, int smallest) {
+  static constexpr int sizes[] = {4, 6, 8, 10, 12, 16, 20, 24, 30, 36, 42, 48, 54, 60, 72, 84, 96};
+  const double cfs = gpm / 448.831;
+  for (const int d : sizes) {
+    const double feet = d / 12.0;
+    if (d >= smallest && cfs <= velocity * 3.14159265 * feet * feet / 4.0) return d;
+  }
+  return sizes[std::size(sizes) - 1];
+}
+
+}  // namespace
+
 std::string town_system_file(int nodes) {
   // Each trunk junction carries a tree of STREET_NODES street nodes.
   constexpr int STREET_NODES = 40;
+  // The trunk grid is split into districts of about DISTRICT x DISTRICT junctions, each
+  // fed by a reservoir at its middle junction, so that no junction is far from a source.
+  constexpr int DISTRICT = 8;
+  // The velocities the pipes are sized for: trunk mains and source mains, and streets.
+  constexpr double MAIN_VELOCITY = 1.5;
+  constexpr double STREET_VELOCITY = 2.0;
   const int side =
       std::max(2, static_cast<int>(std::lround(std::sqrt(nodes / (STREET_NODES + 1.0)))));
   const int trunk = side * side;
   const int streets = trunk * STREET_NODES;
-  const int sources = std::clamp((trunk + streets + 12500) / 25000, 1, 8);
+  const int districts_across = std::max(1, static_cast<int>(std::lround(side / static_cast<double>(DISTRICT))));
+  const int sources = districts_across * districts_across;
   Sequence random(29);
 
   Writer w;
-  char title[80];
+  char title[120];
   std::snprintf(title, sizeof title, "GENERATED TOWN, %d TRUNK JUNCTIONS WITH STREET TREES, %d RESERVOIRS",
                 trunk, sources);
   header(w, title, trunk + streets + sources);
-  const auto main_name = [](int r, int c) { return "M" + std::to_string(r) + "_" + std::to_string(c); };
+  const auto main_name = [side](int j) { return "M" + std::to_string(j / side) + "_" + std::to_string(j % side); };
   const double spacing = 3000.0;
-  for (int r = 0; r < side; ++r)
-    for (int c = 0; c < side; ++c)
-      w.line("1 %s %.1f 0 0 0 0 %.0f %.0f", main_name(r, c).c_str(), 210.0 + 0.1 * random.below(401),
-             c * spacing, r * spacing);
+  for (int j = 0; j < trunk; ++j)
+    w.line("1 %s %.1f 0 0 0 0 %.0f %.0f", main_name(j).c_str(), 210.0 + 0.1 * random.below(401),
+           (j % side) * spacing, (j / side) * spacing);
   // The street trees: street node k of junction j hangs from an earlier node of the same
   // tree (mostly the one before it, so that streets run on), or from the junction.
   std::vector<int> parent(streets);
+  std::vector<double> demand(streets);
   std::vector<float> x(streets), y(streets);
   for (int j = 0; j < trunk; ++j) {
     const double jx = (j % side) * spacing;
@@ -131,16 +155,65 @@ std::string town_system_file(int nodes) {
       const double py = parent[s] < 0 ? jy : y[parent[s]];
       x[s] = static_cast<float>(px + 60.0 * (random.below(5) - 2) + 100.0);
       y[s] = static_cast<float>(py + 60.0 * (random.below(5) - 2) + 100.0);
-      w.line("1 S%d %.1f %.2f 0 0 0 %.0f %.0f", s + 1, 200.0 + 0.1 * random.below(601),
-             0.5 + 0.05 * random.below(61), x[s], y[s]);
+      const double elevation = 200.0 + 0.1 * random.below(601);
+      demand[s] = 0.5 + 0.05 * random.below(61);
+      w.line("1 S%d %.1f %.2f 0 0 0 %.0f %.0f", s + 1, elevation, demand[s], x[s], y[s]);
     }
   }
-  // Reservoirs along the trunk's first row.
-  std::vector<int> source_column(sources);
-  for (int k = 0; k < sources; ++k) {
-    source_column[k] = (2 * k + 1) * side / (2 * sources);
-    w.line("1 R%d 300 0 0 0 0 %.0f %.0f", k + 1, source_column[k] * spacing, -spacing);
+  // The flow each street pipe carries: the demand of its node and of all below it
+  // (a parent comes before its children), and the whole of a tree at its junction.
+  std::vector<double> carried = demand;
+  std::vector<double> junction_demand(trunk, 0.0);
+  for (int s = streets - 1; s >= 0; --s) {
+    if (parent[s] >= 0)
+      carried[parent[s]] += carried[s];
+    else
+      junction_demand[-1 - parent[s]] += carried[s];
   }
+
+  // One reservoir at the middle junction of each district, a little off the junction.
+  std::vector<int> source_junction(sources);
+  for (int k = 0; k < sources; ++k) {
+    const auto middle = [&](int band) {
+      return ((2 * band + 1) * side) / (2 * districts_across);
+    };
+    source_junction[k] = middle(k / districts_across) * side + middle(k % districts_across);
+    const int j = source_junction[k];
+    w.line("1 R%d 300 0 0 0 0 %.0f %.0f", k + 1, (j % side) * spacing - 400.0, (j / side) * spacing - 400.0);
+  }
+
+  // The trunk mains are sized for the flow a tree of them would carry: each junction is
+  // fed from the nearest source along a breadth-first tree over the grid, and a main of
+  // that tree carries the demand of every junction beyond it. The mains that close the
+  // grid's loops take the smaller size of the two junctions they join.
+  std::vector<int> feeder(trunk, -1);  // the junction each one is fed from; -2 at a source
+  std::vector<int> order;
+  order.reserve(trunk);
+  for (const int j : source_junction) {
+    feeder[j] = -2;
+    order.push_back(j);
+  }
+  for (std::size_t head = 0; head < order.size(); ++head) {
+    const int j = order[head];
+    const int r = j / side, c = j % side;
+    const int next[4] = {r > 0 ? j - side : -1, c + 1 < side ? j + 1 : -1, r + 1 < side ? j + side : -1,
+                         c > 0 ? j - 1 : -1};
+    for (const int n : next)
+      if (n >= 0 && feeder[n] == -1) {
+        feeder[n] = j;
+        order.push_back(n);
+      }
+  }
+  std::vector<double> fed = junction_demand;  // the demand at and beyond each junction
+  for (std::size_t i = order.size(); i-- > 0;)
+    if (feeder[order[i]] >= 0) fed[feeder[order[i]]] += fed[order[i]];
+  std::vector<int> feeding_size(trunk);  // the size of the main feeding each junction
+  for (int j = 0; j < trunk; ++j) feeding_size[j] = diameter_for(fed[j], MAIN_VELOCITY, 8);
+  const auto main_size = [&](int a, int b) {
+    if (feeder[b] == a) return feeding_size[b];
+    if (feeder[a] == b) return feeding_size[a];
+    return std::min(feeding_size[a], feeding_size[b]);
+  };
 
   // A few streets join the next junction's tree: the last node of every tenth tree.
   int joins = 0;
@@ -148,26 +221,32 @@ std::string town_system_file(int nodes) {
   w.line("PIPES %d", sources + 2 * side * (side - 1) + streets + joins);
   int pipe = 0;
   for (int k = 0; k < sources; ++k)
-    w.line("%d R%d %s 30 130 1000", ++pipe, k + 1, main_name(0, source_column[k]).c_str());
+    w.line("%d R%d %s %d 130 1000", ++pipe, k + 1, main_name(source_junction[k]).c_str(),
+           diameter_for(fed[source_junction[k]], MAIN_VELOCITY, 8));
   for (int r = 0; r < side; ++r)
-    for (int c = 0; c + 1 < side; ++c)
-      w.line("%d %s %s %d 120 3000", ++pipe, main_name(r, c).c_str(), main_name(r, c + 1).c_str(),
-             r % 3 == 0 ? 24 : 16);
+    for (int c = 0; c + 1 < side; ++c) {
+      const int j = r * side + c;
+      w.line("%d %s %s %d 120 3000", ++pipe, main_name(j).c_str(), main_name(j + 1).c_str(), main_size(j, j + 1));
+    }
   for (int r = 0; r + 1 < side; ++r)
-    for (int c = 0; c < side; ++c)
-      w.line("%d %s %s %d 120 3000", ++pipe, main_name(r, c).c_str(), main_name(r + 1, c).c_str(),
-             c % 3 == 0 ? 24 : 16);
+    for (int c = 0; c < side; ++c) {
+      const int j = r * side + c;
+      w.line("%d %s %s %d 120 3000", ++pipe, main_name(j).c_str(), main_name(j + side).c_str(),
+             main_size(j, j + side));
+    }
   for (int s = 0; s < streets; ++s) {
-    const int j = s / STREET_NODES;
-    const std::string from =
-        parent[s] < 0 ? main_name(j / side, j % side) : "S" + std::to_string(parent[s] + 1);
-    w.line("%d %s S%d %d %d %d", ++pipe, from.c_str(), s + 1, parent[s] < 0 ? 8 : 6,
-           100 + 10 * random.below(3), 150 + 10 * random.below(20));
+    const std::string from = parent[s] < 0 ? main_name(-1 - parent[s]) : "S" + std::to_string(parent[s] + 1);
+    const int roughness = 100 + 10 * random.below(3);
+    const int length = 150 + 10 * random.below(20);
+    w.line("%d %s S%d %d %d %d", ++pipe, from.c_str(), s + 1,
+           diameter_for(carried[s], STREET_VELOCITY, parent[s] < 0 ? 8 : 6), roughness, length);
   }
   for (int j = 0; j + 1 < trunk; j += 10)
     w.line("%d S%d S%d 4 100 300", ++pipe, (j + 1) * STREET_NODES, (j + 1) * STREET_NODES + 1);
-  const float fraction = 1.0f / static_cast<float>(sources);
-  for (int k = 0; k < sources; ++k) w.line("RESE R%d %d %.4f", k + 1, 400 - 2 * k, fraction);
+  // No supply fractions: RUN shares the demand equally among the sources to start with.
+  // (Fractions written to four decimals would not add up to 1 closely enough: at 36
+  // sources 0.0278 each leaves the sources 0.08 % of the demand out of balance with it.)
+  for (int k = 0; k < sources; ++k) w.line("RESE R%d %d", k + 1, 400 - k % 3);
   return w.text;
 }
 

@@ -13,7 +13,7 @@ std::string city_grid_system_file(int nodes);
 // A town of about `nodes` nodes laid out as real ones are: looped trunk mains on a coarse
 // grid, and from each of their junctions a branched tree of streets ending in dead ends,
 // a few of its streets joined to the next tree; some 3 % of the pipes close a loop. Fed
-// by a reservoir in each district of some 8 x 8 trunk junctions (2,700 nodes), with every
+// by a reservoir in each district of some 8 x 8 trunk junctions (2,600 nodes), with every
 // pipe sized for the demand it serves, so that pressures stay between some 55 and 90 psi
 // at every size. US units, Hazen-Williams.
 std::string town_system_file(int nodes);

@@ -2,6 +2,7 @@
 #include "interchange/inp_import.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cfloat>
 #include <cmath>
@@ -226,6 +227,12 @@ struct InNode {
   int order = 0;  // the line of its reservoir: sources keep the file's order
   bool kept = false;  // an end of a pump left out, whose grade is looked for: never merged
   std::string name;  // its KORVAN name
+  // What became of a node left out: the node its reservoir's pumps feed, the link whose
+  // pump or valve took its place, or a reservoir joined only by closed links.
+  int fed = -1;
+  int merged_into = -1;
+  bool closed_only = false;
+  bool renamed = false;
 };
 
 struct InLink {
@@ -249,6 +256,16 @@ struct InLink {
   double prv_minor = 0.0;
   std::string prv_source;  // ID of the valve's associated source, when its note names one
   int number = 0;
+  // What became of it: the kind it was given as, the pipe it sits on, the source whose
+  // pumps it is, the first pump of its station, a pipe of its own, closed or fixed open.
+  LinkKind given = LinkKind::PIPE;
+  int onto = -1;
+  int source_at = -1;
+  int station = -1;
+  bool own = false;
+  bool closed = false;
+  bool fixed_open = false;
+  bool renumbered = false;
 };
 
 // The elements one message is about, said once for all: their count and the first IDs.
@@ -307,8 +324,45 @@ class Importer {
     return places;
   }
 
+  // What became of each node and link of the file, once the network is built.
+  std::vector<InpIdRow> id_rows() const {
+    std::vector<InpIdRow> rows;
+    rows.reserve(nodes_.size() + links_.size() + closed_pipes_.size());
+    for (const InNode& n : nodes_) {
+      InpIdRow r;
+      r.id = n.id;
+      const std::string kind = n.kind == NodeKind::JUNCTION ? "JUNCTION" : n.kind == NodeKind::TANK ? "TANK" : "RESERVOIR";
+      if (n.live) {
+        r.korvan = n.name;
+        r.itself = true;
+        r.becomes = n.kind == NodeKind::TANK ? "TANK AS RESERVOIR AT HEAD " + trim_number(n.head) : kind;
+        if (n.pumped) r.becomes += ", PUMPED SOURCE";
+        if (n.pressure) r.becomes += " OF FIXED PRESSURE";
+        if (n.renamed) r.becomes += ", RENAMED";
+      } else if (n.fed >= 0) {
+        r.korvan = nodes_[n.fed].name;
+        r.becomes = kind + ", THE GRADE OF THE PUMPED SOURCE AT NODE " + nodes_[n.fed].name;
+      } else if (n.merged_into >= 0) {
+        r.becomes = "LEFT OUT, ITS PUMP OR VALVE ON PIPE " + std::to_string(pipe_of(n.merged_into));
+      } else {
+        r.becomes = n.closed_only ? "LEFT OUT, JOINED ONLY BY CLOSED LINKS" : "LEFT OUT";
+      }
+      rows.push_back(std::move(r));
+    }
+    for (std::size_t k = 0; k < links_.size(); ++k) rows.push_back(link_row(static_cast<int>(k)));
+    for (const auto& id : closed_pipes_) {
+      InpIdRow r;
+      r.node = false;
+      r.id = id;
+      r.becomes = "CLOSED, LEFT OUT";
+      rows.push_back(std::move(r));
+    }
+    return rows;
+  }
+
   bool run(std::string_view text) {
     const bool built = steps(text);
+    gather_lines_of_a_kind();
     for (const Tally& t : warnings_)
       say(" WARNING--" + t.what + " (" + std::to_string(t.count) + "): " + t.ids());
     for (const Tally& t : unrepresentable_)
@@ -318,6 +372,52 @@ class Importer {
   }
 
  private:
+  // The pipe number that holds link k, or 0.
+  int pipe_of(int k) const {
+    const InLink& l = links_[k];
+    if (l.live) return l.number;
+    if (l.onto >= 0) return pipe_of(l.onto);
+    if (l.station >= 0) return pipe_of(l.station);
+    return 0;
+  }
+
+  InpIdRow link_row(int k) const {
+    const InLink& l = links_[k];
+    InpIdRow r;
+    r.node = false;
+    r.id = l.id;
+    const std::string given = l.given == LinkKind::PUMP ? "PUMP" : l.given == LinkKind::PRV ? "PRV" : "PIPE";
+    if (l.live) {
+      r.korvan = std::to_string(l.number);
+      r.itself = true;
+      if (l.fixed_open) {
+        r.becomes = "PRV FIXED OPEN, A PIPE";
+      } else if (l.own) {
+        r.becomes = given + " ON A PIPE OF ITS OWN";
+      } else {
+        r.becomes = "PIPE";
+        if (l.has_booster) r.becomes += ", WITH A PUMP";
+        if (l.has_prv) r.becomes += ", WITH A PRV";
+      }
+      if (l.check) r.becomes += ", WITH A CHECK VALVE";
+      if (l.renumbered) r.becomes += ", RENUMBERED";
+    } else if (l.closed) {
+      r.becomes = "CLOSED IN [STATUS], LEFT OUT";
+    } else if (l.onto >= 0) {
+      r.korvan = std::to_string(pipe_of(l.onto));
+      r.becomes = given + " ON PIPE " + r.korvan;
+    } else if (l.source_at >= 0) {
+      r.becomes = "PUMPS OF THE SOURCE AT NODE " + nodes_[l.source_at].name;
+    } else if (l.station >= 0) {
+      const InpIdRow first = link_row(l.station);
+      r.korvan = first.korvan;
+      r.becomes = "IN PARALLEL WITH PUMP " + first.id + ", ONE STATION: " + first.becomes;
+    } else {
+      r.becomes = "LEFT OUT";
+    }
+    return r;
+  }
+
   bool steps(std::string_view text) {
     const std::string unreadable = unreadable_text(text);
     if (!unreadable.empty()) {
@@ -370,6 +470,56 @@ class Importer {
   }
 
   void say(const std::string& line) { out_.push_back(line); }
+  // A line of one of the kinds that a large network has thousands of, with what its
+  // summary shows of it.
+  enum Kind { TANK_AS_RESERVOIR, CLOSED_LINK, RENAMED, RENUMBERED, PUMP_OWN_PIPE, VALVE_OWN_PIPE, CHECK_ADDED, KINDS };
+  struct KindLine {
+    std::size_t line;
+    Kind kind;
+    std::string shown;
+  };
+  void say(Kind kind, const std::string& line, const std::string& shown) {
+    kind_lines_.push_back(KindLine{out_.size(), kind, shown});
+    say(line);
+  }
+  // The lines of a kind that has more than a handful become one line, in the place of the
+  // first: the count and the first few, the whole list being the ID list's.
+  void gather_lines_of_a_kind() {
+    std::array<int, KINDS> count{};
+    for (const KindLine& k : kind_lines_) ++count[k.kind];
+    if (std::none_of(count.begin(), count.end(), [](int c) { return c > MESSAGES_OF_A_KIND; })) return;
+    std::array<std::string, KINDS> shown;
+    std::array<int, KINDS> listed{};
+    std::vector<bool> drop(out_.size(), false);
+    std::array<std::size_t, KINDS> first{};
+    for (const KindLine& k : kind_lines_) {
+      if (count[k.kind] <= MESSAGES_OF_A_KIND) continue;
+      if (listed[k.kind] == 0) first[k.kind] = k.line;
+      else drop[k.line] = true;
+      if (listed[k.kind] < static_cast<int>(TALLY_NAMES)) shown[k.kind] += (listed[k.kind] > 0 ? ", " : "") + k.shown;
+      ++listed[k.kind];
+    }
+    const std::string length = trim_number(SHORT_PIPE_LENGTH);
+    const std::array<std::string, KINDS> what{
+        "WARNING--TANKS ARE TAKEN AS RESERVOIRS AT THEIR INITIAL LEVELS, AT HEAD",
+        "WARNING--LINKS CLOSED IN [STATUS] ARE LEFT OUT",
+        "NODE IDS ARE RENAMED", "LINK IDS BECOME PIPE NUMBERS",
+        "PUMPS ARE PLACED ON PIPES OF THEIR OWN, OF LENGTH " + length,
+        "VALVES ARE PLACED ON PIPES OF THEIR OWN, OF LENGTH " + length,
+        "PIPES GET A CHECK VALVE SO THAT THEIR PUMPS CANNOT RUN BACKWARDS"};
+    for (int k = 0; k < KINDS; ++k)
+      if (count[k] > MESSAGES_OF_A_KIND)
+        out_[first[k]] = " " + what[k] + " (" + std::to_string(count[k]) + "): " + shown[k] +
+                         ", ...; GIVE --ids FILE FOR THE WHOLE LIST.";
+    std::size_t kept = 0;
+    for (std::size_t k = 0; k < out_.size(); ++k)
+      if (k >= drop.size() || !drop[k]) {
+        if (kept != k) out_[kept] = std::move(out_[k]);
+        ++kept;
+      }
+    out_.resize(kept);
+    kind_lines_.clear();
+  }
   void refuse(const std::string& line) {
     say(line);
     ok_ = false;
@@ -505,8 +655,9 @@ class Importer {
       n.head = n.elevation + level;
       double lowest = 0.0;
       const bool at_minimum = line.items.size() > 3 && number(line.items[3], lowest) && level <= lowest;
-      say(" WARNING--TANK " + n.id + " IS TAKEN AS A RESERVOIR AT ITS INITIAL LEVEL, HEAD " +
-          trim_number(n.head) + ".");
+      say(TANK_AS_RESERVOIR,
+          " WARNING--TANK " + n.id + " IS TAKEN AS A RESERVOIR AT ITS INITIAL LEVEL, HEAD " + trim_number(n.head) + ".",
+          n.id + " AT " + trim_number(n.head));
       if (at_minimum)
         say(" WARNING--TANK " + n.id + " STARTS AT ITS MINIMUM LEVEL, WHERE THE ENGINE LETS IT ONLY FILL;"
             " AS A RESERVOIR IT ALSO SUPPLIES THE NETWORK.");
@@ -561,6 +712,7 @@ class Importer {
   }
 
   void keep(InLink&& link) {
+    link.given = link.kind;
     link_index_[link.id] = static_cast<int>(links_.size());
     ++nodes_[link.from].links;
     ++nodes_[link.to].links;
@@ -579,6 +731,7 @@ class Importer {
       if (minor != 0.0) warn_for("MINOR LOSSES ARE IGNORED, KORVAN PIPES HAVE NONE: PIPES", p.id);
       if (status == "CLOSED") {
         warn_for("CLOSED PIPES ARE LEFT OUT", p.id);
+        closed_pipes_.push_back(p.id);
         continue;
       }
       p.check = status == "CV";
@@ -658,12 +811,14 @@ class Importer {
       } else if (word == "CLOSED" || (pump_speed && speed == 0.0)) {
         if (!link.live) continue;
         link.live = false;
+        link.closed = true;
         --nodes_[link.from].links;
         --nodes_[link.to].links;
-        say(" WARNING--LINK " + link.id + " IS CLOSED IN [STATUS] AND IS LEFT OUT.");
+        say(CLOSED_LINK, " WARNING--LINK " + link.id + " IS CLOSED IN [STATUS] AND IS LEFT OUT.", link.id);
       } else if (word == "OPEN" && link.kind == LinkKind::PRV) {
         link.kind = LinkKind::PIPE;
         link.has_prv = false;
+        link.fixed_open = true;
         link.length = SHORT_PIPE_LENGTH;
         link.roughness = manning_ ? SHORT_PIPE_MANNING : SHORT_PIPE_HAZEN;
         say(" WARNING--VALVE " + link.id + " IS FIXED OPEN IN [STATUS]: IT BECOMES A PIPE OF LENGTH " +
@@ -680,6 +835,7 @@ class Importer {
       InNode& n = nodes_[k];
       if (n.kind == NodeKind::JUNCTION || !n.live || n.links != 0 || !joined[k]) continue;
       n.live = false;
+      n.closed_only = true;
       say(" WARNING--" + std::string(n.kind == NodeKind::TANK ? "TANK " : "RESERVOIR ") + n.id +
           " JOINS ONLY CLOSED LINKS AND IS LEFT OUT.");
     }
@@ -947,7 +1103,9 @@ class Importer {
     pipe.to = element.to;
     nodes_[junction].live = false;
     nodes_[junction].links = 0;
+    nodes_[junction].merged_into = k;
     element.live = false;
+    element.onto = k;
   }
 
   InLink& own_pipe(InLink& element, const char* what) {
@@ -962,8 +1120,11 @@ class Importer {
           widest = std::max(widest, l.diameter);
       element.diameter = widest > 0.0 ? widest : (u_.si ? 300.0 : 12.0);
     }
-    say(std::string(" ") + what + " " + element.id + " IS PLACED ON A PIPE OF ITS OWN, OF LENGTH " +
-        trim_number(SHORT_PIPE_LENGTH) + ".");
+    element.own = true;
+    say(element.given == LinkKind::PUMP ? PUMP_OWN_PIPE : VALVE_OWN_PIPE,
+        std::string(" ") + what + " " + element.id + " IS PLACED ON A PIPE OF ITS OWN, OF LENGTH " +
+            trim_number(SHORT_PIPE_LENGTH) + ".",
+        element.id);
     return element;
   }
 
@@ -995,8 +1156,10 @@ class Importer {
       std::reverse(pipe.vertices.begin(), pipe.vertices.end());
     }
     if (!pipe.check)
-      say(" PIPE " + pipe.id + " GETS A CHECK VALVE, FROM " + nodes_[leaving].id + ", SO THAT PUMP " +
-          pump.id + " CANNOT RUN BACKWARDS.");
+      say(CHECK_ADDED,
+          " PIPE " + pipe.id + " GETS A CHECK VALVE, FROM " + nodes_[leaving].id + ", SO THAT PUMP " + pump.id +
+              " CANNOT RUN BACKWARDS.",
+          pipe.id);
     pipe.check = true;
   }
 
@@ -1017,6 +1180,7 @@ class Importer {
           continue;
         first.booster.count += other.booster.count;
         other.live = false;
+        other.station = k;
         --nodes_[other.from].links;
         --nodes_[other.to].links;
         merged += ", " + other.id;
@@ -1049,8 +1213,10 @@ class Importer {
         d.note.values["FRAC"] = u.note.values.count("FRAC") ? u.note.values["FRAC"] : "0";
         u.live = false;
         u.links = 0;
+        u.fed = pump.to;
         --d.links;
         pump.live = false;
+        pump.source_at = pump.to;
         continue;
       }
       const int pipe = joining_pipe(pump, k, true);
@@ -1145,7 +1311,8 @@ class Importer {
       }
       taken.insert(name);
       n.name = name;
-      say(" NODE ID " + n.id + " IS RENAMED " + name + ".");
+      n.renamed = true;
+      say(RENAMED, " NODE ID " + n.id + " IS RENAMED " + name + ".", n.id + " AS " + name);
     }
     std::set<int> numbers;
     const int most = m_.limits.max_pipes;
@@ -1163,7 +1330,9 @@ class Importer {
       while (numbers.count(next) != 0) ++next;
       l.number = next;
       numbers.insert(next);
-      say(" LINK ID " + l.id + " BECOMES PIPE" + layout::I_wide(next, 4) + ".");
+      l.renumbered = true;
+      say(RENUMBERED, " LINK ID " + l.id + " BECOMES PIPE" + layout::I_wide(next, 4) + ".",
+          l.id + " AS " + std::to_string(next));
     }
   }
 
@@ -1344,6 +1513,8 @@ class Importer {
 
   Model& m_;
   std::vector<std::string>& out_;
+  std::vector<KindLine> kind_lines_;
+  std::vector<std::string> closed_pipes_;  // the pipes of [PIPES] closed there, left out
   const InpImportOptions& options_;
   std::vector<int32_t> slots_;  // the KORVAN node of each node of the file
   std::vector<int> left_out_;   // the pumps given by their power left out, as links
@@ -1383,10 +1554,12 @@ bool import_inp(std::string_view text, Model& model, std::vector<std::string>& m
 }
 
 bool import_inp(std::string_view text, Model& model, std::vector<std::string>& messages,
-                const InpImportOptions& options, std::vector<PowerPumpPlace>* power_pumps) {
+                const InpImportOptions& options, std::vector<PowerPumpPlace>* power_pumps,
+                std::vector<InpIdRow>* ids) {
   Importer importer(model, messages, options);
   const bool built = importer.run(text);
   if (built && power_pumps != nullptr) *power_pumps = importer.power_pumps();
+  if (ids != nullptr) *ids = built ? importer.id_rows() : std::vector<InpIdRow>{};
   return built;
 }
 

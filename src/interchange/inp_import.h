@@ -60,8 +60,26 @@ struct PowerPumpPlace {
   bool law = false;
 };
 
+// What became of one node or link of the INP file: the KORVAN node name or pipe number
+// that holds it (empty when none does) and how.
+struct InpIdRow {
+  bool node = true;       // a node of the file, or a link
+  std::string id;         // its ID in the file
+  std::string korvan;     // the KORVAN node name or pipe number, or ""
+  std::string becomes;    // what it became: JUNCTION, TANK AS RESERVOIR, PUMP ON PIPE 12, ...
+  bool itself = false;    // the KORVAN element named is this one (not one it was joined to)
+};
+
+// Lines of one kind (renamed IDs, renumbered links, pumps and valves given pipes of their
+// own, check valves added) are written one each up to this many; beyond it, one line
+// gives their count and the first of them.
+inline constexpr int MESSAGES_OF_A_KIND = 10;
+
+// `ids`, when given, receives a row for every node and link of the file, in the file's
+// order (links left out when closed after the rest).
 bool import_inp(std::string_view text, Model& model, std::vector<std::string>& messages,
-                const InpImportOptions& options, std::vector<PowerPumpPlace>* power_pumps);
+                const InpImportOptions& options, std::vector<PowerPumpPlace>* power_pumps,
+                std::vector<InpIdRow>* ids = nullptr);
 
 // A name an INP ID keeps in KORVAN: one to eight printable characters, without the
 // first four letters of a word that identification takes as a command.

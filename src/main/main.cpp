@@ -51,6 +51,7 @@ struct CommandLine {
   korvan::Capacities capacities;
   bool match_korvan = false;
   bool overwrite = false;          // an existing output file may be replaced
+  std::string ids;                 // --ids: the ID list of --import-inp ("-": standard output)
   korvan::ScriptedJob scripted;    // --batch, --json, --csv and the settings they take
   bool results = false;            // --json or --csv given
   bool help = false;
@@ -170,11 +171,16 @@ constexpr Option OPTIONS[] = {
      [](CommandLine& line, Operands) { line.match_korvan = true; }},
     {"--import-inp", "IN.INP|- OUT_FILE", 2, true, static_cast<unsigned>(Job::IMPORT), false,
      "write an EPANET INP file (- for standard input) as a system description file", start_job<Job::IMPORT>},
+    {"--ids", "FILE|-", 1, false, static_cast<unsigned>(Job::IMPORT), false,
+     "with --import-inp: what became of every INP ID (its KORVAN name or pipe number) as CSV in FILE"
+     " (- for standard output, the messages then on standard error)",
+     [](CommandLine& line, Operands o) { line.ids = o[0]; }},
     {"--batch", "SYSTEM_FILE REPORT|-", 2, true, static_cast<unsigned>(Job::BATCH), false,
      "the batch job with no questions: SYSTEM_FILE analysed, its report written to REPORT (- for standard output)",
      start_job<Job::BATCH>},
     {"--overwrite", "", 0, false, (Job::BATCH | Job::IMPORT) | Job::EXPORT | Job::MAP, false,
-     "with --batch, --import-inp, --export-inp or --map: replace an existing REPORT, OUT_FILE, OUT.INP or OUT.SVG",
+     "with --batch, --import-inp, --export-inp or --map: replace an existing REPORT, OUT_FILE (and --ids FILE),"
+     " OUT.INP or OUT.SVG",
      [](CommandLine& line, Operands) { line.overwrite = true; }},
     {"--json", "FILE|-", 1, false, SCRIPTED, false,
      "the results as JSON in FILE (- for standard output); without --batch, of SYSTEM_FILE alone",
@@ -380,7 +386,9 @@ int main(int argc, char** argv) {
     const bool document_out = line.scripted.json == "-" || (line.job == Job::BATCH && line.files[1] == "-");
     console = std::make_unique<korvan::JobConsole>(std::cin, document_out ? unshown : std::cout, std::cerr);
   } else {
-    console = std::make_unique<korvan::StdConsole>(std::cin, std::cout, isatty(STDIN_FILENO) != 0);
+    // An import whose ID list goes to standard output says its messages on standard error.
+    const bool ids_out = line.job == Job::IMPORT && line.ids == "-";
+    console = std::make_unique<korvan::StdConsole>(std::cin, ids_out ? std::cerr : std::cout, isatty(STDIN_FILENO) != 0);
   }
   // The session is large (every table of the network, the analysis and the listings):
   // it lives on the heap, not on main's stack. Tables for the largest capacities need
@@ -412,7 +420,7 @@ int main(int argc, char** argv) {
         status = korvan::export_inp_job(session, line.files[0], line.files[1], line.match_korvan, line.overwrite);
         break;
       case Job::IMPORT:
-        status = korvan::import_inp_job(session, line.files[0], line.files[1], line.overwrite);
+        status = korvan::import_inp_job(session, line.files[0], line.files[1], line.overwrite, line.ids, &std::cout);
         break;
       case Job::BATCH:
       case Job::RESULTS: {

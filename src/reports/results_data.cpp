@@ -272,18 +272,6 @@ std::string json_settings(const Model& m) {
 
 // --- CSV ---------------------------------------------------------------------------
 
-// A field as RFC 4180 has it: quoted when it holds a comma, a quote or a line end, its
-// quotes doubled.
-std::string csv_field(const std::string& s) {
-  if (s.find_first_of(",\"\r\n") == std::string::npos) return s;
-  std::string out = "\"";
-  for (char c : s) {
-    if (c == '"') out += '"';
-    out += c;
-  }
-  return out + "\"";
-}
-
 std::string csv_cell(const Cell& c) {
   switch (c.kind) {
     case Cell::REAL: return shortest_text(c.real);
@@ -310,6 +298,18 @@ std::string csv_text(const ResultTable& t) {
 }
 
 }  // namespace
+
+// A field as RFC 4180 has it: quoted when it holds a comma, a quote or a line end, its
+// quotes doubled.
+std::string csv_field(const std::string& s) {
+  if (s.find_first_of(",\"\r\n") == std::string::npos) return s;
+  std::string out = "\"";
+  for (char c : s) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  return out + "\"";
+}
 
 std::string shortest_text(float value) {
   if (!std::isfinite(value)) return "";

@@ -31,6 +31,10 @@ std::vector<CsvTable> results_csv(const Model& model, const AnalysisState& analy
 // cannot hold (NaN, infinity).
 std::string shortest_text(float value);
 
+// A CSV field as RFC 4180 has it: quoted when it holds a comma, a quote or a line end, its
+// quotes doubled.
+std::string csv_field(const std::string& s);
+
 // The stable name of a RUN's ending ("converged", "not-converged", "fragmented"...).
 const char* run_end_name(RunEnd end);
 

@@ -16,6 +16,7 @@
 #include "interchange/inp_import.h"
 #include "io/bounded_read.h"
 #include "io/whole_file.h"
+#include "reports/results_data.h"
 #include "session/existing_output.h"
 #include "session/quiet_run.h"
 
@@ -52,7 +53,7 @@ double power_pump_flow(const Session& s, const PowerPumpPlace& p) {
 }  // namespace
 
 bool import_with_power_pumps(Session& s, std::string_view text, const std::string& system_file,
-                             std::vector<std::string>& messages) {
+                             std::vector<std::string>& messages, std::vector<InpIdRow>* ids) {
   // A pump given by its power holds its law only over the flows its curve was sampled
   // over. The network is analysed with the curve sampled about an estimated flow, then
   // about the flow each such pump worked at, until each works inside its range.
@@ -70,7 +71,7 @@ bool import_with_power_pumps(Session& s, std::string_view text, const std::strin
   };
   for (int round = 0; round < POWER_PUMP_ROUNDS; ++round) {
     messages.clear();
-    if (!import_inp(text, s.model, messages, options, &places)) return false;
+    if (!import_inp(text, s.model, messages, options, &places, ids)) return false;
     if (places.empty()) return true;
     const bool ran = analyse();
     const bool power_pumps = std::any_of(places.begin(), places.end(), [](const PowerPumpPlace& p) { return !p.law; });
@@ -136,7 +137,7 @@ bool import_with_power_pumps(Session& s, std::string_view text, const std::strin
   }
   // The model as the last import built it (the analysis read it back from the file).
   messages.clear();
-  const bool built = import_inp(text, s.model, messages, options, &places);
+  const bool built = import_inp(text, s.model, messages, options, &places, ids);
   for (const auto& id : outside)
     messages.push_back(" WARNING--PUMP " + id + " WORKS OUTSIDE THE FLOWS ITS CURVE WAS SAMPLED OVER.");
   // Without a converged analysis the ranges rest on the estimate alone.
@@ -234,19 +235,45 @@ class ScratchFile {
 
 }  // namespace
 
-int import_inp_job(Session& s, const std::string& inp_file, const std::string& system_file, bool overwrite) {
+std::string id_list_csv(const std::vector<InpIdRow>& rows) {
+  std::string text = "kind,inp_id,korvan,becomes\r\n";
+  for (const InpIdRow& r : rows)
+    text += std::string(r.node ? "NODE" : "LINK") + "," + csv_field(r.id) + "," + csv_field(r.korvan) + "," +
+            csv_field(r.becomes) + "\r\n";
+  return text;
+}
+
+int import_inp_job(Session& s, const std::string& inp_file, const std::string& system_file, bool overwrite,
+                   const std::string& ids_file, std::ostream* standard_output) {
   // "-" is standard input, read as a file or a pipe is.
   const bool standard_input = inp_file == "-";
   const std::string source = standard_input ? "/dev/stdin" : inp_file;
+  const std::string not_written = " NO SYSTEM DESCRIPTION FILE WAS WRITTEN: ";
   if (same_file(source, system_file)) {
-    s.term.out.line(" NO SYSTEM DESCRIPTION FILE WAS WRITTEN: " + system_file + " IS THE INP FILE ITSELF.");
+    s.term.out.line(not_written + system_file + " IS THE INP FILE ITSELF.");
     return EXIT_FATAL;
   }
-  // A system description file is the user's own work: it is replaced only when asked.
-  const std::string existing = existing_output_refusal(system_file, overwrite);
-  if (!existing.empty()) {
-    s.term.out.line(" NO SYSTEM DESCRIPTION FILE WAS WRITTEN: " + existing + ".");
-    return EXIT_FATAL;
+  // The ID list to standard output ("-") replaces no file.
+  const bool ids_out = ids_file == "-" && standard_output != nullptr;
+  if (!ids_file.empty() && !ids_out) {
+    if (same_file(source, ids_file)) {
+      s.term.out.line(not_written + "THE ID LIST " + ids_file + " IS THE INP FILE ITSELF.");
+      return EXIT_FATAL;
+    }
+    if (same_file(system_file, ids_file)) {
+      s.term.out.line(not_written + "THE ID LIST AND THE SYSTEM DESCRIPTION FILE ARE BOTH " + ids_file + ".");
+      return EXIT_FATAL;
+    }
+  }
+  // A system description file is the user's own work: it is replaced only when asked, and
+  // so is a file named for the ID list.
+  for (const std::string& output : {system_file, ids_out ? std::string() : ids_file}) {
+    if (output.empty()) continue;
+    const std::string existing = existing_output_refusal(output, overwrite);
+    if (!existing.empty()) {
+      s.term.out.line(not_written + existing + ".");
+      return EXIT_FATAL;
+    }
   }
   std::string text;
   const std::string failure = read_bounded_file(source, INP_FILE_LIMIT, text);
@@ -256,19 +283,36 @@ int import_inp_job(Session& s, const std::string& inp_file, const std::string& s
     return EXIT_FATAL;
   }
   std::vector<std::string> messages;
+  std::vector<InpIdRow> ids;
   const ScratchFile scratch;
-  const bool built = import_with_power_pumps(s, text, scratch.name().empty() ? system_file : scratch.name(), messages);
+  const bool built = import_with_power_pumps(s, text, scratch.name().empty() ? system_file : scratch.name(), messages,
+                                             ids_file.empty() ? nullptr : &ids);
   for (const auto& line : messages) s.term.out.line(line);
   if (!built) {
     s.term.out.line(" NO SYSTEM DESCRIPTION FILE WAS WRITTEN.");
     return EXIT_FATAL;
   }
-  const std::string not_written = write_lines(system_file, system_description_lines(s.model));
-  if (!not_written.empty()) {
-    s.term.out.line(" THE SYSTEM DESCRIPTION FILE COULD NOT BE WRITTEN TO " + system_file + ": " + not_written);
+  const std::string failure_to_write = write_lines(system_file, system_description_lines(s.model));
+  if (!failure_to_write.empty()) {
+    s.term.out.line(" THE SYSTEM DESCRIPTION FILE COULD NOT BE WRITTEN TO " + system_file + ": " + failure_to_write);
     return EXIT_FATAL;
   }
   s.term.out.line(" SYSTEM DESCRIPTION FILE WRITTEN TO " + system_file);
+  if (ids_file.empty()) return EXIT_NORMAL;
+  const std::string csv = id_list_csv(ids);
+  std::string ids_failure;
+  if (ids_out) {
+    *standard_output << csv;
+    standard_output->flush();
+    if (!*standard_output) ids_failure = "CANNOT WRITE STANDARD OUTPUT";
+  } else {
+    ids_failure = failure_text(write_job_output(ids_file, csv));
+  }
+  if (!ids_failure.empty()) {
+    s.term.out.line(" THE ID LIST COULD NOT BE WRITTEN TO " + ids_file + ": " + ids_failure);
+    return EXIT_FATAL;
+  }
+  if (!ids_out) s.term.out.line(" ID LIST WRITTEN TO " + ids_file);
   return EXIT_NORMAL;
 }
 

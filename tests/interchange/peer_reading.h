@@ -14,6 +14,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <set>
@@ -105,14 +106,14 @@ struct PeerAgreement {
   std::string messages;      // the import's, one a line
 };
 
-// The renames the import announced: " NODE ID x IS RENAMED y." and " LINK ID x BECOMES PIPE n."
-inline void renames(const std::vector<std::string>& messages, std::map<std::string, std::string>& node_id,
+// The INP ID of each KORVAN node and pipe that the import renamed or renumbered, from its
+// ID list.
+inline void renames(const std::vector<InpIdRow>& ids, std::map<std::string, std::string>& node_id,
                     std::map<int, std::string>& link_id) {
-  for (const auto& m : messages) {
-    char a[256], b[256];
-    int n = 0;
-    if (std::sscanf(m.c_str(), " NODE ID %255s IS RENAMED %255[^.].", a, b) == 2) node_id[b] = a;
-    if (std::sscanf(m.c_str(), " LINK ID %255s BECOMES PIPE %d.", a, &n) == 2) link_id[n] = a;
+  for (const InpIdRow& r : ids) {
+    if (!r.itself || r.korvan == r.id) continue;
+    if (r.node) node_id[r.korvan] = r.id;
+    else link_id[std::atoi(r.korvan.c_str())] = r.id;
   }
 }
 
@@ -150,8 +151,9 @@ inline PeerAgreement compare_with_peer(const std::string& inp_file, const std::s
   Session& s = h->session;
   s.term.job.batch_job = true;
   std::vector<std::string> messages;
+  std::vector<InpIdRow> ids;
   // The import writes the system file only for its analyses of pumps given by their power.
-  const bool imported = import_with_power_pumps(s, text, "peer.dat", messages);
+  const bool imported = import_with_power_pumps(s, text, "peer.dat", messages, &ids);
   if (imported) WorkFolder::write_lines("peer.dat", system_description_lines(s.model));
   if (!imported || !read_named_system_file(s, "peer.dat")) {
     a.transcript = "not imported:\n" + dump(messages);
@@ -165,7 +167,7 @@ inline PeerAgreement compare_with_peer(const std::string& inp_file, const std::s
   for (const auto& line : messages) a.messages += line + "\n";
   std::map<std::string, std::string> node_id;
   std::map<int, std::string> link_id;
-  renames(messages, node_id, link_id);
+  renames(ids, node_id, link_id);
   const Model& m = s.model;
   const InpUnits u = inp_units_for(m);
   std::map<std::string, double> roughness;

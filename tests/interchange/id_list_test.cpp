@@ -74,6 +74,7 @@ TEST(IdList, LinesOfAKindAreOneLineBeyondAHandful) {
     EXPECT_EQ(count_with(said, " BECOMES PIPE"), over ? 0u : static_cast<std::size_t>(renumbered));
     EXPECT_EQ(count_with(said, "IS TAKEN AS A RESERVOIR"), c.gathered ? 0u : static_cast<std::size_t>(c.tanks));
     EXPECT_EQ(count_with(said, "IS PLACED ON A PIPE OF ITS OWN"), c.gathered ? 0u : static_cast<std::size_t>(c.pumps));
+    EXPECT_TRUE(std::none_of(said.begin(), said.end(), [](const std::string& l) { return l.empty(); }));
     const std::string list = ", ...; GIVE --ids FILE FOR THE WHOLE LIST.";
     EXPECT_EQ(count_with(said, list), (over ? 1u : 0u) + (c.gathered ? 4u : 0u));
     if (over) {

@@ -19,8 +19,8 @@ namespace korvan {
 
 // Builds the network of the INP text into `model` (emptied first) through the model's
 // editing operations. `messages` receives the warnings (patterns ignored, tanks taken at
-// their initial level, renamed IDs and renumbered links with their new names) and the
-// refusals, each naming the element. False when the file holds anything KORVAN cannot
+// their initial level, renamed IDs and renumbered links with their new names, each kind
+// one line beyond MESSAGES_OF_A_KIND) and the refusals, each naming the element. False when the file holds anything KORVAN cannot
 // represent: the model is then not to be used.
 bool import_inp(std::string_view text, Model& model, std::vector<std::string>& messages);
 
@@ -76,7 +76,7 @@ struct InpIdRow {
 inline constexpr int MESSAGES_OF_A_KIND = 10;
 
 // `ids`, when given, receives a row for every node and link of the file, in the file's
-// order (links left out when closed after the rest).
+// order, the pipes closed in [PIPES] after the rest.
 bool import_inp(std::string_view text, Model& model, std::vector<std::string>& messages,
                 const InpImportOptions& options, std::vector<PowerPumpPlace>* power_pumps,
                 std::vector<InpIdRow>* ids = nullptr);

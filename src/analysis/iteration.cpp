@@ -126,6 +126,15 @@ class Iteration {
   bool regularising_ = false;
   bool last_solve_failed_ = false;
   bool prv_changed_ = false;
+  // Stations on check-valve pipes held to their chord slopes (held_to_chord): in a repeat
+  // with damped corrections, and from the start on the sparse path. A station whose
+  // fitted curve rises near shut-off gives its pipe a slope below nought at the small
+  // flow it starts from: the factor then meets pivots that are not positive, and the
+  // iteration regularises round after round, the few rounds it solves running the flows
+  // away (a public city network of 43 such stations did so for all its iterations). A
+  // network in a band keeps its curves' own slopes in its first analysis, as its
+  // listings have always shown them.
+  bool chord_slopes_ = false;
   float level_ = 0.0f;
   float factor_ = 1.0f;
   int successes_ = 0;
@@ -161,7 +170,7 @@ class Iteration {
   // at which its pump's fitted head starts to rise beyond the last entered point
   // (0: no such flow).
   Table<float>& booster_rising_ = w_.booster_rising;
-  // Damped corrections: the chord slope of each booster station's curve.
+  // The chord slope of each booster station's curve, where stations are held to it.
   Table<float>& booster_chord_ = w_.booster_chord;
   Table<float>& source_rising_ = w_.source_rising;
   // The node balances the flows must keep.
@@ -400,7 +409,7 @@ bool Iteration::special_losses(std::size_t i) {
     const bool scaled = iterations_ > BOOSTER_SCALING_AFTER;
     BoosterPumpHead pump = booster_pump_head(m_, m_.boosters[step.booster], q,
                                              scaled ? BoosterSlope::SCALED : BoosterSlope::CURVE);
-    if (a_.damped_corrections) held_to_chord(step, q, scaled, pump);
+    if (chord_slopes_) held_to_chord(step, q, scaled, pump);
     a_.pipe_headloss[p] -= pump.gain;
     loss -= pump.gain;
     slope -= pump.slope;
@@ -413,10 +422,11 @@ bool Iteration::special_losses(std::size_t i) {
   return true;
 }
 
-// Repeated with damped corrections, a booster station on a pipe with a check valve, which
-// may stand idle, is taken at no less than the chord slope of its curve. Near shut-off a
-// fitted curve is flat, or even rising a little: stations side by side between two nodes,
-// each on a short pipe, then form a loop with hardly any slope, and its corrections run
+// On the sparse path, and repeated with damped corrections, a booster station on a pipe
+// with a check valve, which may stand idle, is taken at no less than the chord slope of
+// its curve. Near shut-off a fitted curve is flat, or even rising a little: stations side
+// by side between two nodes, each on a short pipe, then form a loop with hardly any slope,
+// or one below nought that leaves the equations without a factor, and its corrections run
 // away. Under reverse flow such a station gains its shut-off head plus the chord's head for
 // the flow run backwards, with the chord's slope: the iteration then settles on a small
 // reverse flow, which the check valve takes out, where the shut-off head alone would leave
@@ -705,11 +715,13 @@ bool Iteration::run() {
   booster_rising_.fill(0.0f);
   booster_chord_.fill(-1.0f);
   source_rising_.fill(0.0f);
-  if (a_.damped_corrections) {
-    for (int32_t b = 1; b <= m_.booster_count; ++b) {
-      booster_rising_[b] = booster_rising_flow(m_, m_.boosters[b]);
+  chord_slopes_ = a_.damped_corrections || a_.sparse_equations;
+  if (chord_slopes_)
+    for (int32_t b = 1; b <= m_.booster_count; ++b)
       booster_chord_[b] = booster_chord_slope(m_, m_.boosters[b]);
-    }
+  if (a_.damped_corrections) {
+    for (int32_t b = 1; b <= m_.booster_count; ++b)
+      booster_rising_[b] = booster_rising_flow(m_, m_.boosters[b]);
     for (int32_t r = 1; r <= m_.reservoir_count; ++r)
       source_rising_[r] = source_rising_supply(m_, m_.reservoirs[r]);
   }

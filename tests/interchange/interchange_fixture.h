@@ -67,6 +67,7 @@ inline EngineSolution solve_with_epanet(const std::string& inp_file) {
 // KORVAN's results of a network read from a file: node grades by name, pipe flows by number.
 struct KorvanSolution {
   bool converged = false;
+  bool repeated = false;  // RUN repeated the analysis with damped corrections
   std::map<std::string, double> head;
   std::map<int, double> flow;
 };
@@ -82,6 +83,7 @@ inline KorvanSolution run_korvan(Session& s) {
   s.term.job.batch_job = true;
   run_command(s);
   k.converged = s.analysis.analysis_status == ANALYSIS_CONVERGED;
+  k.repeated = s.analysis.outcome.damped;
   for (int n = 1; n <= s.model.node_slots; ++n)
     if (!is_blank(s.model.nodes[n].node_name)) k.head[node_id_of(s.model, n)] = s.analysis.node_hgl[n];
   for (int p = 1; p <= s.model.pipe_slots; ++p)

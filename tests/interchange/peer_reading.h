@@ -98,6 +98,7 @@ struct PeerAgreement {
   double pressure = 0.0, flow = 0.0;
   std::string worst_node, worst_link;
   int nodes = 0, links = 0;  // compared
+  bool repeated = false;     // KORVAN converged only when RUN repeated its analysis
   // Pumps given by their power whose flow in the engine's solution lies within the range
   // of flows the import sampled their law over, and those whose flow does not.
   int power_pumps_inside = 0;
@@ -160,6 +161,7 @@ inline PeerAgreement compare_with_peer(const std::string& inp_file, const std::s
     return a;
   }
   const KorvanSolution k = run_korvan(s);
+  a.repeated = k.repeated;
   if (!k.converged) {
     a.transcript = "KORVAN did not converge:\n" + dump(h->records());
     return a;

@@ -54,13 +54,16 @@ TEST_F(PublicNetworks, AWholeCountyNetworkAgreesWithTheEngineWithinHalfAPercent)
 // The whole city network, with tables for 5000 nodes: 33 sources (32 tanks), pumps of
 // different curves side by side, a pump given by its power beside one with a head curve,
 // two PRVs: every node's pressure and every link's flow within half a percent of the
-// engine's, the pump given by its power inside its range.
+// engine's, the pump given by its power inside its range. Its equations are factored
+// sparse, and it converges in RUN's first analysis: stations whose fitted curves rise
+// near shut-off, on pipes with check valves, must not leave the equations unfactorable.
 TEST_F(PublicNetworks, AWholeCityNetworkAgreesWithTheEngineWithinHalfAPercent) {
   const testing::PeerAgreement a =
       testing::compare_with_peer(network("Net6.inp"), "peer.inp", Capacities::of_size(5000));
   ASSERT_TRUE(a.transcript.empty()) << a.transcript;
   EXPECT_GE(a.nodes, 3300);
   EXPECT_GE(a.links, 3800);
+  EXPECT_FALSE(a.repeated);
   EXPECT_LT(a.pressure, 0.005) << a.worst_node;
   EXPECT_LT(a.flow, 0.005) << a.worst_link;
   EXPECT_EQ(a.power_pumps_inside, 1);

@@ -362,7 +362,7 @@ class Importer {
 
   bool run(std::string_view text) {
     const bool built = steps(text);
-    gather_lines_of_a_kind();
+    gather_lines_of_a_kind(built && ok_);
     for (const Tally& t : warnings_)
       say(" WARNING--" + t.what + " (" + std::to_string(t.count) + "): " + t.ids());
     for (const Tally& t : unrepresentable_)
@@ -483,8 +483,9 @@ class Importer {
     say(line);
   }
   // The lines of a kind that has more than a handful become one line, in the place of the
-  // first: the count and the first few, the whole list being the ID list's.
-  void gather_lines_of_a_kind() {
+  // first: the count and the first few, the whole list being the ID list's (of a network
+  // built: a refused one has none).
+  void gather_lines_of_a_kind(bool built) {
     std::array<int, KINDS> count{};
     for (const KindLine& k : kind_lines_) ++count[k.kind];
     if (std::none_of(count.begin(), count.end(), [](int c) { return c > MESSAGES_OF_A_KIND; })) return;
@@ -501,7 +502,7 @@ class Importer {
     }
     const std::string length = trim_number(SHORT_PIPE_LENGTH);
     const std::array<std::string, KINDS> what{
-        "WARNING--TANKS ARE TAKEN AS RESERVOIRS AT THEIR INITIAL LEVELS, AT HEAD",
+        "WARNING--TANKS ARE TAKEN AS RESERVOIRS AT THEIR INITIAL LEVELS",
         "WARNING--LINKS CLOSED IN [STATUS] ARE LEFT OUT",
         "NODE IDS ARE RENAMED", "LINK IDS BECOME PIPE NUMBERS",
         "PUMPS ARE PLACED ON PIPES OF THEIR OWN, OF LENGTH " + length,
@@ -510,7 +511,7 @@ class Importer {
     for (int k = 0; k < KINDS; ++k)
       if (count[k] > MESSAGES_OF_A_KIND)
         out_[first[k]] = " " + what[k] + " (" + std::to_string(count[k]) + "): " + shown[k] +
-                         ", ...; GIVE --ids FILE FOR THE WHOLE LIST.";
+                         (built ? ", ...; GIVE --ids FILE FOR THE WHOLE LIST." : ", ...");
     std::size_t kept = 0;
     for (std::size_t k = 0; k < out_.size(); ++k)
       if (k >= drop.size() || !drop[k]) {
@@ -657,7 +658,7 @@ class Importer {
       const bool at_minimum = line.items.size() > 3 && number(line.items[3], lowest) && level <= lowest;
       say(TANK_AS_RESERVOIR,
           " WARNING--TANK " + n.id + " IS TAKEN AS A RESERVOIR AT ITS INITIAL LEVEL, HEAD " + trim_number(n.head) + ".",
-          n.id + " AT " + trim_number(n.head));
+          n.id + " AT HEAD " + trim_number(n.head));
       if (at_minimum)
         say(" WARNING--TANK " + n.id + " STARTS AT ITS MINIMUM LEVEL, WHERE THE ENGINE LETS IT ONLY FILL;"
             " AS A RESERVOIR IT ALSO SUPPLIES THE NETWORK.");

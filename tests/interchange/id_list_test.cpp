@@ -86,8 +86,8 @@ TEST(IdList, LinesOfAKindAreOneLineBeyondAHandful) {
     EXPECT_EQ(count_with(said, " NODE IDS ARE RENAMED (" + std::to_string(c.junctions) +
                                    "): JUNCTION-1 AS JUNCTION, JUNCTION-2 AS JUNCTI~1,"),
               1u);
-    EXPECT_EQ(count_with(said, " WARNING--TANKS ARE TAKEN AS RESERVOIRS AT THEIR INITIAL LEVELS, AT HEAD (" +
-                                   std::to_string(c.tanks) + "): TANK-1 AT 171.000, TANK-2 AT 172.000,"),
+    EXPECT_EQ(count_with(said, " WARNING--TANKS ARE TAKEN AS RESERVOIRS AT THEIR INITIAL LEVELS (" +
+                                   std::to_string(c.tanks) + "): TANK-1 AT HEAD 171.000, TANK-2 AT HEAD 172.000,"),
               1u);
     EXPECT_EQ(count_with(said, " PUMPS ARE PLACED ON PIPES OF THEIR OWN, OF LENGTH 1.00000 (" +
                                    std::to_string(c.pumps) + "): PUMP-1, PUMP-2, PUMP-3, PUMP-4, PUMP-5" + list),
@@ -95,6 +95,15 @@ TEST(IdList, LinesOfAKindAreOneLineBeyondAHandful) {
     // The warnings said once for all stay as they were.
     EXPECT_EQ(count_with(said, " WARNING--CLOSED PIPES ARE LEFT OUT (1): SHUT"), 1u);
   }
+  // A file refused has no ID list to point to.
+  Model model;
+  Lines said;
+  ASSERT_FALSE(import_inp(town(1, most + 1) + "[VALVES]\nV9 JX JY 6 TCV 5 0\n", model, said));
+  EXPECT_EQ(count_with(said, " WARNING--TANKS ARE TAKEN AS RESERVOIRS AT THEIR INITIAL LEVELS (" + std::to_string(most + 1) +
+                                 "): TANK-1 AT HEAD 171.000, TANK-2 AT HEAD 172.000, TANK-3 AT HEAD 173.000, TANK-4 AT HEAD 174.000, TANK-5 "
+                             "AT HEAD 175.000, ..."),
+            1u);
+  EXPECT_EQ(count_with(said, "--ids"), 0u);
 }
 
 struct Row {

@@ -472,7 +472,7 @@ class Importer {
   void say(const std::string& line) { out_.push_back(line); }
   // A line of one of the kinds that a large network has thousands of, with what its
   // summary shows of it.
-  enum Kind { TANK_AS_RESERVOIR, CLOSED_LINK, RENAMED, RENUMBERED, PUMP_OWN_PIPE, VALVE_OWN_PIPE, CHECK_ADDED, KINDS };
+  enum Kind { TANK_AS_RESERVOIR, TANK_AT_MINIMUM, CLOSED_LINK, FIXED_OPEN, RENAMED, RENUMBERED, PUMP_OWN_PIPE, VALVE_OWN_PIPE, CHECK_ADDED, KINDS };
   struct KindLine {
     std::size_t line;
     Kind kind;
@@ -503,7 +503,10 @@ class Importer {
     const std::string length = trim_number(SHORT_PIPE_LENGTH);
     const std::array<std::string, KINDS> what{
         "WARNING--TANKS ARE TAKEN AS RESERVOIRS AT THEIR INITIAL LEVELS",
+        "WARNING--TANKS START AT THEIR MINIMUM LEVELS, WHERE THE ENGINE LETS THEM ONLY FILL; AS RESERVOIRS THEY ALSO"
+        " SUPPLY THE NETWORK",
         "WARNING--LINKS CLOSED IN [STATUS] ARE LEFT OUT",
+        "WARNING--VALVES FIXED OPEN IN [STATUS] BECOME PIPES OF LENGTH " + length + ", WITHOUT MINOR LOSS",
         "NODE IDS ARE RENAMED", "LINK IDS BECOME PIPE NUMBERS",
         "PUMPS ARE PLACED ON PIPES OF THEIR OWN, OF LENGTH " + length,
         "VALVES ARE PLACED ON PIPES OF THEIR OWN, OF LENGTH " + length,
@@ -660,8 +663,10 @@ class Importer {
           " WARNING--TANK " + n.id + " IS TAKEN AS A RESERVOIR AT ITS INITIAL LEVEL, HEAD " + trim_number(n.head) + ".",
           n.id + " AT HEAD " + trim_number(n.head));
       if (at_minimum)
-        say(" WARNING--TANK " + n.id + " STARTS AT ITS MINIMUM LEVEL, WHERE THE ENGINE LETS IT ONLY FILL;"
-            " AS A RESERVOIR IT ALSO SUPPLIES THE NETWORK.");
+        say(TANK_AT_MINIMUM,
+            " WARNING--TANK " + n.id + " STARTS AT ITS MINIMUM LEVEL, WHERE THE ENGINE LETS IT ONLY FILL;"
+            " AS A RESERVOIR IT ALSO SUPPLIES THE NETWORK.",
+            n.id);
     }
   }
 
@@ -822,8 +827,10 @@ class Importer {
         link.fixed_open = true;
         link.length = SHORT_PIPE_LENGTH;
         link.roughness = manning_ ? SHORT_PIPE_MANNING : SHORT_PIPE_HAZEN;
-        say(" WARNING--VALVE " + link.id + " IS FIXED OPEN IN [STATUS]: IT BECOMES A PIPE OF LENGTH " +
-            trim_number(SHORT_PIPE_LENGTH) + ", WITHOUT MINOR LOSS.");
+        say(FIXED_OPEN,
+            " WARNING--VALVE " + link.id + " IS FIXED OPEN IN [STATUS]: IT BECOMES A PIPE OF LENGTH " +
+                trim_number(SHORT_PIPE_LENGTH) + ", WITHOUT MINOR LOSS.",
+            link.id);
       } else if (word != "OPEN" && word != "ACTIVE") {
         refuse(" [STATUS] GIVES LINK " + link.id + " THE STATUS " + word + ", WHICH KORVAN CANNOT REPRESENT.");
         return;

@@ -27,15 +27,15 @@ using Lines = std::vector<std::string>;
 using testing::file_text;
 
 // A town of `n` junctions in a chain fed from a lake, with IDs no KORVAN name can keep
-// (JUNCTION-k) and link IDs that are no pipe numbers (L-k); `tanks` tanks hang on the
-// first junction, `pumps` pumps (of different curves) beside pipe L-1 that each get a
+// (JUNCTION-k) and link IDs that are no pipe numbers (L-k); `tanks` tanks at their
+// minimum levels hang on the first junction, `pumps` pumps (of different curves) beside pipe L-1 that each get a
 // pipe of their own, and a closed pipe and a PRV that joins pipe LY come with them.
 std::string town(int n, int tanks = 0, int pumps = 0) {
   std::ostringstream t;
   t << "[JUNCTIONS]\n";
   for (int k = 1; k <= n; ++k) t << "JUNCTION-" << k << " " << 100 - k * 0.1 << " 5\n";
   t << "JX 80 0\nJY 80 5\n[RESERVOIRS]\nLAKE 300\n[TANKS]\n";
-  for (int k = 1; k <= tanks; ++k) t << "TANK-" << k << " 150 " << 20 + k << " 0 40 30\n";
+  for (int k = 1; k <= tanks; ++k) t << "TANK-" << k << " 150 " << 20 + k << " " << 20 + k << " 40 30\n";
   t << "[PIPES]\nL-1 LAKE JUNCTION-1 500 12 120\n";
   for (int k = 2; k <= n; ++k) t << "L-" << k << " JUNCTION-" << k - 1 << " JUNCTION-" << k << " 300 8 110\n";
   for (int k = 1; k <= tanks; ++k) t << "TL-" << k << " TANK-" << k << " JUNCTION-1 200 6 100\n";
@@ -73,10 +73,11 @@ TEST(IdList, LinesOfAKindAreOneLineBeyondAHandful) {
     EXPECT_EQ(count_with(said, " IS RENAMED "), c.gathered ? 0u : static_cast<std::size_t>(c.junctions));
     EXPECT_EQ(count_with(said, " BECOMES PIPE"), over ? 0u : static_cast<std::size_t>(renumbered));
     EXPECT_EQ(count_with(said, "IS TAKEN AS A RESERVOIR"), c.gathered ? 0u : static_cast<std::size_t>(c.tanks));
+    EXPECT_EQ(count_with(said, "STARTS AT ITS MINIMUM LEVEL"), c.gathered ? 0u : static_cast<std::size_t>(c.tanks));
     EXPECT_EQ(count_with(said, "IS PLACED ON A PIPE OF ITS OWN"), c.gathered ? 0u : static_cast<std::size_t>(c.pumps));
     EXPECT_TRUE(std::none_of(said.begin(), said.end(), [](const std::string& l) { return l.empty(); }));
     const std::string list = ", ...; GIVE --ids FILE FOR THE WHOLE LIST.";
-    EXPECT_EQ(count_with(said, list), (over ? 1u : 0u) + (c.gathered ? 4u : 0u));
+    EXPECT_EQ(count_with(said, list), (over ? 1u : 0u) + (c.gathered ? 5u : 0u));
     if (over) {
       EXPECT_EQ(count_with(said, " LINK IDS BECOME PIPE NUMBERS (" + std::to_string(renumbered) +
                                      "): L-1 AS 1, L-2 AS 2, L-3 AS 3,"),
@@ -91,6 +92,10 @@ TEST(IdList, LinesOfAKindAreOneLineBeyondAHandful) {
               1u);
     EXPECT_EQ(count_with(said, " PUMPS ARE PLACED ON PIPES OF THEIR OWN, OF LENGTH 1.00000 (" +
                                    std::to_string(c.pumps) + "): PUMP-1, PUMP-2, PUMP-3, PUMP-4, PUMP-5" + list),
+              1u);
+    EXPECT_EQ(count_with(said, " WARNING--TANKS START AT THEIR MINIMUM LEVELS, WHERE THE ENGINE LETS THEM ONLY FILL; AS "
+                               "RESERVOIRS THEY ALSO SUPPLY THE NETWORK (" +
+                                   std::to_string(c.tanks) + "): TANK-1, TANK-2,"),
               1u);
     // The warnings said once for all stay as they were.
     EXPECT_EQ(count_with(said, " WARNING--CLOSED PIPES ARE LEFT OUT (1): SHUT"), 1u);

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "analysis/passes.h"
@@ -330,15 +331,23 @@ float set_net_demands(AnalysisContext& s) {
     exact_total += demand;
   }
   if (double_sum) total = static_cast<float>(exact_total);
+  // Shares summing to within 0.012 of one are accepted; those that do not sum to one
+  // exactly are taken in proportion to their sum, so that the sources together supply
+  // the whole demand. Used as they stand, shares summing to 0.995 would leave half a
+  // percent of the demand without a source, and the tree's flows would break continuity
+  // where they meet. Shares that sum to one (to the float's spacing) are used as given.
+  float share_scale = 1.0f;
   if (std::fabs(fraction_sum - 1.0f) >= 0.012f) {
     share_supply_equally(net.supply_fraction, m);
     net.supply_shares_reset = true;
+  } else if (std::fabs(fraction_sum - 1.0f) > 4.0f * std::numeric_limits<float>::epsilon()) {
+    share_scale = 1.0f / fraction_sum;
   }
   for (int r = 1; r <= m.reservoir_count; ++r) {
     const int n = m.reservoirs[r].reservoir_node;
     if (!in_table(m.nodes, n)) continue;
-    a.node_net_demand[n] = double_sum ? static_cast<float>(net.supply_fraction[n] * -exact_total)
-                                      : net.supply_fraction[n] * -total;
+    const float share = net.supply_fraction[n] * share_scale;
+    a.node_net_demand[n] = double_sum ? static_cast<float>(share * -exact_total) : share * -total;
   }
   return total;
 }

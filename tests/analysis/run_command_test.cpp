@@ -295,11 +295,17 @@ TEST(RunDemands, SupplyFractionsResetOnlyWhenTheyDoNotAddUp) {
     load_working_network(m, h.session.analysis.network);
     const float total = set_net_demands(h.session);
     EXPECT_FLOAT_EQ(total, 100.0f);
+    // Accepted shares that do not sum to one are kept, and supply in proportion to
+    // their sum: the sources together supply the whole demand.
+    const float sum = c.expected[0] + c.expected[1] + c.expected[2];
+    float supplied = 0.0f;
     for (int r = 1; r <= 3; ++r) {
       const int n = m.reservoirs[r].reservoir_node;
       EXPECT_FLOAT_EQ(w.supply_fraction[n], c.expected[r - 1]);
-      EXPECT_FLOAT_EQ(h.session.analysis.node_net_demand[n], -100.0f * c.expected[r - 1]);
+      EXPECT_FLOAT_EQ(h.session.analysis.node_net_demand[n], -100.0f * c.expected[r - 1] / sum);
+      supplied -= h.session.analysis.node_net_demand[n];
     }
+    EXPECT_FLOAT_EQ(supplied, 100.0f);
     const bool reset = c.expected != c.fractions;
     EXPECT_EQ(w.supply_shares_reset, reset);
     EXPECT_FLOAT_EQ(w.supply_fraction[stray], reset ? 0.0f : 0.7f);

@@ -494,6 +494,23 @@ TEST(RunPhysics, AGridFedByReservoirsWithoutPumpsKeepsContinuity) {
   }
 }
 
+// Supply shares that sum to nearly one, but not to one, are taken in proportion: the
+// sources together supply the whole demand and every node keeps continuity (used as they
+// stand, a sum of 0.995 would leave half a percent of the demand without a source).
+TEST(RunPhysics, SupplySharesSummingToNearlyOneStillBalanceTheDemand) {
+  for (const std::array<float, 3> shares : {std::array<float, 3>{0.5f, 0.3f, 0.195f},
+                                            std::array<float, 3>{0.5f, 0.3f, 0.21f}}) {
+    RunFixture t;
+    testing::reservoir_grid(t, 8, 9, shares);
+    t.m.epsi = 0.01f;
+    t.run();
+    SCOPED_TRACE(shares[2]);
+    t.expect_physical();
+    // The shares the user gave stay as they are.
+    EXPECT_FLOAT_EQ(t.m.nodes[1].node_supply_fraction, 0.5f);
+  }
+}
+
 // A grid of 2,250 nodes and 4,405 pipes in a program made for 5,000: every table
 // holds it, and the results keep continuity, the head balance and the friction law.
 TEST(RunPhysics, AGridOfThousandsOfNodesInAProgramMadeForThemIsSound) {

@@ -365,10 +365,12 @@ void Iteration::plain_losses(std::size_t from, std::size_t to) {
   }
 }
 
-// The sparse path leaves no plain pipe without slope. The first flows put the whole
-// demand on a spanning tree and nothing on the other pipes, and a loop of such pipes
-// alone makes the matrix singular: the first solve fails, and the diagonal strengthened
-// after it holds back the ten iterations that follow. So in the first round a pipe
+// The sparse path, and the band path of a network larger than the 400-node version
+// holds, leave no plain pipe without slope (the 400-node program keeps its own rule and
+// its reports). The first flows put the whole demand on a spanning tree and nothing on
+// the other pipes, and a loop of such pipes alone makes the matrix singular: the first
+// solve fails, and the diagonal strengthened after it holds back the ten iterations that
+// follow. So in the first round a pipe
 // with no more than EPSI takes the slope it has at the mean flow of the pipes (the
 // first correction then shares the flow among the loops as linear resistances would,
 // instead of driving it through the pipes of least slope), and later the slope it has
@@ -464,7 +466,7 @@ bool Iteration::pipes() {
     from = special + 1;
   }
   plain_losses(from, steps_.size());
-  if (a_.sparse_equations) raise_empty_slopes();
+  if (a_.sparse_equations || m_.node_count > Capacities{}.nodes) raise_empty_slopes();
   add_terms(rhs_terms_.size(), band_terms_.size());
   return true;
 }

@@ -511,6 +511,20 @@ TEST(RunPhysics, SupplySharesSummingToNearlyOneStillBalanceTheDemand) {
   }
 }
 
+// A network of more nodes than the 400-node version holds, still few enough loops for
+// the band: the pipes the first flows leave empty get a slope as on the sparse path,
+// so the first solve does not fail on loops of empty pipes, and the results are sound.
+TEST(RunPhysics, ALargeNetworkOnTheBandGivesItsEmptyPipesASlope) {
+  RunFixture t(Capacities::of_size(1000));
+  testing::reservoir_grid(t, 21, 21);
+  t.m.epsi = 0.01f;
+  t.run();
+  ASSERT_GT(t.m.node_count, Capacities{}.nodes);
+  EXPECT_GT(testing::count_prefix(t.records, " BANDWIDTH ="), 0);  // the band path
+  EXPECT_EQ(testing::count_prefix(t.records, "0ERROR CONDITION ENCOUNTERED IN ROW"), 0);
+  t.expect_physical();
+}
+
 // A grid of 2,250 nodes and 4,405 pipes in a program made for 5,000: every table
 // holds it, and the results keep continuity, the head balance and the friction law.
 TEST(RunPhysics, AGridOfThousandsOfNodesInAProgramMadeForThemIsSound) {

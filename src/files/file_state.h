@@ -11,6 +11,7 @@
 #include "io/terminal.h"
 #include "model/map.h"
 #include "model/network.h"
+#include "model/node_names.h"
 
 namespace korvan {
 
@@ -77,6 +78,8 @@ class SystemFile {
 };
 
 struct FileState {
+  explicit FileState(const Capacities& capacities = Capacities{}) : name_index(capacities) {}
+
   // Field reader. Columns are 1-based, as in the line layouts.
   std::string field_line = std::string(FIELD_LINE_LENGTH, ' ');
   int field_line_used = 0;        // columns of field_line up to its last non-blank
@@ -104,6 +107,8 @@ struct FileState {
 
   // The system description file read last.
   SystemFile system_file;
+  // The index of node names the pipe and element records of a file are looked up in.
+  NameIndex name_index;
 };
 
 // What start-up, READ, STORE and the file readers work on: the terminal, the network they

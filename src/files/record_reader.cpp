@@ -163,7 +163,7 @@ class RecordReader {
     SectionEnd nodes = node_section();
     if (nodes != SECTION_DONE) return early_end(nodes == END_OF_FILE);
     // The names no longer change: the pipe and element records look them up in an index.
-    names_indexed_ = names_.build(m_);
+    names_indexed_ = f_.name_index.build(m_);
     int first_element = NO_RECORD;
     SectionEnd pipes = pipe_section(first_element);
     if (pipes == LIMIT_REACHED) return early_end(false);
@@ -937,14 +937,13 @@ class RecordReader {
   // The node of a name in the pipe and element records.
   NameResult node_named(std::string_view name) {
     if (!names_indexed_) return find_node(m_, name);
-    const int32_t node = names_.find(name);
+    const int32_t node = f_.name_index.find(name);
     return NameResult{node != 0, node};
   }
 
   FileContext& s_;
   Model& m_;
   FileState& f_;
-  NameIndex names_;
   bool names_indexed_ = false;
   int record_number_ = 0;
   bool reread_line_ = false;

@@ -667,14 +667,16 @@ int NameIndex::home(uint64_t word) const {
   return static_cast<int>((word * 0x9E3779B97F4A7C15ull) >> (64 - slot_bits_));
 }
 
+void NameIndex::size_for(int slots) {
+  slot_bits_ = std::countr_zero(static_cast<unsigned>(slots));
+  mask_ = slots - 1;
+  words_.resize(static_cast<std::size_t>(slots));
+  nodes_.resize(static_cast<std::size_t>(slots));
+}
+
 bool NameIndex::build(const Model& model) {
   const int slots = model.capacity.name_index_slots();
-  if (static_cast<int>(nodes_.size()) != slots) {
-    slot_bits_ = std::countr_zero(static_cast<unsigned>(slots));
-    mask_ = slots - 1;
-    words_.resize(static_cast<std::size_t>(slots));
-    nodes_.resize(static_cast<std::size_t>(slots));
-  }
+  if (static_cast<int>(nodes_.size()) != slots) size_for(slots);
   std::fill(nodes_.begin(), nodes_.end(), int32_t{0});
   for (int slot = 1; slot <= model.node_hash_table.size(); ++slot) {
     const int32_t value = model.node_hash_table[slot];

@@ -65,6 +65,10 @@ NameResult delete_node(Model& model, std::string_view name8);
 // entry) and no name twice; it must be built again after any change of names.
 class NameIndex {
  public:
+  // An index made for the capacities the program starts with, so that reading a file
+  // makes no table of its own; one made empty takes its size at its first build.
+  NameIndex() = default;
+  explicit NameIndex(const Capacities& capacities) { size_for(capacities.name_index_slots()); }
   // False when the table cannot be indexed so; find_node is to be used then.
   bool build(const Model& model);
   // The node of a name field (eight characters), 0 when no node has it.
@@ -72,6 +76,7 @@ class NameIndex {
 
  private:
   int home(uint64_t word) const;
+  void size_for(int slots);
   // A power of two over twice the nodes, for the model's capacity. A word is read only
   // where build has put a node: the words need no clearing.
   int slot_bits_ = 0;

@@ -22,7 +22,7 @@ namespace korvan {
 class Session {
  public:
   explicit Session(Console& console, const Capacities& capacities = Capacities{})
-      : console(console), term(console), model(capacities), analysis(capacities), reports(capacities) {
+      : console(console), term(console), model(capacities), analysis(capacities), files(capacities), reports(capacities) {
     term.reader.set_largest_integer(capacities.largest_integer());
   }
   Session(const Session&) = delete;

@@ -1,8 +1,8 @@
 // The generated benchmark networks, written as a system description file would be typed:
 // names, reals with and without decimals, coordinates on every node.
 #include "ladder_network.h"
+#include "network_writer.h"
 
-#include <cstdarg>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -19,19 +19,6 @@ constexpr int HIGH_ZONE_NODES = 6;
 // The column of the second main where the second reservoir (a tank beside the plant of
 // the first) feeds it.
 constexpr int SECOND_SOURCE_COLUMN = 1;
-
-struct Writer {
-  std::string text;
-  void line(const char* format, ...) __attribute__((format(printf, 2, 3))) {
-    char buffer[200];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(buffer, sizeof buffer, format, args);
-    va_end(args);
-    text += buffer;
-    text += '\n';
-  }
-};
 
 // A demand of 2 to 8 GPM in steps of 0.05 and an elevation of 200 to 260 FEET in
 // tenths, varied along the mains without a pattern the solver could exploit.

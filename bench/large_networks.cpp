@@ -1,10 +1,10 @@
 // The large generated networks. Values vary from node to node by a fixed pseudo-random
 // sequence, so that each size is always the same file.
 #include "large_networks.h"
+#include "network_writer.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <iterator>
@@ -14,19 +14,6 @@
 namespace korvan::bench {
 
 namespace {
-
-struct Writer {
-  std::string text;
-  void line(const char* format, ...) __attribute__((format(printf, 2, 3))) {
-    char buffer[200];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(buffer, sizeof buffer, format, args);
-    va_end(args);
-    text += buffer;
-    text += '\n';
-  }
-};
 
 // A fixed sequence of pseudo-random numbers (a 64-bit linear congruential generator).
 class Sequence {

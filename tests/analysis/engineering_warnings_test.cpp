@@ -26,8 +26,7 @@ class EngineeringWarnings : public testing::WorkFolder {
   // The pumped example (a well pump, a tank, a PRV, a booster) with its demands times
   // `perc`, analysed as a batch job would.
   void run_pumped(Harness& h, float perc) {
-    std::filesystem::copy_file(std::filesystem::path(KORVAN_SOURCE_DIR) / "examples" / "pumped.dat",
-                               "pumped.dat", std::filesystem::copy_options::overwrite_existing);
+    copy_example("pumped.dat");
     Session& s = h.session;
     s.term.job.batch_job = true;
     ASSERT_TRUE(read_named_system_file(s, "pumped.dat"));

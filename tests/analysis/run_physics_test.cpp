@@ -543,14 +543,11 @@ TEST(RunPhysics, AGridOfThousandsOfNodesInAProgramMadeForThemIsSound) {
 class RunExamples : public testing::WorkFolder {};
 
 TEST_F(RunExamples, EveryExampleAnalysesToSoundHydraulics) {
-  const std::filesystem::path folder = std::filesystem::path(KORVAN_SOURCE_DIR) / "examples";
   int examples = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    if (entry.path().extension() != ".dat") continue;
+  for (const std::string& name : example_names()) {
     ++examples;
-    const std::string name = entry.path().filename().string();
     SCOPED_TRACE(name);
-    std::filesystem::copy_file(entry.path(), name, std::filesystem::copy_options::overwrite_existing);
+    copy_example(name);
     Harness h;
     h.type({"I", name});
     ASSERT_EQ(h.run([](Session& s) { read_system_file(s); }), RETURNED);

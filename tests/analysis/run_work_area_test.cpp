@@ -46,10 +46,8 @@ Outcome read_and_run(Harness& h, const std::string& name) {
 class RunWorkArea : public testing::WorkFolder {};
 
 TEST_F(RunWorkArea, ARunAfterOthersGivesWhatAFreshProgramGives) {
-  const std::filesystem::path folder = std::filesystem::path(KORVAN_SOURCE_DIR) / "examples";
   const std::vector<std::string> names = {"pumped.dat", "looped.dat", "metric.dat"};
-  for (const std::string& name : names)
-    std::filesystem::copy_file(folder / name, name, std::filesystem::copy_options::overwrite_existing);
+  for (const std::string& name : names) copy_example(name);
   for (const EquationMethod method : {EquationMethod::BAND, EquationMethod::SPARSE}) {
     SCOPED_TRACE(method == EquationMethod::BAND ? "band" : "sparse");
     std::vector<Outcome> fresh;

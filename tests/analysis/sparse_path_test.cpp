@@ -60,14 +60,11 @@ void expect_same_results(const Outcome& band, const Outcome& sparse, float epsi)
 class SparsePath : public testing::WorkFolder {};
 
 TEST_F(SparsePath, EveryExampleAgreesWithTheBand) {
-  const std::filesystem::path folder = std::filesystem::path(KORVAN_SOURCE_DIR) / "examples";
   int examples = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    if (entry.path().extension() != ".dat") continue;
+  for (const std::string& name : example_names()) {
     ++examples;
-    const std::string name = entry.path().filename().string();
     SCOPED_TRACE(name);
-    std::filesystem::copy_file(entry.path(), name, std::filesystem::copy_options::overwrite_existing);
+    copy_example(name);
     std::vector<Outcome> outcomes;
     for (const EquationMethod method : {EquationMethod::BAND, EquationMethod::SPARSE}) {
       Harness h;

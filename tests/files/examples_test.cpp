@@ -28,8 +28,7 @@ const Example EXAMPLES[] = {
 class ExamplesTest : public testing::WorkFolder {
  protected:
   static void load(Harness& h, const Example& e) {
-    std::filesystem::copy_file(std::filesystem::path(KORVAN_SOURCE_DIR) / "examples" / e.file, e.file,
-                               std::filesystem::copy_options::overwrite_existing);
+    copy_example(e.file);
     h.type({"I", e.file});
     ASSERT_EQ(h.run([](Session& s) { read_system_file(s); }), testing::RETURNED);
   }

@@ -31,6 +31,19 @@ class WorkFolder : public ::testing::Test {
 
 
  public:
+  // The example networks that come with the program (their file names), and one of them
+  // copied into the working folder under its own name.
+  static std::vector<std::string> example_names() {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(examples_folder()))
+      if (entry.path().extension() == ".dat") names.push_back(entry.path().filename().string());
+    return names;
+  }
+  static void copy_example(const std::string& name) {
+    std::filesystem::copy_file(examples_folder() / name, name, std::filesystem::copy_options::overwrite_existing);
+  }
+  static std::filesystem::path examples_folder() { return std::filesystem::path(KORVAN_SOURCE_DIR) / "examples"; }
+
   // Writes lines, each ended by a line end.
   static void write_lines(const std::string& name, const std::vector<std::string>& lines) {
     std::ofstream file(name, std::ios::binary);

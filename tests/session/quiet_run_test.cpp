@@ -4,14 +4,12 @@
 #include "session/quiet_run.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "analysis/hydraulic_checks.h"
+#include "files/file_fixture.h"
 #include "files/record_writer.h"
 #include "io/output.h"
 
@@ -20,18 +18,17 @@ namespace {
 
 const char* const FAILED_ROW = "0ERROR CONDITION ENCOUNTERED IN ROW";
 
-TEST(QuietRun, RemarksOfTheUnseenAnalysisStayOffTheConsole) {
-  std::string folder = (std::filesystem::temp_directory_path() / "korvan_quiet_XXXXXX").string();
-  ASSERT_NE(mkdtemp(folder.data()), nullptr);
-  const std::string file = folder + "/grid.dat";
+class QuietRunFile : public testing::WorkFolder {};
+
+TEST_F(QuietRunFile, RemarksOfTheUnseenAnalysisStayOffTheConsole) {
+  const std::string file = "grid.dat";
   {
     // A grid whose first flows leave loops of empty pipes: the band's first solve fails
     // a row and is retried with a stronger diagonal.
     testing::RunJob t;
     testing::reservoir_grid(t, 14, 14);
     t.m.epsi = 0.01f;
-    std::ofstream out(file);
-    for (const std::string& line : system_description_lines(t.m)) out << line << '\n';
+    write_lines(file, system_description_lines(t.m));
   }
   testing::Harness h;
   std::vector<std::string> held;
@@ -41,7 +38,6 @@ TEST(QuietRun, RemarksOfTheUnseenAnalysisStayOffTheConsole) {
   EXPECT_TRUE(h.session.analysis.outcome.converged());
   EXPECT_GT(testing::count_prefix(held, FAILED_ROW), 0);         // held with RUN's records
   EXPECT_EQ(testing::count_prefix(h.records(), FAILED_ROW), 0);  // not on the console
-  std::filesystem::remove_all(folder);
 }
 
 // A redirect made for unseen work takes the console's remarks too, and gives the console

@@ -107,6 +107,16 @@ struct PeerAgreement {
   std::string messages;      // the import's, one a line
 };
 
+// KORVAN and the engine agree within half a percent in every node's pressure and every
+// link's flow, and each of the `power_pumps` pumps given by its power works inside the
+// range of flows the import sampled its law over.
+inline void expect_within_half_a_percent(const PeerAgreement& a, int power_pumps) {
+  EXPECT_LT(a.pressure, 0.005) << a.worst_node;
+  EXPECT_LT(a.flow, 0.005) << a.worst_link;
+  EXPECT_EQ(a.power_pumps_inside, power_pumps);
+  EXPECT_TRUE(a.power_pumps_outside.empty()) << a.power_pumps_outside.front();
+}
+
 // The INP ID of each KORVAN node and pipe that the import renamed or renumbered, from its
 // ID list.
 inline void renames(const std::vector<InpIdRow>& ids, std::map<std::string, std::string>& node_id,

@@ -116,10 +116,7 @@ TEST_F(PowerPumps, APumpBesideAPumpWithAHeadCurveIsSampledAboutTheHeadItLifts) {
   ASSERT_TRUE(a.transcript.empty()) << a.transcript;
   EXPECT_EQ(a.nodes, 4);
   EXPECT_EQ(a.links, 6);
-  EXPECT_LT(a.pressure, 0.005) << a.worst_node;
-  EXPECT_LT(a.flow, 0.005) << a.worst_link;
-  EXPECT_EQ(a.power_pumps_inside, 1);
-  EXPECT_TRUE(a.power_pumps_outside.empty()) << a.power_pumps_outside.front();
+  testing::expect_within_half_a_percent(a, 1);
 }
 
 // A network that cannot be analysed (two junctions joined to nothing that feeds them) keeps

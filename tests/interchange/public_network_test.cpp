@@ -30,10 +30,7 @@ TEST_F(PublicNetworks, PressuresAndFlowsAgreeWithTheEngineWithinHalfAPercent) {
     ASSERT_TRUE(a.transcript.empty()) << a.transcript;
     EXPECT_GE(a.nodes, c.nodes);
     EXPECT_GE(a.links, c.links);
-    EXPECT_LT(a.pressure, 0.005) << a.worst_node;
-    EXPECT_LT(a.flow, 0.005) << a.worst_link;
-    EXPECT_EQ(a.power_pumps_inside, 1);
-    EXPECT_TRUE(a.power_pumps_outside.empty()) << a.power_pumps_outside.front();
+    testing::expect_within_half_a_percent(a, 1);
   }
 }
 
@@ -45,10 +42,7 @@ TEST_F(PublicNetworks, AWholeCountyNetworkAgreesWithTheEngineWithinHalfAPercent)
   ASSERT_TRUE(a.transcript.empty()) << a.transcript;
   EXPECT_GE(a.nodes, 950);
   EXPECT_GE(a.links, 1150);
-  EXPECT_LT(a.pressure, 0.005) << a.worst_node;
-  EXPECT_LT(a.flow, 0.005) << a.worst_link;
-  EXPECT_EQ(a.power_pumps_inside, 1);
-  EXPECT_TRUE(a.power_pumps_outside.empty()) << a.power_pumps_outside.front();
+  testing::expect_within_half_a_percent(a, 1);
 }
 
 // The whole city network, with tables for 5000 nodes: 33 sources (32 tanks), pumps of
@@ -64,10 +58,7 @@ TEST_F(PublicNetworks, AWholeCityNetworkAgreesWithTheEngineWithinHalfAPercent) {
   EXPECT_GE(a.nodes, 3300);
   EXPECT_GE(a.links, 3800);
   EXPECT_FALSE(a.repeated);
-  EXPECT_LT(a.pressure, 0.005) << a.worst_node;
-  EXPECT_LT(a.flow, 0.005) << a.worst_link;
-  EXPECT_EQ(a.power_pumps_inside, 1);
-  EXPECT_TRUE(a.power_pumps_outside.empty()) << a.power_pumps_outside.front();
+  testing::expect_within_half_a_percent(a, 1);
 }
 
 }  // namespace

@@ -151,16 +151,12 @@ int export_inp_job(Session& s, const std::string& system_file, const std::string
                    bool match_korvan, bool overwrite) {
   s.term.job.batch_job = true;  // nothing is asked
   const std::string not_made = " THE INP FILE WAS NOT MADE: " + system_file + " COULD NOT BE USED.";
-  // The INP file would take the place of the file it is made from.
-  if (same_file(system_file, inp_file)) {
-    s.term.out.line(" THE INP FILE WAS NOT MADE: " + inp_file + " IS THE SYSTEM DESCRIPTION FILE ITSELF.");
-    return EXIT_FATAL;
-  }
-  // An INP file may be the only copy of a network, and a slip of the hand may name a
-  // system description file: neither is replaced unless asked, and before any reading.
-  const std::string existing = existing_output_refusal(inp_file, overwrite);
-  if (!existing.empty()) {
-    s.term.out.line(" THE INP FILE WAS NOT MADE: " + existing + ".");
+  // The INP file may not take the place of the file it is made from; and as it may be
+  // the only copy of a network, and a slip of the hand may name a system description
+  // file, neither is replaced unless asked, and before any reading.
+  const std::string refused = output_from_system_file_refusal(system_file, inp_file, overwrite);
+  if (!refused.empty()) {
+    s.term.out.line(" THE INP FILE WAS NOT MADE: " + refused + ".");
     return EXIT_FATAL;
   }
   // The analysis of the network as it was read, for the matched roughness and for what

@@ -13,16 +13,12 @@ namespace korvan {
 int network_map_job(Session& s, const std::string& system_file, const std::string& svg_file,
                     const MapOptions& options, bool overwrite) {
   s.term.job.batch_job = true;  // nothing is asked
-  // The picture would take the place of the file it is drawn from.
-  if (same_file(system_file, svg_file)) {
-    s.term.out.line(" THE NETWORK MAP WAS NOT MADE: " + svg_file + " IS THE SYSTEM DESCRIPTION FILE ITSELF.");
-    return EXIT_FATAL;
-  }
-  // The name may be a file of the user's own (a slip of the hand may name a system
-  // description file): it is replaced only when asked, and before any reading.
-  const std::string existing = existing_output_refusal(svg_file, overwrite);
-  if (!existing.empty()) {
-    s.term.out.line(" THE NETWORK MAP WAS NOT MADE: " + existing + ".");
+  // The picture may not take the place of the file it is drawn from, and the name may be
+  // a file of the user's own (a slip of the hand may name a system description file):
+  // it is replaced only when asked, and before any reading.
+  const std::string refused = output_from_system_file_refusal(system_file, svg_file, overwrite);
+  if (!refused.empty()) {
+    s.term.out.line(" THE NETWORK MAP WAS NOT MADE: " + refused + ".");
     return EXIT_FATAL;
   }
   // A network that cannot be analysed (no source, an internal stop) is drawn without
